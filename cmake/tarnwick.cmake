@@ -1,0 +1,32 @@
+# One static library per subsystem folder, from the sources in that folder (and its sub-folders).
+# tarnwick_subsystem(<name> [DEPS <targets>...])
+function(tarnwick_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+  if(_sources)
+    add_library(tarnwick_${name} STATIC ${_sources})
+    target_include_directories(tarnwick_${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(tarnwick_${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(tarnwick_${name} INTERFACE)
+    target_include_directories(tarnwick_${name} INTERFACE "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(tarnwick_${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# One GoogleTest executable per folder of tests/<name>/, from its *_test.cpp files.
+# tarnwick_tests(<name> LIBS <targets>...)
+function(tarnwick_tests name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${name}/*_test.cpp")
+  if(NOT _sources)
+    return()
+  endif()
+  add_executable(${name}_tests ${_sources})
+  target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  target_include_directories(${name}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_compile_definitions(${name}_tests PRIVATE
+    TARNWICK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+endfunction()
