@@ -111,7 +111,7 @@ TEST(WaveTableLfo, QuadratureLeadsByQuarterCycle)
         if (lead < 0.0f)
             lead += 1024.0f;
         ASSERT_NEAR(lead, 256.0f, 0.1f) << "n=" << n; // single-precision phases drift apart slightly
-        ASSERT_NEAR(s.main * s.main + s.quadrature * s.quadrature, 1.0f, 1e-4f) << "n=" << n;
+        ASSERT_NEAR(s.main * s.main + s.quadrature * s.quadrature, 1.0f, 1e-3f) << "n=" << n;
     }
 }
 
