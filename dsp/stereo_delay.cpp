@@ -45,7 +45,8 @@ void CStereoDelay::restart() {
 void CStereoDelay::process(Sample x) {
   x = {admit(x.real()), admit(x.imag())};
   // Without a whole sample of delay the read slot is the one about to be written: use x.
-  const Sample delayed = delay_ == 0 ? x : buffer_[readIndex_];
+  Sample delayed = buffer_[readIndex_];
+  if (delay_ == 0) delayed = x;
   const Sample stored = x + delayed * feedback_;
   buffer_[writeIndex_] = {flushTiny(stored.real()), flushTiny(stored.imag())};
 
