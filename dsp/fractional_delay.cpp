@@ -117,8 +117,9 @@ double CFractionalDelay::process(double x) {
     silenceReachable();  // a NaN or overflow must not recirculate
     stored = 0.0;
     y = 0.0;
-  } else if (std::fabs(stored) < kFlushLevel) {
-    stored = 0.0;
+  } else {
+    stored = sample_guards::flushTiny(stored);
+    y = sample_guards::flushTiny(y);  // a subnormal input must not come out as one
   }
   buffer[writeIndex] = stored;
   if (++readIndex == bufferLength) readIndex = 0;

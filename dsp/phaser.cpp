@@ -175,5 +175,6 @@ double CPhaser::process(double x) {
   for (BiQuad& stage : stages) s = stage.process(s);
   lastStageOutput = s;
   output = (1.0 - w) * x + w * s;
+  if (std::fabs(output) < kOutputFloor) output = 0.0;  // no subnormal out, even from one in
   return output;
 }

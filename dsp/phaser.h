@@ -14,6 +14,7 @@ class CPhaser {
   static constexpr int kStageCount = 6;
   // Break frequencies are held below this fraction of the sample rate so tan() stays positive.
   static constexpr double kMaxBreakFraction = 0.499;
+  static constexpr double kOutputFloor = 1e-37;  // the stages' own gate level
 
   CPhaser(int sampleRate, int lfoTableSize);
   // Ratios: lower and upper of stages 2 to 6, in that order.

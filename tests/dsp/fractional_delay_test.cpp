@@ -93,3 +93,9 @@ TEST(FractionalDelay, NonFiniteInputResetsTheLine) {
   for (int n = 0; n < 3000; ++n)
     ASSERT_TRUE(std::isfinite(unstable.process(n == 0 ? 1.0 : 0.0))) << n;
 }
+
+TEST(FractionalDelay, SubnormalInputComesOutAsZero) {
+  CFractionalDelay line(1000, 2.0, 2000, 0.5, 0.5);
+  const double tiny = 4e-320;
+  for (int n = 0; n < 10; ++n) ASSERT_EQ(line.process(tiny), 0.0) << n;
+}

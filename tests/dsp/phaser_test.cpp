@@ -136,3 +136,8 @@ TEST(Phaser, NonFiniteInputAndRunawayFeedbackDoNotStick) {
   for (int n = 0; n < 200000; ++n)
     ASSERT_TRUE(std::isfinite(phaser.process(n == 0 ? 1.0 : 0.0))) << n;
 }
+
+TEST(Phaser, SubnormalInputComesOutAsZero) {
+  CPhaser phaser(44100, 1024);
+  for (int n = 0; n < 100; ++n) ASSERT_EQ(phaser.process(n % 2 ? 4e-320 : -4e-320), 0.0) << n;
+}
