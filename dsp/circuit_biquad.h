@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-// Coefficients of one biquad, unnormalised: H(z) = (b0 + b1 z^-1 + b2 z^-2) / (a0 + a1 z^-1 + a2 z^-2).
+// Coefficients of one biquad, unnormalised:
+// H(z) = (b0 + b1 z^-1 + b2 z^-2) / (a0 + a1 z^-1 + a2 z^-2).
 struct BiquadCoefficients {
   double b0, b1, b2;
   double a0, a1, a2;
@@ -30,6 +31,7 @@ public:
 
 protected:
   CCircuitBiquad(int channel, double outputGain) : channel_(channel), outputGain_(outputGain) {}
+  ~CCircuitBiquad() = default;  // not deleted through the base
 
   // Replaces the coefficients and keeps the state. A first-order prototype (n2 = d2 = 0) takes
   // the first-order transform: the second-order one would add a cancelling pole-zero pair on

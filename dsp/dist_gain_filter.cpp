@@ -36,7 +36,6 @@ CDistGainFilter::CDistGainFilter(double /*unused*/, int sampleRate, int channel)
 }
 
 void CDistGainFilter::init(int type, int capFlagA, int capFlagB, double gainPot, int sampleRate) {
-  type_ = type;
   design(type, capFlagA, capFlagB, gainPot, sampleRate);
 }
 

@@ -194,7 +194,6 @@ CDistToneFilter::CDistToneFilter(double tonePot, int sampleRate, int channel)
 
 void CDistToneFilter::init(int type, int capFlag, double tonePot, double slopeShift,
                            int sampleRate) {
-  type_ = type;
   design(type, capFlag, tonePot, slopeShift, sampleRate);
 }
 

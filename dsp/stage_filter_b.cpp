@@ -39,7 +39,6 @@ CStageFilterB::CStageFilterB(double /*unused*/, int sampleRate, int channel)
 }
 
 void CStageFilterB::init(int type, int capFlag, double volumePot, int sampleRate) {
-  type_ = type;
   design(type, capFlag, volumePot, sampleRate);
 }
 

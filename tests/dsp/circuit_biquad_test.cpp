@@ -407,7 +407,8 @@ TEST(CircuitBiquad, ProcessRealisesTheDesign) {
     const Complex measured = y / (phasor * amplitude * filter.getOutputGain());
     const Complex expected = analogResponse(proto, f, fs);
     double scale = 0.0;
-    for (double fr : testFrequencies(fs)) scale = std::max(scale, std::abs(analogResponse(proto, fr, fs)));
+    for (double fr : testFrequencies(fs))
+      scale = std::max(scale, std::abs(analogResponse(proto, fr, fs)));
     EXPECT_LE(std::abs(measured - expected), (1e-8 + transient) * scale)
         << label << ": " << measured << " vs " << expected;
   });
