@@ -170,14 +170,12 @@ std::vector<int32_t> walk(CJoystickProgramPlayer& player, int advances)
 {
     std::vector<int32_t> steps{player.currentStep};
     for (int guard = 0; guard < 100000 && static_cast<int>(steps.size()) <= advances; ++guard) {
-        const int32_t before = player.currentStep;
         const bool wasPlaying = player.playing;
         player.step();
         if (!player.playing && wasPlaying)
             break;
         if (player.sampleCounter == 0 && player.playing)
             steps.push_back(player.currentStep);
-        (void)before;
     }
     return steps;
 }
