@@ -48,8 +48,8 @@ struct ControlRow
     float minValue;
     float maxValue;         // list controls: item count - 1
     double defaultValue;    // the decimal default; the member takes it in its own type
-    const char* enumStrings; // list controls only (nullptr otherwise)
     ControlFlags flags;
+    const char* enumStrings; // list items, comma-separated (list controls only, else nullptr)
 };
 
 struct MeterRow
