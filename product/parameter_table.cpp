@@ -195,8 +195,7 @@ void CTarnwickVTwo::makeControlRecord(const ControlRow& row, int32_t listIndex,
     record.minValue = row.minValue;
     record.maxValue = row.maxValue;
     record.dataType = v.dataType;
-    switch (v.dataType)
-    {
+    switch (v.dataType) {
     case kDataTypeInt:
         this->*v.intMember = static_cast<int32_t>(row.defaultValue);
         record.intVariable = &(this->*v.intMember);
@@ -300,8 +299,7 @@ void CTarnwickVTwo::fillJoystickRecords()
     CControlRecord* axes[2] = {&joystickXControl, &joystickYControl};
     const char* names[2] = {"MIDI JS X", "MIDI JS Y"};
     const int32_t ids[2] = {kJoystickXControlID, kJoystickYControlID};
-    for (int axis = 0; axis < 2; ++axis)
-    {
+    for (int axis = 0; axis < 2; ++axis) {
         CControlRecord& record = *axes[axis];
         record.displayName = names[axis];
         record.controlID = ids[axis];
@@ -323,8 +321,7 @@ void CTarnwickVTwo::makePresets()
         *currentJoystickProgram = CJoystickProgram{};
 
     presetNames[0] = "Factory Preset";
-    for (int p = 0; p < kPresetCount; ++p)
-    {
+    for (int p = 0; p < kPresetCount; ++p) {
         delete presetJoystickPrograms[p];
         presetJoystickPrograms[p] = new CJoystickProgram{};
         if (p + 1 < kPresetCount)
@@ -340,14 +337,12 @@ bool CTarnwickVTwo::buildControlList()
         return true;
 
     int32_t listIndex = 0;
-    for (const ControlRow& row : kControlRows)
-    {
+    for (const ControlRow& row : kControlRows) {
         CControlRecord record;
         makeControlRecord(row, listIndex++, record);
         controlList.append(record); // the list keeps its own copy of the texts
     }
-    for (const MeterRow& row : kMeterRows)
-    {
+    for (const MeterRow& row : kMeterRows) {
         CControlRecord record;
         makeMeterRecord(row, listIndex++, record);
         controlList.append(record);
