@@ -1,0 +1,569 @@
+#include "framework/plugin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+// Range of a record as (low, high), whichever way round the creator gave it.
+void rangeOf(const CControlRecord& record, float* low, float* high)
+{
+    *low = std::min(record.minValue, record.maxValue);
+    *high = std::max(record.minValue, record.maxValue);
+}
+
+// Clamps a value into the record's range; false when the value (or the range) is NaN.
+bool clampToRange(const CControlRecord& record, float* value)
+{
+    if (std::isnan(*value))
+        return false;
+    float low, high;
+    rangeOf(record, &low, &high);
+    *value = std::min(std::max(*value, low), high);
+    return !std::isnan(*value);
+}
+
+int32_t saturateToInt32(double value)
+{
+    if (value <= static_cast<double>(INT32_MIN))
+        return INT32_MIN;
+    if (value >= static_cast<double>(INT32_MAX))
+        return INT32_MAX;
+    return static_cast<int32_t>(value);
+}
+
+uint32_t saturateToUInt32(double value)
+{
+    if (value <= 0.0)
+        return 0;
+    if (value >= static_cast<double>(UINT32_MAX))
+        return UINT32_MAX;
+    return static_cast<uint32_t>(value);
+}
+
+// Rounds half up: the addition in float, the floor in double.
+double roundHalfUp(float value)
+{
+    return std::floor(static_cast<double>(value + 0.5f));
+}
+
+// Refuses NaN, clamps the rest to the joystick's -1..1.
+bool clampAxis(float* value)
+{
+    if (std::isnan(*value))
+        return false;
+    *value = std::min(std::max(*value, -1.0f), 1.0f);
+    return true;
+}
+
+} // namespace
+
+CPlugIn::CPlugIn() : currentJoystickProgram(new CJoystickProgram())
+{
+    double frequency = 8.175798915636872;
+    for (float& note : midiNoteFrequencies) {
+        note = static_cast<float>(frequency);
+        frequency *= 1.059463094359;
+    }
+
+    joystickXControl.displayName = "MIDI JS X";
+    joystickXControl.midiController = 16;
+    joystickYControl.displayName = "MIDI JS Y";
+    joystickYControl.midiController = 17;
+    for (CControlRecord* axis : {&joystickXControl, &joystickYControl}) {
+        axis->controlID = 0;
+        axis->midiControlEnabled = false;
+        axis->midiStatus = 176;
+        axis->midiChannel = 0;
+    }
+}
+
+CPlugIn::~CPlugIn()
+{
+    freeControlTables();
+    delete currentJoystickProgram;
+    for (int p = 0; p < kPresetCount; ++p) {
+        delete presetJoystickPrograms[p];
+        presetJoystickPrograms[p] = nullptr;
+        std::free(presetExtraData[p]);
+        presetExtraData[p] = nullptr;
+    }
+}
+
+void CPlugIn::freeControlTables()
+{
+    delete[] syncTable;
+    syncTable = nullptr;
+    delete[] controlTable;
+    controlTable = nullptr;
+}
+
+void CPlugIn::buildControlTables()
+{
+    freeControlTables();
+    controlCount = controlList.count();
+    controlTable = new CControlRecord*[controlCount + 2]();
+    syncTable = new CControlSyncEntry[controlCount + 2]();
+    int32_t i = 0;
+    for (CControlList::Node* node = controlList.head; node != nullptr; node = node->next, ++i) {
+        node->record.listIndex = i;
+        controlTable[i] = &node->record;
+        syncTable[i].index = i;
+        syncTable[i].controlID = node->record.controlID;
+    }
+}
+
+// ---- Virtual operations: base behaviour ----
+
+bool CPlugIn::prepareForProcessing()
+{
+    if (controlTable == nullptr)
+        return true;
+    for (int32_t i = 0; i < controlCount; ++i) {
+        CControlRecord* record = controlTable[i];
+        if (record == nullptr || !record->smoothingEnabled)
+            continue;
+        if (record->dataType == kDataTypeFloat && record->floatVariable != nullptr)
+            prepareSmoother(record, *record->floatVariable);
+        else if (record->dataType == kDataTypeDouble && record->doubleVariable != nullptr)
+            prepareSmoother(record, static_cast<float>(*record->doubleVariable));
+    }
+    if (joystickXControl.smoothingEnabled)
+        prepareSmoother(&joystickXControl, joystickXControl.joystickValue);
+    if (joystickYControl.smoothingEnabled)
+        prepareSmoother(&joystickYControl, joystickYControl.joystickValue);
+    return true;
+}
+
+void CPlugIn::prepareSmoother(CControlRecord* record, float value) const
+{
+    float a = std::exp(-6.2831855f /
+                       (record->smoothingTimeMs * 0.001f * static_cast<float>(sampleRate)));
+    // A zero, negative or NaN time (or rate) must not make the smoother unstable: jump instead.
+    if (!(a >= 0.0f && a < 1.0f))
+        a = 0.0f;
+    CParameterSmoother& s = record->smoother;
+    s.floatCoefA = a;
+    s.floatCoefB = 1.0f - a;
+    s.floatState = value;
+    s.floatLastOutput = value;
+    s.doubleCoefA = s.floatCoefA;
+    s.doubleCoefB = s.floatCoefB;
+    s.doubleState = s.floatState;
+    s.doubleLastOutput = s.floatLastOutput;
+    record->smoothingTarget = value;
+}
+
+bool CPlugIn::processFrame(const float*, float*, uint32_t, uint32_t) { return true; }
+bool CPlugIn::onControlChanged(int32_t) { return true; }
+bool CPlugIn::initialize() { return true; }
+bool CPlugIn::onJoystickChanged(float, float, float, float, float, float) { return true; }
+bool CPlugIn::processInterleavedBuffer(const float*, float*, uint32_t, uint32_t, uint32_t)
+{
+    return true;
+}
+bool CPlugIn::processChannelBuffers(float**, float**, uint32_t, uint32_t) { return true; }
+bool CPlugIn::onMidiNoteOn(uint32_t, uint32_t, uint32_t) { return true; }
+bool CPlugIn::onMidiNoteOff(uint32_t, uint32_t, uint32_t, bool) { return true; }
+bool CPlugIn::onMidiModWheel(uint32_t, uint32_t) { return true; }
+bool CPlugIn::onMidiPitchBend(uint32_t, int32_t, float) { return true; }
+bool CPlugIn::onMidiReserved() { return true; }
+bool CPlugIn::onMidiMessage(uint8_t, uint8_t, uint8_t, uint8_t) { return true; }
+bool CPlugIn::buildControlList() { return true; }
+
+void CPlugIn::handleMessage(int32_t code, ProcessMessage* message)
+{
+    if (message == nullptr)
+        return;
+    switch (code) {
+    case kMessageApplyValues: {
+        if (message->valueEntries == nullptr || message->hostInfo == nullptr ||
+            controlTable == nullptr || message->entryCount != controlCount + 2)
+            return;
+        hostInfo = *message->hostInfo;
+        const CControlSyncEntry* entries = message->valueEntries;
+        for (int32_t i = 0; i < controlCount; ++i) {
+            if (controlTable[i] != nullptr && entries[i].changed)
+                setControlRecordNormalized(controlTable[i], entries[i].normalizedValue,
+                                           message->applyImmediately);
+        }
+        const CControlSyncEntry& x = entries[controlCount];
+        const CControlSyncEntry& y = entries[controlCount + 1];
+        if (!x.changed && !y.changed)
+            return;
+        joystickXControl.joystickRotated = x.joystickRotated;
+        joystickYControl.joystickRotated = x.joystickRotated;
+        for (auto [axis, entry] : {std::pair{&joystickXControl, &x}, std::pair{&joystickYControl, &y}}) {
+            float value = entry->actualValue;
+            if (!clampAxis(&value))
+                continue;
+            if (axis->smoothingEnabled && !message->applyImmediately)
+                axis->smoothingTarget = value;
+            else
+                axis->joystickValue = value;
+        }
+        if (joystickXControl.smoothingEnabled && !message->applyImmediately)
+            return; // smoothControls mixes on the following frames
+        mixJoystickAndNotify(x.joystickRotated);
+        return;
+    }
+    case kMessageReadMeters: {
+        if (syncTable == nullptr || controlTable == nullptr ||
+            message->entryCount != controlCount + 2)
+            return;
+        for (int32_t i = 0; i < controlCount; ++i) {
+            const CControlRecord* record = controlTable[i];
+            if (record == nullptr || record->listIndex < 0 || record->listIndex >= controlCount + 2)
+                continue;
+            CControlSyncEntry& entry = syncTable[record->listIndex];
+            entry.changed = false;
+            if (record->controlType == kControlTypeMeter && record->meterVariable != nullptr) {
+                entry.normalizedValue = *record->meterVariable;
+                entry.changed = true;
+            }
+        }
+        message->meterEntries = syncTable;
+        return;
+    }
+    case kMessageHostInfo:
+        if (message->hostInfo != nullptr)
+            hostInfo = *message->hostInfo;
+        return;
+    default:
+        return;
+    }
+}
+
+bool CPlugIn::collectLinkedControlUpdates(int32_t, float, CControlUpdateNode**, bool)
+{
+    return false;
+}
+
+void CPlugIn::freeLinkedControlUpdates(CControlUpdateNode** list)
+{
+    freeControlUpdateNodes(list);
+}
+
+void* CPlugIn::handleGuiMessage(GuiMessage*)
+{
+    return nullptr;
+}
+
+bool CPlugIn::setAuxInputInfo(AuxInputInfo*) { return true; }
+bool CPlugIn::reservedHook() { return true; }
+
+// ---- Control values ----
+
+CControlRecord* CPlugIn::recordAt(uint32_t index) const
+{
+    if (controlTable == nullptr || index >= static_cast<uint32_t>(std::max(controlCount, 0)))
+        return nullptr;
+    return controlTable[index];
+}
+
+void CPlugIn::setControlNormalized(uint32_t index, float normalized, bool immediate)
+{
+    setControlRecordNormalized(recordAt(index), normalized, immediate);
+}
+
+void CPlugIn::setControlRecordNormalized(CControlRecord* record, float normalized, bool immediate)
+{
+    if (record == nullptr || std::isnan(normalized))
+        return;
+    normalized = std::min(std::max(normalized, 0.0f), 1.0f);
+    float value = (record->maxValue - record->minValue) * normalized + record->minValue;
+    if (!clampToRange(*record, &value))
+        return;
+
+    switch (record->dataType) {
+    case kDataTypeInt:
+        if (record->intVariable == nullptr)
+            return;
+        *record->intVariable = saturateToInt32(roundHalfUp(value));
+        break;
+    case kDataTypeFloat:
+        if (record->floatVariable == nullptr)
+            return;
+        if (record->smoothingEnabled && !immediate)
+            record->smoothingTarget = value;
+        else
+            *record->floatVariable = value;
+        break;
+    case kDataTypeDouble:
+        if (record->doubleVariable == nullptr)
+            return;
+        if (record->smoothingEnabled && !immediate)
+            record->smoothingTarget = value;
+        else
+            *record->doubleVariable = value;
+        break;
+    case kDataTypeUInt: {
+        if (record->uintVariable == nullptr)
+            return;
+        const uint32_t entry = saturateToUInt32(roundHalfUp(value));
+        if (entry == *record->uintVariable)
+            return;
+        *record->uintVariable = entry;
+        break;
+    }
+    default:
+        return;
+    }
+    onControlChanged(record->controlID);
+}
+
+void CPlugIn::setControlValue(uint32_t index, float plainValue)
+{
+    setControlRecordValue(recordAt(index), plainValue);
+}
+
+void CPlugIn::setControlRecordValue(CControlRecord* record, float plainValue)
+{
+    if (record == nullptr || !clampToRange(*record, &plainValue))
+        return;
+
+    switch (record->dataType) {
+    case kDataTypeInt:
+        if (record->intVariable == nullptr)
+            return;
+        *record->intVariable = saturateToInt32(std::trunc(static_cast<double>(plainValue)));
+        break;
+    case kDataTypeFloat:
+        if (record->floatVariable == nullptr)
+            return;
+        if (record->smoothingEnabled)
+            record->smoothingTarget = plainValue;
+        else
+            *record->floatVariable = plainValue;
+        break;
+    case kDataTypeDouble:
+        if (record->doubleVariable == nullptr)
+            return;
+        if (record->smoothingEnabled)
+            record->smoothingTarget = plainValue;
+        else
+            *record->doubleVariable = plainValue;
+        break;
+    case kDataTypeUInt: {
+        if (record->uintVariable == nullptr)
+            return;
+        const uint32_t entry = saturateToUInt32(roundHalfUp(plainValue));
+        if (entry == *record->uintVariable)
+            return;
+        *record->uintVariable = entry;
+        break;
+    }
+    default:
+        return;
+    }
+    onControlChanged(record->controlID);
+}
+
+namespace {
+// The bound variable as float; false for a record without a typed variable.
+bool readVariable(const CControlRecord& record, float* value)
+{
+    switch (record.dataType) {
+    case kDataTypeInt:
+        if (record.intVariable == nullptr)
+            return false;
+        *value = static_cast<float>(*record.intVariable);
+        return true;
+    case kDataTypeFloat:
+        if (record.floatVariable == nullptr)
+            return false;
+        *value = *record.floatVariable;
+        return true;
+    case kDataTypeDouble:
+        if (record.doubleVariable == nullptr)
+            return false;
+        *value = static_cast<float>(*record.doubleVariable);
+        return true;
+    case kDataTypeUInt:
+        if (record.uintVariable == nullptr)
+            return false;
+        *value = static_cast<float>(*record.uintVariable);
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+float CPlugIn::getControlValue(uint32_t index) const
+{
+    const CControlRecord* record = recordAt(index);
+    float value = 0.0f;
+    if (record == nullptr || !readVariable(*record, &value))
+        return 0.0f;
+    return value;
+}
+
+float CPlugIn::getControlNormalized(uint32_t index) const
+{
+    const CControlRecord* record = recordAt(index);
+    float value = 0.0f;
+    if (record == nullptr || !readVariable(*record, &value))
+        return 0.0f;
+    const float span = record->maxValue - record->minValue;
+    if (span == 0.0f)
+        return 0.0f; // a one-point range has no normalised position
+    return (value - record->minValue) / span;
+}
+
+CControlRecord* CPlugIn::findControlByID(int32_t controlID) const
+{
+    if (controlTable == nullptr)
+        return nullptr;
+    for (int32_t i = 0; i < controlCount; ++i)
+        if (controlTable[i] != nullptr && controlTable[i]->controlID == controlID)
+            return controlTable[i];
+    return nullptr;
+}
+
+// ---- Vector joystick ----
+
+void CPlugIn::getJoystickValues(float* x, float* y) const
+{
+    if (x != nullptr)
+        *x = joystickXControl.joystickValue;
+    if (y != nullptr)
+        *y = joystickYControl.joystickValue;
+}
+
+void CPlugIn::setJoystickX(float x, bool rotated)
+{
+    if (!clampAxis(&x))
+        return;
+    if (joystickXControl.smoothingEnabled)
+        joystickXControl.smoothingTarget = x;
+    else
+        joystickXControl.joystickValue = x;
+    joystickXControl.joystickRotated = rotated;
+    if (joystickXControl.smoothingEnabled)
+        return;
+    mixJoystickAndNotify(rotated);
+}
+
+void CPlugIn::setJoystickY(float y, bool rotated)
+{
+    if (!clampAxis(&y))
+        return;
+    if (joystickYControl.smoothingEnabled)
+        joystickYControl.smoothingTarget = y;
+    else
+        joystickYControl.joystickValue = y;
+    joystickYControl.joystickRotated = rotated;
+    if (joystickXControl.smoothingEnabled)
+        return;
+    mixJoystickAndNotify(joystickXControl.joystickRotated);
+}
+
+void CPlugIn::mixJoystickAndNotify(bool rotated)
+{
+    double a, b, c, d, ac, bd;
+    computeVectorJoystickMix(joystickXControl.joystickValue, joystickYControl.joystickValue, &a, &b,
+                             &c, &d, &ac, &bd, rotated);
+    onJoystickChanged(static_cast<float>(a), static_cast<float>(b), static_cast<float>(c),
+                      static_cast<float>(d), static_cast<float>(ac), static_cast<float>(bd));
+}
+
+void CPlugIn::computeVectorJoystickMix(double x, double y, double* a, double* b, double* c,
+                                       double* d, double* ac, double* bd, bool rotated)
+{
+    constexpr double kRoot2 = 1.41421356;
+    constexpr double kHalfRoot2 = 0.707106782373095;
+    constexpr double kHalfRoot2Squared = 0.5000000016780315;
+    double u, w;
+    if (rotated) {
+        *ac = (x + 1.0) * 0.5;
+        *bd = (y + 1.0) * 0.5;
+        u = (kRoot2 * x + kRoot2 * y) * kHalfRoot2;
+        w = (kRoot2 * y - kRoot2 * x) * kHalfRoot2;
+    } else {
+        *ac = ((x - y) * kHalfRoot2Squared + 1.0) * 0.5;
+        *bd = ((x + y) * kHalfRoot2Squared + 1.0) * 0.5;
+        u = x;
+        w = y;
+    }
+    const double gridX = std::min(std::max(u * 127.0, -128.0), 127.0) + 127.0;
+    const double gridY = std::min(std::max(w * 127.0, -128.0), 127.0) + 127.0;
+    if (gridX == 127.0 && gridY == 127.0) {
+        *a = *b = *c = *d = 0.25;
+        return;
+    }
+    constexpr double k = 0.0015503875968992248; // 1/645
+    const double bPrime = gridX * gridY * k;
+    const double cPrime = (255.0 - gridY) * gridX * k;
+    const double dPrime = (255.0 - gridX) * (255.0 - gridY) * k;
+    const auto unit = [](double v) { return std::max(0.0, std::min(1.0, v)); };
+    *a = unit((100.0 - bPrime - cPrime - dPrime) * 0.01);
+    *b = unit(bPrime * 0.01);
+    *c = unit(cPrime * 0.01);
+    *d = unit(dPrime * 0.01);
+}
+
+// ---- Per-frame helpers ----
+
+void CPlugIn::smoothControl(CControlRecord* record)
+{
+    if (record == nullptr || !record->smoothingEnabled)
+        return;
+    if (record->dataType == kDataTypeFloat && record->floatVariable != nullptr) {
+        if (record->smoother.process(record->smoothingTarget, record->floatVariable))
+            onControlChanged(record->controlID);
+    } else if (record->dataType == kDataTypeDouble && record->doubleVariable != nullptr) {
+        if (record->smoother.process(static_cast<double>(record->smoothingTarget),
+                                     record->doubleVariable))
+            onControlChanged(record->controlID);
+    }
+}
+
+void CPlugIn::smoothControls()
+{
+    if (controlTable == nullptr)
+        return;
+    for (int32_t i = 0; i < controlCount; ++i)
+        smoothControl(controlTable[i]);
+
+    if (!joystickXControl.smoothingEnabled)
+        return;
+    joystickXControl.smoother.process(joystickXControl.smoothingTarget,
+                                      &joystickXControl.joystickValue);
+    // An unsmoothed Y axis keeps the value its setter wrote.
+    if (joystickYControl.smoothingEnabled)
+        joystickYControl.smoother.process(joystickYControl.smoothingTarget,
+                                          &joystickYControl.joystickValue);
+    mixJoystickAndNotify(joystickXControl.joystickRotated);
+}
+
+void CPlugIn::pollValueSources()
+{
+    if (controlTable == nullptr)
+        return;
+    for (int32_t i = 0; i < controlCount; ++i) {
+        CControlRecord* record = controlTable[i];
+        if (record == nullptr || record->valueSource == nullptr)
+            continue;
+        double value = 0.0;
+        if (record->valueSource->getNextValue(&value))
+            setControlRecordNormalized(record, static_cast<float>(value), true);
+    }
+}
+
+void CPlugIn::pollValueSourcesCopy()
+{
+    pollValueSources();
+}
+
+void CPlugIn::appendControlCopies(CControlList* destination) const
+{
+    if (controlTable == nullptr || destination == nullptr)
+        return;
+    for (int32_t i = 0; i < controlCount; ++i)
+        if (controlTable[i] != nullptr)
+            destination->append(*controlTable[i]);
+}
