@@ -27,7 +27,7 @@ function(tarnwick_vst3_bundle target)
     list(APPEND _undefined "LINKER:--undefined=${_symbol}")  # pull the entries out of the archives
   endforeach()
   target_link_options(${target} PRIVATE ${_undefined}
-    "LINKER:--version-script=${_map}" "LINKER:--exclude-libs,ALL" "LINKER:-z,defs")
+    "LINKER:--version-script=${_map}" "LINKER:-z,defs")
   if(ARG_INSTALL)
     install(TARGETS ${target} LIBRARY DESTINATION "${TARNWICK_VST3_INSTALL_DIR}/${_contents}")
   endif()

@@ -257,8 +257,7 @@ tresult PLUGIN_API Processor::terminate ()
 		for (int32 i = 0; product->controlTable && i < product->controlCount; ++i)
 			if (CControlRecord* record = product->controlTable[i])
 				record->valueSource = nullptr;
-		ProcessMessage message;
-		std::memset (&message, 0, sizeof message);
+		ProcessMessage message {};
 		product->handleMessage (kMessageSetMidiEventList, &message);
 	}
 	return SingleComponentEffect::terminate ();
