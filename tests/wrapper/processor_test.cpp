@@ -46,7 +46,6 @@ protected:
 			processor->terminate ();
 			EXPECT_EQ (processor->release (), 0u);
 		}
-		host->release ();
 		nextTestEffectOptions () = TestEffectOptions ();
 		EXPECT_EQ (CTestEffect::liveCount.load (), 0);
 	}
@@ -81,7 +80,8 @@ protected:
 		return u16 (info.name);
 	}
 
-	HostApplication* host = new HostApplication ();
+	HostApplication hostApplication;  // not reference counted: lives as long as the test
+	FUnknown* host = &hostApplication;
 	TestProcessor* processor = nullptr;
 };
 

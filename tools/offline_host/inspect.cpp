@@ -229,7 +229,8 @@ int inspectModule (const std::string& bundlePath, std::ostream& out, std::ostrea
 	printFactory (factory, out);
 	const int32 classCount = factory->countClasses ();
 	out << "classes " << classCount << "\n";
-	auto* hostContext = new HostApplication ();
+	HostApplication hostApplication;  // not reference counted: outlives every instance
+	FUnknown* hostContext = &hostApplication;
 	int status = 0;
 	for (int32 i = 0; i < classCount; ++i)
 	{
@@ -248,7 +249,6 @@ int inspectModule (const std::string& bundlePath, std::ostream& out, std::ostrea
 		out << "instance of class " << i << "\n";
 		printInstance (*instance, out);
 	}
-	hostContext->release ();
 	if (factory2)
 		factory2->release ();
 	return status;
