@@ -1,0 +1,225 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/plugin.h"
+#include "product/parameter_table.h"
+
+// The guitar-amplifier effect: the one concrete CPlugIn of the plug-in. It binds one member
+// variable to every control and meter of its parameter table (parameter_table.cpp) and runs the
+// signal chain frame by frame.
+//
+// Threads: created and destroyed on the host's UI thread; processFrame and the control changes of
+// the parameter intake run on the audio thread, presets and state restores on the UI thread.
+class CTarnwickVTwo : public CPlugIn
+{
+public:
+    CTarnwickVTwo();
+    ~CTarnwickVTwo() override;
+    CTarnwickVTwo(const CTarnwickVTwo&) = delete;
+    CTarnwickVTwo& operator=(const CTarnwickVTwo&) = delete;
+
+    bool prepareForProcessing() override;
+    bool processFrame(const float* inputs, float* outputs, uint32_t inputCount,
+                      uint32_t outputCount) override;
+    bool onControlChanged(int32_t controlID) override;
+    bool initialize() override;
+    bool onJoystickChanged(float a, float b, float c, float d, float ac, float bd) override;
+    bool processInterleavedBuffer(const float* inputs, float* outputs, uint32_t inputCount,
+                                  uint32_t outputCount, uint32_t sampleCount) override;
+    bool processChannelBuffers(float** inputs, float** outputs, uint32_t channelCount,
+                               uint32_t frameCount) override;
+    bool onMidiNoteOn(uint32_t channel, uint32_t note, uint32_t velocity) override;
+    bool onMidiNoteOff(uint32_t channel, uint32_t note, uint32_t velocity,
+                       bool allNotesOff) override;
+    bool onMidiModWheel(uint32_t channel, uint32_t value) override;
+    bool onMidiPitchBend(uint32_t channel, int32_t value, float normalizedValue) override;
+    bool onMidiReserved() override;
+    bool onMidiMessage(uint8_t channel, uint8_t status, uint8_t data1, uint8_t data2) override;
+    // Builds the control list from the parameter table; a no-op once the list holds records.
+    bool buildControlList() override;
+    void handleMessage(int32_t code, ProcessMessage* message) override;
+    bool collectLinkedControlUpdates(int32_t controlID, float plainValue,
+                                     CControlUpdateNode** list, bool fromState) override;
+    void* handleGuiMessage(GuiMessage* message) override;
+    bool setAuxInputInfo(AuxInputInfo* info) override;
+
+    // Power and routing choices, as the list controls number their items.
+    enum Power : uint32_t { kPowerOn = 0, kPowerMute = 1, kPowerEffects = 2, kPowerBypass = 3 };
+    enum StereoMono : uint32_t { kStereo = 0, kMono = 1 };
+    enum LeftRight : uint32_t { kLeft = 0, kRight = 1 };
+    enum FullEco : uint32_t { kFull = 0, kEco = 1 };
+
+    // Tone-stack circuit codes handed to the amplifier engines; fixed for the object's life.
+    int32_t toneStackType() const { return m_nToneStackType; }
+    int32_t ecoToneStackType1() const { return m_nEcoToneStackType1; }
+    int32_t ecoToneStackType2() const { return m_nEcoToneStackType2; }
+
+    IMidiEventList* midiEventList() const { return m_pMidiEventList; }
+
+    // ---- Control and meter variables, in list order ----
+    // Each is bound to its record of the control list (which points at it for the object's
+    // life); controls change only through CPlugIn's set and smoothing operations, which then
+    // call onControlChanged with the record's control ID.
+
+    // Input, amplifier, cabinet and delay.
+    uint32_t  m_uStereoMono = 0;
+    uint32_t  m_uLeftRight = 0;
+    float     m_fTrim = 0;
+    float     m_fOverdrive = 0;
+    float     m_fGain = 0;
+    float     m_fVolume = 0;
+    float     m_fBass = 0;
+    float     m_fMids = 0;
+    float     m_fTreble = 0;
+    float     m_fSlopeShift = 0;
+    float     m_fPAPush = 0;
+    uint32_t  m_uCabSw = 0;
+    uint32_t  m_uCab = 0;
+    uint32_t  m_uMicrophone = 0;
+    uint32_t  m_uMicDistance = 0;
+    uint32_t  m_uMicPosition = 0;
+    uint32_t  m_uMicEnvironment = 0;
+    uint32_t  m_uSession = 0;
+    uint32_t  m_uVintMod = 0;
+    float     m_fCabVolL = 0;
+    float     m_fCabVolR = 0;
+    uint32_t  m_uVIEW = 0;
+    float     m_fWidth = 0;
+    int32_t   m_nIntSeedL = 0;
+    int32_t   m_nIntSeedR = 0;
+    uint32_t  m_ufulleco = 0;
+    float     m_fDelayMSec = 0;
+    float     m_fFeedback = 0;
+    float     m_fWetLevel = 0;
+    uint32_t  m_uDelayOffOn = 0;
+
+    // Tremolo, chorus, amplifier model, dynamics and stage gains.
+    uint32_t  m_uTremoloOffOn = 0;
+    float     m_fModRate = 0;
+    float     m_fModDepth = 0;
+    uint32_t  m_uLFO_Waveform = 0;
+    uint32_t  m_uPower = 0;
+    float     m_fChorusRate_Hz = 0;
+    float     m_fChorusDepth = 0;
+    float     m_fChWetMix = 0;
+    uint32_t  m_uChLFOType = 0;
+    uint32_t  m_uChWideModeOFFON = 0;
+    uint32_t  m_uChorusOffOn = 0;
+    double    m_dBrightness = 0;
+    uint32_t  m_uNormalBright = 0;
+    uint32_t  m_uAmpModel = 0;
+    float     m_fChDelay = 0;
+    float     m_fInputGain_dB = 0;
+    float     m_fThreshold = 0;
+    float     m_fAttack_mSec = 0;
+    float     m_fRelease_mSec = 0;
+    float     m_fRatio = 0;
+    float     m_fOutputGain_dB = 0;
+    float     m_fKneeWidth = 0;
+    uint32_t  m_uProcessorType = 0;
+    uint32_t  m_uTimeConstant = 0;
+    float     m_fLG1 = 0;
+    float     m_fLG2 = 0;
+    float     m_fMG1 = 0;
+    float     m_fMG2 = 0;
+    float     m_fMG3 = 0;
+    float     m_fHG1 = 0;
+    float     m_fHG2 = 0;
+    float     m_fHG3 = 0;
+    float     m_fXG1 = 0;
+    float     m_fXG2 = 0;
+    float     m_fXG3 = 0;
+    float     m_fXG4 = 0;
+
+    // Distortion, side chain, phaser and equaliser.
+    float     m_fDistGain = 0;
+    float     m_fDistTone = 0;
+    float     m_fDistVolume = 0;
+    uint32_t  m_uDistOffOn = 0;
+    float     m_fDistSlopeShift = 0;
+    uint32_t  m_uToneType = 0;
+    float     m_fCriticalFreq_Hz = 0;
+    float     m_fQ = 0;
+    uint32_t  m_uSCFilterOffOn = 0;
+    uint32_t  m_uSCInternal = 0;
+    uint32_t  m_uCompressorOffOn = 0;
+    uint32_t  m_uMeterLR = 0;
+    float     m_fPhModRate = 0;
+    float     m_fPhModDepth = 0;
+    uint32_t  m_uPhLFOWaveform = 0;
+    uint32_t  m_uPhWideModeOFFON = 0;
+    float     m_fPhFeedback = 0;
+    uint32_t  m_uPhaserOffOn = 0;
+    float     m_fPhaserWetDry = 0;
+    float     m_fLowerFreqMultiplier = 0;
+    float     m_fUpperFreqMultiplier = 0;
+    float     m_fPhSpread = 0;
+    float     m_fVolX01dB = 0;
+    float     m_fVolX02dB = 0;
+    float     m_fVolX03dB = 0;
+    float     m_fVolX04dB = 0;
+    float     m_fVolX05dB = 0;
+    float     m_fEQ5Gain = 0;
+    uint32_t  m_uEQ5OffOn = 0;
+    uint32_t  m_uEQ5PrePost = 0;
+
+    // Flanger, vibrato, second delay and reverb.
+    float     m_fFlModRate = 0;
+    float     m_fFlDepth = 0;
+    uint32_t  m_uFlLFOType = 0;
+    uint32_t  m_uFlWideModeOFFON = 0;
+    float     m_fFlFeedback = 0;
+    float     m_fFlDelay = 0;
+    uint32_t  m_uFlangerOffOn = 0;
+    float     m_fChFeedback = 0;
+    float     m_fViModRate = 0;
+    float     m_fViDepth = 0;
+    uint32_t  m_uViLFOType = 0;
+    uint32_t  m_uViWideModeOFFON = 0;
+    uint32_t  m_uVibratoOffOn = 0;
+    float     m_fTDGain = 0;
+    float     m_fTDDelaymSec = 0;
+    float     m_fTDFeedback_pct = 0;
+    float     m_fTDWet_pct = 0;
+    uint32_t  m_uTDOffOn = 0;
+    float     m_fRevTime = 0;
+    uint32_t  m_uReverbOffOn = 0;
+    float     m_fRevWetLevel = 0;
+    float     m_fRevGain = 0;
+
+    // Meters: written per frame, read by the wrapper after each block.
+    float     m_fMeterValueINL = 0.0f;
+    float     m_fMeterValueOUTL = 0.0f;
+    float     m_fMeterValueINR = 0.0f;
+    float     m_fMeterValueOUTR = 0.0f;
+    float     m_fMeterComp = 0.0f;
+
+private:
+    static const ControlRow kControlRows[parameter_table::kControlCount];
+    static const MeterRow kMeterRows[parameter_table::kMeterCount];
+    static constexpr bool tableIsInListOrder();
+
+    // Parameter table builders (parameter_table.cpp).
+    void makeControlRecord(const ControlRow& row, int32_t listIndex, CControlRecord& record);
+    void makeMeterRecord(const MeterRow& row, int32_t listIndex, CControlRecord& record);
+    void writeFrameworkSettings();
+    void fillJoystickRecords();
+    void makePresets();
+
+    // One frame of the signal chain, after the controls were polled and smoothed.
+    void runSignalChain(const float* inputs, float* outputs, uint32_t inputCount,
+                        uint32_t outputCount);
+
+    IMidiEventList* m_pMidiEventList = nullptr; // the wrapper's; not owned
+
+    const int32_t m_nToneStackType = 4;      // full engine
+    const int32_t m_nEcoToneStackType1 = 15; // economy engine, second tone stack
+    const int32_t m_nEcoToneStackType2 = 14; // economy engine, first tone stack
+
+    // Side-chain samples of the frame being processed (the wrapper's storage); valid only for
+    // the frame for which setAuxInputInfo passed them.
+    float* m_pAuxFrameValues = nullptr;
+    bool m_bAuxValid = false;
+    int32_t m_nAuxChannelCount = 0;
+};
