@@ -1,0 +1,138 @@
+#include "test_effect.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+std::atomic<int> CTestEffect::liveCount {0};
+
+namespace {
+
+CControlRecord makeRecord (int32_t type, int32_t id, const std::string& name, const char* units)
+{
+	CControlRecord r;
+	r.controlType = type;
+	r.controlID = id;
+	CControlRecord::copyText (r.displayNameBuffer, name.c_str ());
+	CControlRecord::copyText (r.unitsBuffer, units);
+	r.setDisplayPrecision (type == kControlTypeMeter ? 0 : 2);
+	return r;
+}
+
+}  // namespace
+
+CTestEffect::CTestEffect (const TestEffectOptions& options) : options (options)
+{
+	++liveCount;
+	buildControlList ();
+	noAudioInput = options.noAudioInput;
+	for (int k = 0; k < kAssignButtonCount; ++k)
+		assignButtonNames[k] = options.assignButtonNames[k];
+	for (int k = 0; k < kPresetCount; ++k)
+		presetNames[k] = options.presetNames[k];
+	pluginIntSettings[kIntSettingKnobMode] = 2;
+	pluginIntSettings[kIntSettingSideChainEnabled] = options.sideChainEnabled;
+	pluginIntSettings[kIntSettingAutomationGranularity] = 1;
+	pluginIntSettings[kIntSettingInfiniteTail] = options.infiniteTail;
+	pluginFloatSettings[kFloatSettingLatencySamples] = options.latencySamples;
+	pluginFloatSettings[kFloatSettingTailTimeMs] = options.tailTimeMs;
+	hasEditor = true;
+	pluginName = "TestEffect";
+}
+
+CTestEffect::~CTestEffect ()
+{
+	--liveCount;
+}
+
+bool CTestEffect::buildControlList ()
+{
+	int32_t id = 1;
+	if (options.leadingRecordType != 0)
+		controlList.append (makeRecord (options.leadingRecordType, id++, "Reserved", ""));
+
+	for (int i = 0; i < kFloatCount; ++i)
+	{
+		CControlRecord r;
+		if (i % 10 == 3)
+		{
+			r = makeRecord (kControlTypeVariable, id++, "Freq " + std::to_string (i), "Hz");
+			r.minValue = 20.0f;
+			r.maxValue = 20000.0f;
+			r.logControl = true;
+			floats[i] = 1000.0f;
+		}
+		else if (i % 10 == 7)
+		{
+			r = makeRecord (kControlTypeVariable, id++, "Rate " + std::to_string (i), "Hz");
+			r.minValue = 0.25f;
+			r.maxValue = 4.0f;
+			r.voltOctaveControl = true;
+			floats[i] = 1.0f;
+		}
+		else
+		{
+			r = makeRecord (kControlTypeVariable, id++, "Level " + std::to_string (i), "dB");
+			r.minValue = -12.0f;
+			r.maxValue = 12.0f;
+			r.smoothingEnabled = true;
+			floats[i] = 0.0f;
+		}
+		r.dataType = kDataTypeFloat;
+		r.floatVariable = &floats[i];
+		r.initialFloatValue = floats[i];
+		controlList.append (r);
+	}
+	for (int i = 0; i < kListCount; ++i)
+	{
+		static const char* const kEnums[] = {"SWITCH_OFF,SWITCH_ON", "Stereo,Mono",
+		                                     "LG2Amp,MG2Amp,HG2Amp,UHG2Amp"};
+		const char* items = kEnums[i % 3];
+		CControlRecord r = makeRecord (kControlTypeVariable, id++, "Switch " + std::to_string (i), "");
+		CControlRecord::copyText (r.enumStringsBuffer, items);
+		r.dataType = kDataTypeUInt;
+		r.maxValue = i % 3 == 2 ? 3.0f : 1.0f;
+		r.uintVariable = &lists[i];
+		controlList.append (r);
+	}
+	for (int i = 0; i < kIntCount; ++i)
+	{
+		CControlRecord r = makeRecord (kControlTypeVariable, id++, "Seed " + std::to_string (i), "");
+		r.dataType = kDataTypeInt;
+		r.maxValue = 100000.0f;
+		ints[i] = 12345 * (i + 1);
+		r.intVariable = &ints[i];
+		controlList.append (r);
+	}
+	{
+		CControlRecord r = makeRecord (kControlTypeVariable, id++, "Brightness", "");
+		r.dataType = kDataTypeDouble;
+		r.maxValue = 1.0f;
+		brightness = 0.25;
+		r.doubleVariable = &brightness;
+		controlList.append (r);
+	}
+	for (int i = 0; i < kMeterCount; ++i)
+	{
+		CControlRecord r = makeRecord (kControlTypeMeter, id++, "Meter " + std::to_string (i), "dB");
+		r.meterVariable = &meters[i];
+		r.meterReleaseMs = 200.0f;
+		controlList.append (r);
+	}
+	buildControlTables ();
+	return true;
+}
+
+bool CTestEffect::prepareForProcessing ()
+{
+	++prepareCount;
+	preparedRate = sampleRate;
+	return CPlugIn::prepareForProcessing ();
+}
+
+void CTestEffect::handleMessage (int32_t code, ProcessMessage* message)
+{
+	CPlugIn::handleMessage (code, message);
+	if (code == kMessageSetMidiEventList && message)
+		keptMidiEventList = message->midiEventList;
+}

@@ -1,0 +1,76 @@
+#include "wrapper/plugin_module.h"
+
+#include "vst3_plugin_base/module_entry.h"
+#include "vst3_plugin_base/plugin_factory.h"
+#include "wrapper/plugin_identity.h"
+#include "wrapper/processor.h"
+
+#include <mutex>
+#include <new>
+
+namespace Steinberg {
+namespace Vst {
+namespace Vrel2VST3 {
+
+const FUID EffectClassUID (kEffectClassWords[0], kEffectClassWords[1], kEffectClassWords[2],
+                           kEffectClassWords[3]);
+
+namespace {
+
+// The one factory of this module load; its last release clears the pointer.
+CPluginFactory* gPluginFactory = nullptr;
+std::mutex gFactoryMutex;
+
+}  // namespace
+
+IPluginFactory* getPluginFactory ()
+{
+	std::lock_guard<std::mutex> lock (gFactoryMutex);
+	if (gPluginFactory)
+	{
+		gPluginFactory->addRef ();
+		return gPluginFactory;
+	}
+	static const PFactoryInfo factoryInfo (kVendor, kVendorUrl, kVendorEmail, PFactoryInfo::kUnicode);
+	gPluginFactory = new (std::nothrow) CPluginFactory (factoryInfo, &gPluginFactory);
+	if (!gPluginFactory)
+		return nullptr;
+	static const PClassInfo2 classInfo (EffectClassUID.toTUID (), PClassInfo::kManyInstances,
+	                                    kCategory, kEffectName, 0, kSubCategories, "", kVersion,
+	                                    kSdkVersion);
+	gPluginFactory->registerClass (&classInfo, &Processor::createInstance, nullptr);
+	return gPluginFactory;
+}
+
+}  // namespace Vrel2VST3
+}  // namespace Vst
+}  // namespace Steinberg
+
+bool InitModule ()
+{
+	return true;
+}
+
+bool DeinitModule ()
+{
+	return true;
+}
+
+extern "C" {
+
+SMTG_EXPORT_SYMBOL Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory ()
+{
+	return Steinberg::Vst::Vrel2VST3::getPluginFactory ();
+}
+
+void* VSTPluginMain (void* /*hostCallback*/)
+{
+	return nullptr;
+}
+
+void* MAIN (void* hostCallback)
+{
+	return VSTPluginMain (hostCallback);
+}
+
+}  // extern "C"
