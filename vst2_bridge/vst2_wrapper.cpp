@@ -40,20 +40,30 @@ bool Vst2Wrapper::hostSpeaksVst2(HostCallback host) {
 }
 
 AEffect* Vst2Wrapper::create(IPluginFactory* factory, const TUID classId, int32_t uniqueId,
-                             HostCallback host) {
+                             HostCallback host, CloseHook onClose) {
   if (!factory || !hostSpeaksVst2(host)) return nullptr;
-  std::unique_ptr<Vst2Wrapper> wrapper(new (std::nothrow) Vst2Wrapper(host));
+  std::unique_ptr<Vst2Wrapper> wrapper(new (std::nothrow) Vst2Wrapper(host, nullptr));
   if (!wrapper || !wrapper->init(factory, classId, uniqueId)) return nullptr;
+  wrapper->onClose_ = onClose;  // only a built effect is closed by the host
   return &wrapper.release()->effect_;
 }
 
-Vst2Wrapper::Vst2Wrapper(HostCallback host)
-    : host_(host), inChanges_(0, kPointsPerParameter), outChanges_(0, kPointsPerParameter) {}
+Vst2Wrapper::Vst2Wrapper(HostCallback host, CloseHook onClose)
+    : host_(host),
+      onClose_(onClose),
+      inChanges_(0, kPointsPerParameter),
+      outChanges_(0, kPointsPerParameter) {}
 
 Vst2Wrapper::~Vst2Wrapper() {
   if (active_) suspend();
-  if (controller_ && separateController_) controller_->terminate();
+  if (controller_ && separateController_ && controllerInitialized_) controller_->terminate();
   if (component_) component_->terminate();
+  controller_ = nullptr;
+  processor_ = nullptr;
+  component_ = nullptr;
+  hostContext_.reset();
+  factory_ = nullptr;
+  if (onClose_) onClose_();
 }
 
 bool Vst2Wrapper::init(IPluginFactory* factory, const TUID classId, int32_t uniqueId) {
@@ -66,14 +76,16 @@ bool Vst2Wrapper::init(IPluginFactory* factory, const TUID classId, int32_t uniq
       copyText(effectName_, info.name, kMaxEffectNameLen);
   }
 
-  hostContext_ = owned(new (std::nothrow) HostApplication());
+  factory_ = factory;
+  hostContext_.reset(new (std::nothrow) HostApplication());
+  if (!hostContext_) return false;
   IComponent* component = nullptr;
   if (factory->createInstance(classId, IComponent::iid, reinterpret_cast<void**>(&component)) !=
           kResultOk ||
       !component)
     return false;
   component_ = owned(component);
-  if (component_->initialize(hostContext_) != kResultOk) {
+  if (component_->initialize(hostContext_.get()) != kResultOk) {
     component_ = nullptr;
     return false;
   }
@@ -91,7 +103,8 @@ bool Vst2Wrapper::init(IPluginFactory* factory, const TUID classId, int32_t uniq
       return false;
     controller_ = owned(controller);
     separateController_ = true;
-    if (controller_->initialize(hostContext_) != kResultOk) return false;
+    if (controller_->initialize(hostContext_.get()) != kResultOk) return false;
+    controllerInitialized_ = true;
   }
 
   // Stereo when the effect takes it, else mono; the first audio bus of each direction only.
@@ -258,7 +271,6 @@ bool Vst2Wrapper::parameterText(int32_t opcode, int32_t index, char* text) {
 
 void Vst2Wrapper::resume() {
   if (active_) return;
-  flushPendingToController();
   ProcessSetup setup{kRealtime, kSample32, blockSize_, sampleRate_};
   processor_->setupProcessing(setup);
   scratch_.assign(static_cast<size_t>(std::max(outputChannels_, 1)) * blockSize_, 0.0f);
@@ -345,9 +357,10 @@ void Vst2Wrapper::processSlice(float** inputs, float** outputs, int32_t offset, 
 
 void Vst2Wrapper::setParameter(int32_t index, float value) {
   if (index < 0 || index >= effect_.numParams || !(value == value)) return;
-  values_[index].store(std::clamp(value, 0.0f, 1.0f), std::memory_order_relaxed);
+  value = std::clamp(value, 0.0f, 1.0f);
+  values_[index].store(value, std::memory_order_relaxed);
   dirty_[index].store(true, std::memory_order_release);
-  if (!active_) flushPendingToController();
+  if (!active_) controller_->setParamNormalized(params_[index].id, value);
 }
 
 float Vst2Wrapper::getParameter(int32_t index) const {
@@ -355,13 +368,28 @@ float Vst2Wrapper::getParameter(int32_t index) const {
   return values_[index].load(std::memory_order_relaxed);
 }
 
-// While processing is off, host changes go straight to the controller (and through it to the
-// effect); while it is on they travel with the next block.
-void Vst2Wrapper::flushPendingToController() {
+// Host changes reach the effect only through the processor, with the next block. When the
+// effect is suspended and its state is asked for, a flush call (no audio) delivers them first,
+// so a chunk never misses a value the host has set.
+void Vst2Wrapper::deliverPendingChanges() {
+  if (active_) return;
+  bool pending = false;
+  for (size_t i = 0; i < params_.size() && !pending; ++i)
+    pending = dirty_[i].load(std::memory_order_acquire);
+  if (!pending) return;
+  resume();
+  inChanges_.clear();
   for (size_t i = 0; i < params_.size(); ++i) {
     if (dirty_[i].exchange(false, std::memory_order_acquire))
-      controller_->setParamNormalized(params_[i].id, values_[i].load(std::memory_order_relaxed));
+      inChanges_.add(params_[i].id, 0, values_[i].load(std::memory_order_relaxed));
   }
+  ProcessData data;
+  data.processMode = kRealtime;
+  data.symbolicSampleSize = kSample32;
+  data.numSamples = 0;
+  data.inputParameterChanges = &inChanges_;
+  processor_->process(data);
+  suspend();
 }
 
 void Vst2Wrapper::refreshFromController() {
@@ -372,7 +400,7 @@ void Vst2Wrapper::refreshFromController() {
 
 intptr_t Vst2Wrapper::getChunk(void** data) {
   if (!data) return 0;
-  flushPendingToController();
+  deliverPendingChanges();
   chunk_ = owned(new (std::nothrow) MemoryStream());
   if (!chunk_ || component_->getState(chunk_) != kResultOk) {
     *data = nullptr;
@@ -390,10 +418,11 @@ intptr_t Vst2Wrapper::setChunk(const void* data, intptr_t size) {
   stream->write(const_cast<void*>(data), static_cast<int32>(size), &written);
   stream->seek(0, IBStream::kIBSeekSet, nullptr);
   if (written != size || component_->setState(stream) != kResultOk) return 0;
-  if (separateController_) {
-    stream->seek(0, IBStream::kIBSeekSet, nullptr);
-    controller_->setComponentState(stream);
-  }
+  // As a VST3 host restores: the controller reads the same stream (one object or two).
+  stream->seek(0, IBStream::kIBSeekSet, nullptr);
+  controller_->setComponentState(stream);
+  // The restored state supersedes edits not yet processed.
+  for (size_t i = 0; i < params_.size(); ++i) dirty_[i].store(false, std::memory_order_relaxed);
   refreshFromController();
   return 1;
 }

@@ -16,6 +16,9 @@
 
 namespace Steinberg {
 class MemoryStream;
+namespace Vst {
+class HostApplication;
+}
 }
 
 namespace Tarnwick {
@@ -23,10 +26,14 @@ namespace Vst2 {
 
 class Vst2Wrapper {
  public:
-  // Builds the VST 2.4 effect around a new instance of `classId` from `factory`; null when the
-  // instance cannot be made or initialised. The host frees it with effClose.
+  // Called once the effect is torn down (the module's exit hook).
+  using CloseHook = bool (*)();
+
+  // Builds the VST 2.4 effect around a new instance of `classId` from `factory`, which it keeps
+  // a reference to; null when the instance cannot be made or initialised. The host frees it
+  // with effClose, which then calls `onClose` when given.
   static AEffect* create(Steinberg::IPluginFactory* factory, const Steinberg::TUID classId,
-                         int32_t uniqueId, HostCallback host);
+                         int32_t uniqueId, HostCallback host, CloseHook onClose = nullptr);
 
   // True when the host callback reports a VST version (0 means no VST 2 host).
   static bool hostSpeaksVst2(HostCallback host);
@@ -34,7 +41,7 @@ class Vst2Wrapper {
   ~Vst2Wrapper();
 
  private:
-  explicit Vst2Wrapper(HostCallback host);
+  Vst2Wrapper(HostCallback host, CloseHook onClose);
   bool init(Steinberg::IPluginFactory* factory, const Steinberg::TUID classId, int32_t uniqueId);
 
   static Vst2Wrapper* from(AEffect* effect);
@@ -52,7 +59,7 @@ class Vst2Wrapper {
   void processSlice(float** inputs, float** outputs, int32_t offset, int32_t frames);
   void setParameter(int32_t index, float value);
   float getParameter(int32_t index) const;
-  void flushPendingToController();
+  void deliverPendingChanges();
   void refreshFromController();
   intptr_t getChunk(void** data);
   intptr_t setChunk(const void* data, intptr_t size);
@@ -60,11 +67,15 @@ class Vst2Wrapper {
 
   AEffect effect_{};
   HostCallback host_;
-  Steinberg::IPtr<Steinberg::FUnknown> hostContext_;
+  CloseHook onClose_;
+  Steinberg::IPtr<Steinberg::IPluginFactory> factory_;
+  // The host context is not reference counted: owned here, it outlives the instance.
+  std::unique_ptr<Steinberg::Vst::HostApplication> hostContext_;
   Steinberg::IPtr<Steinberg::Vst::IComponent> component_;
   Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processor_;
   Steinberg::IPtr<Steinberg::Vst::IEditController> controller_;
   bool separateController_ = false;
+  bool controllerInitialized_ = false;
 
   struct Param {
     Steinberg::Vst::ParamID id;

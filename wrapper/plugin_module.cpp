@@ -1,5 +1,6 @@
 #include "wrapper/plugin_module.h"
 
+#include "vst2_bridge/vst2_wrapper.h"
 #include "vst3_plugin_base/module_entry.h"
 #include "vst3_plugin_base/plugin_factory.h"
 #include "wrapper/plugin_identity.h"
@@ -42,6 +43,15 @@ IPluginFactory* getPluginFactory ()
 	return gPluginFactory;
 }
 
+Tarnwick::Vst2::AEffect* createEffectInstance (Tarnwick::Vst2::HostCallback hostCallback)
+{
+	IPtr<IPluginFactory> factory = owned (getPluginFactory ());  // the wrapper keeps its own reference
+	if (!factory)
+		return nullptr;
+	return Tarnwick::Vst2::Vst2Wrapper::create (factory, EffectClassUID.toTUID (), kVst2UniqueID,
+	                                            hostCallback, &DeinitModule);
+}
+
 }  // namespace Vrel2VST3
 }  // namespace Vst
 }  // namespace Steinberg
@@ -63,9 +73,23 @@ SMTG_EXPORT_SYMBOL Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory ()
 	return Steinberg::Vst::Vrel2VST3::getPluginFactory ();
 }
 
-void* VSTPluginMain (void* /*hostCallback*/)
+void* VSTPluginMain (void* hostCallback)
 {
-	return nullptr;
+	const auto host = reinterpret_cast<Tarnwick::Vst2::HostCallback> (hostCallback);
+	if (!Tarnwick::Vst2::Vst2Wrapper::hostSpeaksVst2 (host) || !InitModule ())
+		return nullptr;
+	Tarnwick::Vst2::AEffect* effect = nullptr;
+	try
+	{
+		effect = Steinberg::Vst::Vrel2VST3::createEffectInstance (host);
+	}
+	catch (...)
+	{
+		effect = nullptr;  // no exception leaves the module
+	}
+	if (!effect)
+		DeinitModule ();  // the effect's close would have called it
+	return effect;
 }
 
 void* MAIN (void* hostCallback)
