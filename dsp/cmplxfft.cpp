@@ -1,0 +1,3 @@
+#include "dsp/cmplxfft.h"
+
+CMPLXFFT::CMPLXFFT(int size) : FftBase(requirePowerOfTwo(size, 2), size) {}
