@@ -22,8 +22,6 @@ namespace {
 CPluginFactory* gPluginFactory = nullptr;
 std::mutex gFactoryMutex;
 
-}  // namespace
-
 IPluginFactory* getPluginFactory ()
 {
 	std::lock_guard<std::mutex> lock (gFactoryMutex);
@@ -43,6 +41,8 @@ IPluginFactory* getPluginFactory ()
 	return gPluginFactory;
 }
 
+}  // namespace
+
 Tarnwick::Vst2::AEffect* createEffectInstance (Tarnwick::Vst2::HostCallback hostCallback)
 {
 	IPtr<IPluginFactory> factory = owned (getPluginFactory ());  // the wrapper keeps its own reference
@@ -51,7 +51,6 @@ Tarnwick::Vst2::AEffect* createEffectInstance (Tarnwick::Vst2::HostCallback host
 	return Tarnwick::Vst2::Vst2Wrapper::create (factory, EffectClassUID.toTUID (), kVst2UniqueID,
 	                                            hostCallback, &DeinitModule);
 }
-
 }  // namespace Vrel2VST3
 }  // namespace Vst
 }  // namespace Steinberg

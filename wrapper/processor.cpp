@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 namespace Steinberg {
 namespace Vst {
@@ -84,6 +83,10 @@ tresult PLUGIN_API Processor::initialize (FUnknown* context)
 		parameters.removeParameter (kParamFactoryPresets);
 		releaseProduct ();
 	}
+	latencySamples = 0;
+	sideChainEnabled = false;
+	sampleAccurateAutomation = false;
+	automationGranularity = 1;
 	product = createProductEffect ();
 	if (product)
 	{
