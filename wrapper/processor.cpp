@@ -8,12 +8,15 @@
 #include "wrapper/peak_parameter.h"
 #include "wrapper/utf16_text.h"
 #include "wrapper/volt_octave_parameter.h"
+#include "wrapper/vst_midi_event_list.h"
+#include "wrapper/vst_param_update_queue.h"
 
 #include <pluginterfaces/vst/vstspeaker.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace Steinberg {
 namespace Vst {
@@ -81,6 +84,7 @@ tresult PLUGIN_API Processor::initialize (FUnknown* context)
 		meterIndexes.clear ();
 		units.clear ();
 		parameters.removeParameter (kParamFactoryPresets);
+		releaseEffectLinks ();
 		releaseProduct ();
 	}
 	latencySamples = 0;
@@ -92,17 +96,60 @@ tresult PLUGIN_API Processor::initialize (FUnknown* context)
 	{
 		product->initialize ();
 		readProductSettings ();
+		makeEffectLinks ();
 	}
 
 	if (baseResult == kResultOk)
 	{
 		addBusses ();
-		// The MIDI event list and the sample-accurate update queues join the effect here.
 		addControlParameters ();
 		addFixedParameters ();
 	}
 	addUnitsAndPresets ();
 	return baseResult;
+}
+
+void Processor::makeEffectLinks ()
+{
+	if (!product)
+		return;
+	midiEventList = std::make_unique<CVSTMidiEventList> (product);
+	ProcessMessage message {};
+	message.midiEventList = midiEventList.get ();
+	product->handleMessage (kMessageSetMidiEventList, &message);
+
+	const int32 count = product->controlTable ? std::max (product->controlCount, 0) : 0;
+	if (sampleAccurateAutomation)
+	{
+		updateQueues.resize (static_cast<size_t> (count));
+		for (int32 i = 0; i < count; ++i)
+			if (const CControlRecord* record = product->controlTable[i])
+			{
+				updateQueues[i] = std::make_unique<CVSTParamUpdateQueue> ();
+				updateQueues[i]->init (record->minValue, record->maxValue, &automationGranularity);
+			}
+	}
+
+	// Room for a few state restores or preset changes between two process calls.
+	constexpr size_t kBatchesBetweenBlocks = 4;
+	changes.allocate (kBatchesBetweenBlocks * (static_cast<size_t> (count) + 8));
+	snapshotCount = count;
+	snapshotValues.reset (new std::atomic<float>[static_cast<size_t> (count) + 1]);
+	publishSnapshot ();
+}
+
+void Processor::releaseEffectLinks ()
+{
+	if (product)
+	{
+		for (int32 i = 0; product->controlTable && i < product->controlCount; ++i)
+			if (CControlRecord* record = product->controlTable[i])
+				record->valueSource = nullptr;
+		ProcessMessage message {};
+		product->handleMessage (kMessageSetMidiEventList, &message);
+	}
+	updateQueues.clear ();
+	midiEventList.reset ();
 }
 
 void Processor::readProductSettings ()
@@ -254,15 +301,8 @@ void Processor::addUnitsAndPresets ()
 tresult PLUGIN_API Processor::terminate ()
 {
 	meterIndexes.clear ();
-	if (product)
-	{
-		// Nothing the wrapper made may stay reachable from the effect.
-		for (int32 i = 0; product->controlTable && i < product->controlCount; ++i)
-			if (CControlRecord* record = product->controlTable[i])
-				record->valueSource = nullptr;
-		ProcessMessage message {};
-		product->handleMessage (kMessageSetMidiEventList, &message);
-	}
+	// Nothing the wrapper made may stay reachable from the effect.
+	releaseEffectLinks ();
 	return SingleComponentEffect::terminate ();
 }
 
@@ -285,8 +325,22 @@ tresult PLUGIN_API Processor::setupProcessing (ProcessSetup& setup)
 
 tresult PLUGIN_API Processor::setActive (TBool state)
 {
-	if (state && product)
+	if (!state)
+	{
+		// The audio thread has stopped: what it left in the hand-off queue is applied here.
+		active.store (false, std::memory_order_release);
+		drainChanges ();
+		return kResultOk;
+	}
+	if (product)
+	{
+		drainChanges ();
 		prepareProduct ();
+		activeTailSamples = getTailSamples ();
+		silentSamples = 0;
+		publishSnapshot ();
+	}
+	active.store (true, std::memory_order_release);
 	return kResultOk;
 }
 
@@ -353,50 +407,6 @@ uint32 PLUGIN_API Processor::getTailSamples ()
 	if (!(samples > 0.0))
 		return 0;
 	return samples < 4294967295.0 ? static_cast<uint32> (samples) : kInfiniteTail;
-}
-
-tresult PLUGIN_API Processor::process (ProcessData& data)
-{
-	if (!product)
-		return kResultFalse;
-	// Until the effect runs here, the main input passes through unchanged.
-	if (data.numOutputs < 1 || !data.outputs || data.numSamples <= 0 ||
-	    data.symbolicSampleSize != kSample32)
-		return kResultOk;
-	AudioBusBuffers& out = data.outputs[0];
-	const AudioBusBuffers* in = data.numInputs > 0 && data.inputs ? &data.inputs[0] : nullptr;
-	const auto frames = static_cast<size_t> (data.numSamples);
-	uint64 silence = 0;
-	for (int32 c = 0; c < out.numChannels; ++c)
-	{
-		float* dst = out.channelBuffers32 ? out.channelBuffers32[c] : nullptr;
-		if (!dst)
-			continue;
-		const bool hasSource = in && c < in->numChannels && in->channelBuffers32 && in->channelBuffers32[c];
-		if (hasSource)
-		{
-			if (in->channelBuffers32[c] != dst)
-				std::memmove (dst, in->channelBuffers32[c], frames * sizeof (float));
-			if (c < 64)
-				silence |= in->silenceFlags & (uint64 (1) << c);
-		}
-		else
-		{
-			std::fill (dst, dst + frames, 0.0f);
-			if (c < 64)
-				silence |= uint64 (1) << c;
-		}
-	}
-	out.silenceFlags = silence;
-	return kResultOk;
-}
-
-tresult PLUGIN_API Processor::getMidiControllerAssignment (int32 /*busIndex*/, int16 /*channel*/,
-                                                           CtrlNumber /*midiControllerNumber*/,
-                                                           ParamID& id)
-{
-	id = 0;
-	return kResultFalse;
 }
 
 tresult PLUGIN_API Processor::queryInterface (const TUID iid, void** obj)

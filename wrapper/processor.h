@@ -2,10 +2,15 @@
 // translates between the host and it.
 #pragma once
 
+#include "framework/messages.h"
 #include "vst3_plugin_base/single_component_effect.h"
+#include "wrapper/control_change_queue.h"
 
 #include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstevents.h>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 class CControlRecord;
@@ -15,6 +20,14 @@ namespace Steinberg {
 namespace Vst {
 namespace Vrel2VST3 {
 
+class CVSTMidiEventList;
+class CVSTParamUpdateQueue;
+
+// Threads: the host's UI thread calls the controller operations, the state operations and the
+// preset change while the audio thread runs `process`. While the component is active, every
+// change that reaches the effect from the UI thread goes through a lock-free hand-off queue that
+// `process` drains first; getState then reads what the audio thread last published. While
+// inactive, both act on the effect directly.
 class Processor : public SingleComponentEffect, public IMidiMapping
 {
 public:
@@ -30,6 +43,26 @@ public:
 
 	//---IComponent
 	tresult PLUGIN_API setActive (TBool state) SMTG_OVERRIDE;
+	// The component's state stream (little-endian): int64 version 1, one field per control by
+	// data type, int16 bypass, float32 joystick X and Y. An untrusted stream is checked whole
+	// before anything changes.
+	tresult PLUGIN_API setState (IBStream* state) SMTG_OVERRIDE;
+	tresult PLUGIN_API getState (IBStream* state) SMTG_OVERRIDE;
+
+	//---IEditController
+	// The same stream into the host parameters.
+	tresult PLUGIN_API setComponentState (IBStream* state) SMTG_OVERRIDE;
+	// Also tells the effect (GUI message 13); the "Factory Presets" parameter loads a preset.
+	tresult PLUGIN_API setParamNormalized (ParamID id, ParamValue value) SMTG_OVERRIDE;
+
+	//---IUnitInfo: one program list, served from the "Factory Presets" parameter
+	int32 PLUGIN_API getProgramListCount () SMTG_OVERRIDE;
+	tresult PLUGIN_API getProgramListInfo (int32 listIndex, ProgramListInfo& info) SMTG_OVERRIDE;
+	tresult PLUGIN_API getProgramName (ProgramListID listId, int32 programIndex,
+	                                   String128 name) SMTG_OVERRIDE;
+
+	//---ComponentBase: texts from the editor
+	tresult receiveText (const char8* text) SMTG_OVERRIDE;
 
 	//---IAudioProcessor
 	tresult PLUGIN_API setupProcessing (ProcessSetup& setup) SMTG_OVERRIDE;
@@ -50,6 +83,16 @@ public:
 	tresult PLUGIN_API queryInterface (const TUID iid, void** obj) SMTG_OVERRIDE;
 	REFCOUNT_METHODS (SingleComponentEffect)
 
+	// Sets a host parameter from a plain value without telling the effect.
+	tresult setParameterFromPlain (ParamID id, ParamValue plainValue);
+	// Notifies the effect of a host parameter's new value (GUI message 13).
+	void sendGuiParameterChanged (ParamID id, ParamValue value);
+	// Pushes the effect's linked-control updates for every control to the host.
+	void refreshLinkedControls ();
+	void refreshLinkedControl (int32 controlID, float plainValue, bool fromState);
+	// The single-event form of the MIDI dispatch; true for note on and note off.
+	bool dispatchMidiEvent (const Event& event);
+
 	CPlugIn* getProduct () const { return product; }
 	const std::vector<int32>& getMeterIndexes () const { return meterIndexes; }
 	bool isBypassed () const { return bypass; }
@@ -63,8 +106,12 @@ protected:
 	bool unitsViewsEnabled = true;
 	int32 automationGranularity = 1;
 	bool sampleAccurateAutomation = false;
+	std::unique_ptr<CVSTMidiEventList> midiEventList;
+	std::vector<std::unique_ptr<CVSTParamUpdateQueue>> updateQueues;  // by list index; may hold null
+	GuiMessage guiMessage;
 
 private:
+	//---Set-up
 	void releaseProduct ();
 	void readProductSettings ();
 	void addBusses ();
@@ -74,6 +121,44 @@ private:
 	void addUnitsAndPresets ();
 	void prepareProduct ();
 	void useStereoBusses (SpeakerArrangement in, SpeakerArrangement out);
+	void makeEffectLinks ();
+	void releaseEffectLinks ();
+
+	//---Process road (audio thread)
+	tresult processBlock (ProcessData& data);
+	void applyParameterChanges (ProcessData& data);
+	void applyFixedParameterChange (ParamID id, ParamValue value);
+	void writeMeterOutputs (ProcessData& data, bool bufferMode);
+	void unbindUpdateQueues ();
+	CControlRecord* controlRecord (ParamID id) const;
+
+	//---Hand-off between the UI thread and the audio thread
+	// Starts a batch; false when the queue has no room for `count` changes.
+	bool beginChanges (size_t count);
+	void addChange (ControlChange::Kind kind, int32 index, double value);
+	// Publishes the batch; while inactive it is applied here and now.
+	void commitChanges ();
+	void drainChanges ();
+	void applyChange (const ControlChange& change);
+	void restoreControl (int32 index, float plainValue);
+	void restoreJoystickAxis (bool yAxis, float value);
+	void publishSnapshot ();
+
+	//---Controller
+	int32 presetSlotOfItem (int32 item) const;
+	void loadPreset (int32 slot);
+
+	CControlChangeQueue changes;
+	std::atomic<bool> active {false};
+	// What the audio thread last published, for getState while active.
+	std::unique_ptr<std::atomic<float>[]> snapshotValues;
+	int32 snapshotCount = 0;
+	std::atomic<bool> snapshotBypass {false};
+	std::atomic<float> snapshotJoystickX {0.0f};
+	std::atomic<float> snapshotJoystickY {0.0f};
+	// Silent input samples since the last sound, against the tail taken at activation.
+	uint64 silentSamples = 0;
+	uint32 activeTailSamples = 0;
 };
 
 }  // namespace Vrel2VST3

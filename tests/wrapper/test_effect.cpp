@@ -1,5 +1,6 @@
 #include "test_effect.h"
 
+#include <cmath>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -32,7 +33,9 @@ CTestEffect::CTestEffect (const TestEffectOptions& options) : options (options)
 		presetNames[k] = options.presetNames[k];
 	pluginIntSettings[kIntSettingKnobMode] = 2;
 	pluginIntSettings[kIntSettingSideChainEnabled] = options.sideChainEnabled;
-	pluginIntSettings[kIntSettingAutomationGranularity] = 1;
+	pluginIntSettings[kIntSettingAutomationGranularity] = options.automationGranularity;
+	pluginIntSettings[kIntSettingSampleAccurateAutomation] = options.sampleAccurateAutomation;
+	bufferProcessing = options.bufferProcessing;
 	pluginIntSettings[kIntSettingInfiniteTail] = options.infiniteTail;
 	pluginFloatSettings[kFloatSettingLatencySamples] = options.latencySamples;
 	pluginFloatSettings[kFloatSettingTailTimeMs] = options.tailTimeMs;
@@ -135,4 +138,119 @@ void CTestEffect::handleMessage (int32_t code, ProcessMessage* message)
 	CPlugIn::handleMessage (code, message);
 	if (code == kMessageSetMidiEventList && message)
 		keptMidiEventList = message->midiEventList;
+}
+
+float CTestEffect::gain () const
+{
+	return std::pow (10.0f, floats[0] / 20.0f);
+}
+
+bool CTestEffect::processFrame (const float* inputs, float* outputs, uint32_t inputCount,
+                                uint32_t outputCount)
+{
+	if (framesProcessed >= 0 && framesProcessed < kRecordedPositions)
+		framePositions[framesProcessed] = hostInfo.samplePosition;
+	++framesProcessed;
+	pollValueSources ();
+	smoothControls ();
+	const float g = gain ();
+	for (uint32_t c = 0; c < outputCount; ++c)
+		outputs[c] = c < inputCount ? inputs[c] * g : 0.0f;
+	meters[0] = std::fabs (outputs[0]);
+	return true;
+}
+
+bool CTestEffect::processChannelBuffers (float** inputs, float** outputs, uint32_t channelCount,
+                                         uint32_t frameCount)
+{
+	++bufferCalls;
+	for (uint32_t i = 0; i < frameCount; ++i)
+	{
+		pollValueSources ();
+		smoothControls ();
+		const float g = gain ();
+		for (uint32_t c = 0; c < channelCount; ++c)
+			outputs[c][i] = inputs[c][i] * g;
+	}
+	framesProcessed += frameCount;
+	return true;
+}
+
+bool CTestEffect::onControlChanged (int32_t controlID)
+{
+	if (controlID >= 0 && controlID < kMaxControlID)
+		++controlChangeCounts[controlID];
+	return true;
+}
+
+bool CTestEffect::onJoystickChanged (float, float, float, float, float, float)
+{
+	++joystickChangeCount;
+	return true;
+}
+
+namespace {
+
+void record (CTestEffect& effect, const CTestEffect::MidiCall& call)
+{
+	if (effect.midiCallCount < CTestEffect::kMaxMidiCalls)
+		effect.midiCalls[effect.midiCallCount++] = call;
+}
+
+}  // namespace
+
+bool CTestEffect::onMidiNoteOn (uint32_t channel, uint32_t note, uint32_t velocity)
+{
+	record (*this, {MidiCall::kNoteOn, channel, note, velocity, 0, 0, 0.0f, false, framesProcessed});
+	return true;
+}
+
+bool CTestEffect::onMidiNoteOff (uint32_t channel, uint32_t note, uint32_t velocity, bool allNotesOff)
+{
+	record (*this, {MidiCall::kNoteOff, channel, note, velocity, 0, 0, 0.0f, allNotesOff, framesProcessed});
+	return true;
+}
+
+bool CTestEffect::onMidiModWheel (uint32_t channel, uint32_t value)
+{
+	record (*this, {MidiCall::kModWheel, channel, value, 0, 0, 0, 0.0f, false, framesProcessed});
+	return true;
+}
+
+bool CTestEffect::onMidiPitchBend (uint32_t channel, int32_t value, float normalizedValue)
+{
+	record (*this, {MidiCall::kPitchBend, channel, 0, 0, 0, value, normalizedValue, false, framesProcessed});
+	return true;
+}
+
+bool CTestEffect::onMidiMessage (uint8_t channel, uint8_t status, uint8_t data1, uint8_t data2)
+{
+	record (*this, {MidiCall::kMessage, channel, status, data1, data2, 0, 0.0f, false, framesProcessed});
+	return true;
+}
+
+void* CTestEffect::handleGuiMessage (GuiMessage* message)
+{
+	if (message && message->code >= 0 && message->code < 16)
+	{
+		++guiMessageCounts[message->code];
+		lastGuiParameterIndex = message->parameterIndex;
+		lastGuiNormalizedValue = message->normalizedValue;
+	}
+	return CPlugIn::handleGuiMessage (message);
+}
+
+bool CTestEffect::setAuxInputInfo (AuxInputInfo* info)
+{
+	++auxCalls;
+	if (info)
+	{
+		lastAux = *info;
+		if (info->frameValues)
+		{
+			lastAuxFrame[0] = info->frameValues[0];
+			lastAuxFrame[1] = info->frameValues[1];
+		}
+	}
+	return true;
 }
