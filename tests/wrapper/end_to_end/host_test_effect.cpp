@@ -1,8 +1,8 @@
 // The effect of the end-to-end test bundle: the product-shaped test effect made audible, so a
 // host sees what reached it. Output = input x Brightness; a note on adds note/128 at its frame,
 // a note off subtracts it; meter 0 shows |output| of the last frame, meters 1 and 2 the last
-// controller message (number, value). Brightness answers MIDI controller 74; preset 0 moves
-// Brightness, Freq 3 and Seed 0; no tail.
+// controller message (number / 128, value / 128). Brightness answers MIDI controller 74;
+// preset 0 moves Brightness, Freq 3 and Seed 0; no tail.
 #include "test_effect.h"
 
 #include "wrapper/create_product_effect.h"
@@ -71,8 +71,8 @@ public:
 
 	bool onMidiMessage (uint8_t, uint8_t status, uint8_t data1, uint8_t) override
 	{
-		meters[1] = status;
-		meters[2] = data1;
+		meters[1] = status / 128.0f;  // meters travel normalised
+		meters[2] = data1 / 128.0f;
 		return true;
 	}
 

@@ -171,8 +171,8 @@ TEST (OfflineRender, MappedControllersReachTheEffectAtTheirBlock)
 	const auto blocks = tracedBlocks (run.out);
 	ASSERT_EQ (blocks.size (), 2u);
 	ASSERT_EQ (blocks[0].points.size (), 5u);
-	EXPECT_EQ (blocks[0].points[1], "0x00000077 offset 0 value 7.000000");    // controller number
-	EXPECT_EQ (blocks[0].points[2], "0x00000078 offset 0 value 127.000000");  // its value
+	EXPECT_EQ (blocks[0].points[1], "0x00000077 offset 0 value 0.054688");  // controller 7 / 128
+	EXPECT_EQ (blocks[0].points[2], "0x00000078 offset 0 value 0.992188");  // its value 127 / 128
 }
 
 }  // namespace

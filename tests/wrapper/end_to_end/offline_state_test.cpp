@@ -67,8 +67,8 @@ TEST (OfflineState, RoundTripIntoAFreshInstance)
 {
 	const Bytes first = savedState (scratchPath ("first"));
 	ASSERT_EQ (first.size (), kStateSize);
-	EXPECT_EQ (read<double> (first, kBrightness), 0.6);
-	EXPECT_FLOAT_EQ (read<float> (first, kFreq3), 10010.0f);
+	EXPECT_NEAR (read<double> (first, kBrightness), 0.6, 1e-7);  // the intake carries floats
+	EXPECT_NEAR (read<float> (first, kFreq3), 20.0 + 19980.0 * std::log10 (9 * 0.5 + 1), 0.05);  // log taper
 	EXPECT_EQ (read<int32_t> (first, kSeed0), 50000);
 	EXPECT_EQ (read<uint32_t> (first, kSwitch2), 3u);
 
