@@ -275,14 +275,33 @@ void CPlugIn::setControlRecordNormalized(CControlRecord* record, float normalize
         return;
     normalized = std::min(std::max(normalized, 0.0f), 1.0f);
     float value = (record->maxValue - record->minValue) * normalized + record->minValue;
-    if (!clampToRange(*record, &value))
-        return;
+    if (clampToRange(*record, &value))
+        writeControl(record, value, IntConversion::RoundHalfUp, immediate);
+}
 
+void CPlugIn::setControlValue(uint32_t index, float plainValue)
+{
+    setControlRecordValue(recordAt(index), plainValue);
+}
+
+void CPlugIn::setControlRecordValue(CControlRecord* record, float plainValue)
+{
+    if (record != nullptr && clampToRange(*record, &plainValue))
+        writeControl(record, plainValue, IntConversion::Truncate, false);
+}
+
+// Writes a clamped plain value into the record's variable (or its smoothing target) and
+// notifies; a list entry that does not change is neither written nor notified.
+void CPlugIn::writeControl(CControlRecord* record, float value, IntConversion intConversion,
+                           bool immediate)
+{
     switch (record->dataType) {
     case kDataTypeInt:
         if (record->intVariable == nullptr)
             return;
-        *record->intVariable = saturateToInt32(roundHalfUp(value));
+        *record->intVariable = saturateToInt32(intConversion == IntConversion::Truncate
+                                                   ? std::trunc(static_cast<double>(value))
+                                                   : roundHalfUp(value));
         break;
     case kDataTypeFloat:
         if (record->floatVariable == nullptr)
@@ -304,53 +323,6 @@ void CPlugIn::setControlRecordNormalized(CControlRecord* record, float normalize
         if (record->uintVariable == nullptr)
             return;
         const uint32_t entry = saturateToUInt32(roundHalfUp(value));
-        if (entry == *record->uintVariable)
-            return;
-        *record->uintVariable = entry;
-        break;
-    }
-    default:
-        return;
-    }
-    onControlChanged(record->controlID);
-}
-
-void CPlugIn::setControlValue(uint32_t index, float plainValue)
-{
-    setControlRecordValue(recordAt(index), plainValue);
-}
-
-void CPlugIn::setControlRecordValue(CControlRecord* record, float plainValue)
-{
-    if (record == nullptr || !clampToRange(*record, &plainValue))
-        return;
-
-    switch (record->dataType) {
-    case kDataTypeInt:
-        if (record->intVariable == nullptr)
-            return;
-        *record->intVariable = saturateToInt32(std::trunc(static_cast<double>(plainValue)));
-        break;
-    case kDataTypeFloat:
-        if (record->floatVariable == nullptr)
-            return;
-        if (record->smoothingEnabled)
-            record->smoothingTarget = plainValue;
-        else
-            *record->floatVariable = plainValue;
-        break;
-    case kDataTypeDouble:
-        if (record->doubleVariable == nullptr)
-            return;
-        if (record->smoothingEnabled)
-            record->smoothingTarget = plainValue;
-        else
-            *record->doubleVariable = plainValue;
-        break;
-    case kDataTypeUInt: {
-        if (record->uintVariable == nullptr)
-            return;
-        const uint32_t entry = saturateToUInt32(roundHalfUp(plainValue));
         if (entry == *record->uintVariable)
             return;
         *record->uintVariable = entry;

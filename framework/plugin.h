@@ -154,7 +154,11 @@ public:
     float tailTimeMs() const { return pluginFloatSettings[kFloatSettingTailTimeMs]; }
 
 private:
+    enum class IntConversion { RoundHalfUp, Truncate };
+
     CControlRecord* recordAt(uint32_t index) const;
+    void writeControl(CControlRecord* record, float value, IntConversion intConversion,
+                      bool immediate);
     void prepareSmoother(CControlRecord* record, float value) const;
     void mixJoystickAndNotify(bool rotated);
     void freeControlTables();

@@ -21,8 +21,6 @@ namespace {
 CPluginFactory* gPluginFactory = nullptr;
 std::mutex gFactoryMutex;
 
-}  // namespace
-
 IPluginFactory* getPluginFactory ()
 {
 	std::lock_guard<std::mutex> lock (gFactoryMutex);
@@ -42,6 +40,7 @@ IPluginFactory* getPluginFactory ()
 	return gPluginFactory;
 }
 
+}  // namespace
 }  // namespace Vrel2VST3
 }  // namespace Vst
 }  // namespace Steinberg

@@ -86,6 +86,10 @@ tresult PLUGIN_API Processor::initialize (FUnknown* context)
 		releaseEffectLinks ();
 		releaseProduct ();
 	}
+	latencySamples = 0;
+	sideChainEnabled = false;
+	sampleAccurateAutomation = false;
+	automationGranularity = 1;
 	product = createProductEffect ();
 	if (product)
 	{
