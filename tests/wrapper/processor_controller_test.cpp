@@ -53,12 +53,15 @@ std::u16string u16 (const char16* s)
 	return std::u16string (reinterpret_cast<const char16_t*> (s));
 }
 
-using ControllerOperations = ProcessorFixture;
+class ControllerOperations : public ProcessorFixture
+{
+protected:
+	CountingHandler handler;  // outlives the processors, which the fixture ends in TearDown
+};
 
 TEST_F (ControllerOperations, PresetZeroLoadsEveryControlAndTheJoystick)
 {
 	Processor* p = make ();
-	CountingHandler handler;
 	p->setComponentHandler (&handler);
 	CTestEffect& fx = effectOf (p);
 	fx.controlTable[kLevel0]->presetValues[0] = 6.0;

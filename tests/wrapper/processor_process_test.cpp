@@ -461,3 +461,24 @@ TEST_F (ProcessRoad, WithoutAnEffectProcessFails)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F (ProcessRoad, AnEffectWithoutAudioInputRunsOnSilentFrames)
+{
+	TestEffectOptions options;
+	options.noAudioInput = true;
+	Processor* p = make (options);
+	CTestEffect& fx = effectOf (p);
+	HostBlock block;
+	block.data.numInputs = 0;
+	block.data.inputs = nullptr;
+	std::fill (block.outL.begin (), block.outL.end (), 9.0f);
+	block.inChanges.add (kParamBypass, 0, 1.0);  // no input to pass: bypass does not apply
+	ASSERT_EQ (p->process (block.data), kResultOk);
+	EXPECT_EQ (fx.framesProcessed, 64);
+	EXPECT_EQ (block.outL, std::vector<float> (64, 0.0f));
+	EXPECT_EQ (block.outChanges.getParameterCount (), CTestEffect::kMeterCount);
+}
+
+}  // namespace
