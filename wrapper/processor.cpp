@@ -96,6 +96,7 @@ tresult PLUGIN_API Processor::initialize (FUnknown* context)
 		product->initialize ();
 		readProductSettings ();
 		makeEffectLinks ();
+		tailSamples = getTailSamples ();
 	}
 
 	if (baseResult == kResultOk)
@@ -309,6 +310,9 @@ void Processor::prepareProduct ()
 {
 	product->sampleRate = static_cast<int32_t> (processSetup.sampleRate);
 	product->prepareForProcessing ();
+	// The road lets a silent input run through the tail before it skips blocks.
+	tailSamples = getTailSamples ();
+	silentSamples = 0;
 }
 
 tresult PLUGIN_API Processor::setupProcessing (ProcessSetup& setup)
@@ -335,8 +339,6 @@ tresult PLUGIN_API Processor::setActive (TBool state)
 	{
 		drainChanges ();
 		prepareProduct ();
-		activeTailSamples = getTailSamples ();
-		silentSamples = 0;
 		publishSnapshot ();
 	}
 	active.store (true, std::memory_order_release);

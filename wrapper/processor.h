@@ -156,9 +156,9 @@ private:
 	std::atomic<bool> snapshotBypass {false};
 	std::atomic<float> snapshotJoystickX {0.0f};
 	std::atomic<float> snapshotJoystickY {0.0f};
-	// Silent input samples since the last sound, against the tail taken at activation.
+	// Silent input samples since the last sound, against the effect's tail.
 	uint64 silentSamples = 0;
-	uint32 activeTailSamples = 0;
+	uint32 tailSamples = 0;
 };
 
 }  // namespace Vrel2VST3

@@ -115,7 +115,7 @@ tresult Processor::processBlock (ProcessData& data)
 	// tail has run out since the last sound.
 	if (in && isSilent (*in))
 	{
-		const bool tailDone = activeTailSamples != kInfiniteTail && silentSamples >= activeTailSamples;
+		const bool tailDone = tailSamples != kInfiniteTail && silentSamples >= tailSamples;
 		silentSamples += static_cast<uint64> (frames);
 		if (tailDone)
 		{
