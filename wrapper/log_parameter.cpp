@@ -1,6 +1,5 @@
 #include "wrapper/log_parameter.h"
 
-#include "wrapper/tapered_parameter_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,11 +18,9 @@ constexpr double kInverseDecades = 0.4166666666666667;
 LogParameter::LogParameter (const TChar* title, ParamID id, const TChar* units,
                             ParamValue minPlain, ParamValue maxPlain, ParamValue defaultPlain,
                             int32 stepCount, int32 flags, UnitID unitID)
-: minPlain (minPlain), maxPlain (maxPlain)
+: TaperedParameter (title, id, units, minPlain, maxPlain, stepCount, flags, unitID)
 {
-	setTaperedInfo (info, title, units, id, stepCount, flags, unitID);
-	info.defaultNormalizedValue = valueNormalized =
-	    static_cast<float> (toNormalized (defaultPlain));
+	setDefaultPlain (defaultPlain);
 }
 
 ParamValue LogParameter::toNormalized (ParamValue plain) const
@@ -45,20 +42,6 @@ ParamValue LogParameter::toPlain (ParamValue normalized) const
 		a = static_cast<float> (static_cast<double> (std::log10 (n)) * kInverseDecades + 1.0);
 	a = std::clamp (a, 0.0f, 1.0f);
 	return minPlain + (maxPlain - minPlain) * a;
-}
-
-void LogParameter::toString (ParamValue normalized, String128 string) const
-{
-	printPlain (toPlain (normalized), precision, string);
-}
-
-bool LogParameter::fromString (const TChar* string, ParamValue& normalized) const
-{
-	double plain = 0.0;
-	if (!scanPlain (string, plain))
-		return false;
-	normalized = toNormalized (plain);
-	return true;
 }
 
 }  // namespace Vrel2VST3

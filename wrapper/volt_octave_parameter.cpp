@@ -1,7 +1,6 @@
 #include "wrapper/volt_octave_parameter.h"
 
 #include "wrapper/fast_math.h"
-#include "wrapper/tapered_parameter_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,11 +13,9 @@ VoltOctaveParameter::VoltOctaveParameter (const TChar* title, ParamID id, const 
                                           ParamValue minPlain, ParamValue maxPlain,
                                           ParamValue defaultPlain, int32 stepCount, int32 flags,
                                           UnitID unitID)
-: minPlain (minPlain), maxPlain (maxPlain)
+: TaperedParameter (title, id, units, minPlain, maxPlain, stepCount, flags, unitID)
 {
-	setTaperedInfo (info, title, units, id, stepCount, flags, unitID);
-	info.defaultNormalizedValue = valueNormalized =
-	    static_cast<float> (toNormalized (defaultPlain));
+	setDefaultPlain (defaultPlain);
 }
 
 bool VoltOctaveParameter::isTaperable (double minPlain, double maxPlain)
@@ -55,20 +52,6 @@ ParamValue VoltOctaveParameter::toPlain (ParamValue normalized) const
 	const float a = static_cast<float> (minPlain * w);
 	const float q = static_cast<float> ((a - minPlain) / (maxPlain - minPlain));
 	return minPlain + (maxPlain - minPlain) * q;
-}
-
-void VoltOctaveParameter::toString (ParamValue normalized, String128 string) const
-{
-	printPlain (toPlain (normalized), precision, string);
-}
-
-bool VoltOctaveParameter::fromString (const TChar* string, ParamValue& normalized) const
-{
-	double plain = 0.0;
-	if (!scanPlain (string, plain))
-		return false;
-	normalized = toNormalized (plain);
-	return true;
 }
 
 }  // namespace Vrel2VST3
