@@ -15,13 +15,7 @@ CModulatedDelay::CModulatedDelay(int rate, int tableSize)
 
 // Equivalent to building a new LFO and a new delay line, without giving up their memory.
 void CModulatedDelay::rebuildLfoAndDelay() {
-  lfo.sampleRate = sampleRate;
-  lfo.rateHz = rateHz;
-  lfo.invert = false;
-  lfo.waveform = lfoWaveform;
-  lfo.bandLimited = lfoBandLimited;
-  lfo.unipolar = lfoUnipolar;
-  lfo.reset();
+  lfo.rebuild(sampleRate, rateHz, lfoWaveform, lfoBandLimited, lfoUnipolar);
   delay.assign(sampleRate, delayMs, bufferLength);
 }
 

@@ -120,3 +120,14 @@ void CModulationLfo::process(double* output, double* quadratureOutput) {
   *output = value;
   *quadratureOutput = quadrature;
 }
+
+void CModulationLfo::rebuild(int newSampleRate, double newRateHz, int newWaveform,
+                             int newBandLimited, int newUnipolar) {
+  sampleRate = newSampleRate;
+  rateHz = newRateHz;
+  invert = false;
+  waveform = newWaveform;
+  bandLimited = newBandLimited;
+  unipolar = newUnipolar;
+  reset();
+}

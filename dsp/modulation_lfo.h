@@ -16,6 +16,9 @@ class CModulationLfo {
   void updateIncrement();
   void reset();
   void restart();
+  // The same as constructing anew with these settings, keeping the tables' memory.
+  void rebuild(int newSampleRate, double newRateHz, int newWaveform, int newBandLimited,
+               int newUnipolar);
   void setSampleRate(int rate) { sampleRate = rate; }
   void process(double* output, double* quadratureOutput);
 

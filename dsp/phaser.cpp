@@ -44,13 +44,7 @@ void CPhaser::setDefaults() {
   feedback = 0.0;
   wetMix = 0.5;
   // Same as a newly built LFO and newly built stages, without giving up their memory.
-  lfo.sampleRate = sampleRate;
-  lfo.rateHz = rateHz;
-  lfo.invert = false;
-  lfo.waveform = lfoWaveform;
-  lfo.bandLimited = lfoBandLimited;
-  lfo.unipolar = lfoUnipolar;
-  lfo.reset();
+  lfo.rebuild(sampleRate, rateHz, lfoWaveform, lfoBandLimited, lfoUnipolar);
   for (BiQuad& stage : stages) stage = BiQuad();
   clearState();
   invalidateSweep();
