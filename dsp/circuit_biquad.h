@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/sample_guards.h"
+
 #include <cmath>
 
 // Coefficients of one biquad, unnormalised:
@@ -43,6 +45,7 @@ protected:
   void clearAll(double outputGain);
 
   double step(double x, double guardLevel) {
+    x = sample_guards::admitFinite(x);  // non-finite input enters as silence
     double y = (b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_) * invA0_;
     if (!(std::fabs(y) > guardLevel)) y = 0.0;  // inside the band, or not a number
     x2_ = x1_;

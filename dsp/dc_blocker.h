@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/sample_guards.h"
+
 #include <cmath>
 
 // One-pole, one-zero DC blocker: H(z) = (1 - z^-1) / (1 - R z^-1), R = 1 - 2 pi fc / fs.
@@ -20,6 +22,7 @@ public:
   void design(double cutoffHz, double sampleRate);
 
   double process(double x) {
+    x = sample_guards::admitFinite(x);  // non-finite input enters as silence
     double y = pole_ * lastOutput_ + x - lastInput_;
     if (!(std::fabs(y) >= kGuardLevel)) y = 0.0;
     lastInput_ = x;

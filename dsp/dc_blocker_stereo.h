@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/sample_guards.h"
+
 #include <cmath>
 #include <complex>
 
@@ -25,7 +27,9 @@ public:
   // New corner, state kept.
   void design(double cutoffHz, double sampleRate);
 
-  void process(const Stereo& x) {
+  void process(const Stereo& input) {
+    // Non-finite input enters as silence.
+    const Stereo x(sample_guards::admitFinite(input.real()), sample_guards::admitFinite(input.imag()));
     double left = pole_ * lastOutput_.real() + x.real() - lastInput_.real();
     double right = pole_ * lastOutput_.imag() + x.imag() - lastInput_.imag();
     if (!(std::fabs(left) >= kGuardLevel)) left = 0.0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/sample_guards.h"
+
 #include <cmath>
 
 // Second-order state-variable filter in the trapezoidal (topology-preserving) form with a
@@ -25,6 +27,7 @@ public:
 
   // One step; returns the band-pass normalised to unity gain at the centre (2R * band-pass).
   double process(double x) {
+    x = sample_guards::admitFinite(x);  // non-finite input enters as silence
     if (!(std::fabs(x) >= kGuardLevel)) x = 0.0;
     highPass_ = (x - state1_ * twoRPlusG_ - state2_) * h_;
     const double v = highPass_ * g_;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <complex>
 #include <sstream>
 #include <string>
@@ -481,14 +482,16 @@ TEST(CircuitBiquad, DecayingTailHasNoSubnormals) {
   });
 }
 
-TEST(CircuitBiquad, NotANumberIsFlushed) {
-  forEachClass([&](const char* name, auto prototype, auto, auto, const auto&) {
-    auto f = prototype;
-    EXPECT_EQ(f.process(std::nan("")), 0.0) << name;
-    f.process(0.0);
-    f.process(0.0);
-    EXPECT_FALSE(std::isnan(f.process(0.5))) << name;
-  });
+TEST(CircuitBiquad, NonFiniteInputEntersAsSilence) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double bad : {std::nan(""), inf, -inf}) {
+    forEachClass([&](const char* name, auto prototype, auto, auto designGood, const auto&) {
+      auto f = prototype;
+      designGood(f);
+      EXPECT_EQ(f.process(bad), 0.0) << name << " " << bad;
+      for (int n = 0; n < 8; ++n) ASSERT_TRUE(std::isfinite(f.process(0.5))) << name << " " << bad;
+    });
+  }
 }
 
 }  // namespace

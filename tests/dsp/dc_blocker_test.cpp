@@ -102,12 +102,17 @@ TEST(DCBlocker, DecayingTailHasNoSubnormalsAndReachesZero) {
   EXPECT_EQ(stereo.getOutput(), Stereo(0.0, 0.0));
 }
 
-TEST(DCBlocker, NotANumberDoesNotStick) {
-  CDCBlocker blocker;
-  blocker.process(std::numeric_limits<double>::quiet_NaN());
-  EXPECT_EQ(blocker.getOutput(), 0.0);
-  blocker.process(0.0);
-  EXPECT_EQ(blocker.process(1.0), 1.0);
+TEST(DCBlocker, NonFiniteInputEntersAsSilence) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double bad : {std::numeric_limits<double>::quiet_NaN(), inf, -inf}) {
+    CDCBlocker blocker;
+    EXPECT_EQ(blocker.process(bad), 0.0) << bad;
+    EXPECT_EQ(blocker.process(1.0), 1.0) << bad;
+
+    CDCBlockerStereo stereo;
+    stereo.process(Stereo(bad, 1.0));
+    EXPECT_EQ(stereo.getOutput(), Stereo(0.0, 1.0)) << bad;
+  }
 }
 
 }  // namespace

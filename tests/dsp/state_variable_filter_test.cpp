@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "filter_test_signals.h"
 
@@ -77,6 +78,15 @@ TEST(StateVariableFilter, DecayingTailHasNoSubnormalsAndReachesZero) {
     }
     EXPECT_EQ(svf.getLowPassOutput(), 0.0) << r.fc << " Hz";
     EXPECT_EQ(svf.getBandPassOutput(), 0.0) << r.fc << " Hz";
+  }
+}
+
+TEST(StateVariableFilter, NonFiniteInputEntersAsSilence) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double bad : {std::numeric_limits<double>::quiet_NaN(), inf, -inf}) {
+    CStateVariableFilter svf;
+    EXPECT_EQ(svf.process(bad), 0.0) << bad;
+    for (int n = 0; n < 8; ++n) ASSERT_TRUE(std::isfinite(svf.process(0.5))) << bad;
   }
 }
 
