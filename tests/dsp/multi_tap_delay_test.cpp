@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sparse_response.h"
+
 namespace {
 
 constexpr double kWeights[CMultiTapDelay::kTapCount] = {0.5,  0.35,  0.25,  0.2,   0.12, 0.07,
@@ -21,17 +23,6 @@ std::vector<double> impulseResponse(CMultiTapDelay& delay, int n) {
     out[i] = delay.getOutput();
   }
   return out;
-}
-
-void expectSparse(const std::vector<double>& out, const std::map<int, double>& expected) {
-  for (int i = 0; i < static_cast<int>(out.size()); ++i) {
-    const auto it = expected.find(i);
-    if (it == expected.end()) {
-      ASSERT_EQ(out[i], 0.0) << "at sample " << i;
-    } else {
-      EXPECT_DOUBLE_EQ(out[i], it->second) << "at sample " << i;
-    }
-  }
 }
 
 // Expected impulse response with feedback 0 and wet 1: the dry impulse plus one echo per tap.

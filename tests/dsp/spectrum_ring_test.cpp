@@ -7,9 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <stdexcept>
 #include <vector>
+
+#include "filter_test_signals.h"
 
 using Complex = std::complex<double>;
 
@@ -122,14 +123,6 @@ private:
   int position = 0, irPosition = 0;
 };
 
-std::vector<double> randomValues(size_t n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  std::vector<double> v(n);
-  for (double& x : v) x = u(rng);
-  return v;
-}
-
 struct RingCase {
   int length;
   int block;
@@ -185,9 +178,9 @@ TEST(SpectrumRing, RefusesSizesThatAreNotPowersOfTwo) {
 TEST(SpectrumRing, RealConvolutionEqualsDirectFir) {
   for (const RingCase c : {RingCase{2048, 64}, RingCase{1024, 32}, RingCase{256, 16}}) {
     SCOPED_TRACE(c.length);
-    const std::vector<double> ir = randomValues(size_t(c.length), 11);
-    const std::vector<double> left = randomValues(size_t(3 * c.length), 12);
-    const std::vector<double> right = randomValues(size_t(3 * c.length), 13);
+    const std::vector<double> ir = filter_test::noise(size_t(c.length), 1.0, 11);
+    const std::vector<double> left = filter_test::noise(size_t(3 * c.length), 1.0, 12);
+    const std::vector<double> right = filter_test::noise(size_t(3 * c.length), 1.0, 13);
     RealConvolver convolveLeft(ir, c.block), convolveRight(ir, c.block);
     const int latency = 2 * c.block - 1;
     double worst = 0;
@@ -207,9 +200,9 @@ TEST(SpectrumRing, RealConvolutionEqualsDirectFir) {
 TEST(SpectrumRing, StereoConvolutionEqualsDirectFir) {
   for (const RingCase c : {RingCase{2048, 64}, RingCase{1024, 32}}) {
     SCOPED_TRACE(c.length);
-    const std::vector<double> ir = randomValues(size_t(c.length), 21);
-    const std::vector<double> left = randomValues(size_t(3 * c.length), 22);
-    const std::vector<double> right = randomValues(size_t(3 * c.length), 23);
+    const std::vector<double> ir = filter_test::noise(size_t(c.length), 1.0, 21);
+    const std::vector<double> left = filter_test::noise(size_t(3 * c.length), 1.0, 22);
+    const std::vector<double> right = filter_test::noise(size_t(3 * c.length), 1.0, 23);
     StereoConvolver convolver(ir, c.block);
     const int latency = 2 * c.block - 1;
     double worst = 0;

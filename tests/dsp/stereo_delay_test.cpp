@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sparse_response.h"
+
 namespace {
 
 using Sample = CStereoDelay::Sample;
@@ -19,18 +21,6 @@ std::vector<double> impulseResponse(CStereoDelay& delay, int n) {
     out[i] = delay.getOutput().real();
   }
   return out;
-}
-
-// Every sample is expected to be 0 except those listed.
-void expectSparse(const std::vector<double>& out, const std::map<int, double>& expected) {
-  for (int i = 0; i < static_cast<int>(out.size()); ++i) {
-    const auto it = expected.find(i);
-    if (it == expected.end()) {
-      ASSERT_EQ(out[i], 0.0) << "at sample " << i;
-    } else {
-      EXPECT_DOUBLE_EQ(out[i], it->second) << "at sample " << i;
-    }
-  }
 }
 
 TEST(StereoDelay, EchoesDecayByFeedbackAtTheDelay) {

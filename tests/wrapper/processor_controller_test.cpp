@@ -199,12 +199,7 @@ TEST_F (ControllerOperations, EditorTexts)
 		total += count;
 	EXPECT_EQ (total, 2);
 
-	TestEffectOptions options;
-	options.failCreation = true;
-	nextTestEffectOptions () = options;
-	auto* bare = new Processor ();
-	bare->initialize (host);
-	processors.push_back (bare);
+	Processor* bare = makeWithoutEffect ();
 	EXPECT_EQ (bare->receiveText ("VSTGUITimerPing"), kResultOk);
 }
 

@@ -113,6 +113,19 @@ protected:
 		return p;
 	}
 
+	// A Processor whose effect could not be made: every host-facing call must cope.
+	Processor* makeWithoutEffect ()
+	{
+		TestEffectOptions options;
+		options.failCreation = true;
+		nextTestEffectOptions () = options;
+		auto* p = new Processor ();
+		p->initialize (host);
+		processors.push_back (p);
+		nextTestEffectOptions () = TestEffectOptions ();
+		return p;
+	}
+
 	static CTestEffect& effectOf (Processor* p) { return *static_cast<CTestEffect*> (p->getProduct ()); }
 
 	static std::vector<uint8_t> stateOf (Processor* p)

@@ -450,12 +450,7 @@ TEST_F (ProcessRoad, HostAutomationInTheBlockWinsOverAnEarlierRestore)
 
 TEST_F (ProcessRoad, WithoutAnEffectProcessFails)
 {
-	TestEffectOptions options;
-	options.failCreation = true;
-	nextTestEffectOptions () = options;
-	auto* p = new Processor ();
-	p->initialize (host);
-	processors.push_back (p);
+	Processor* p = makeWithoutEffect ();
 	HostBlock block;
 	EXPECT_EQ (p->process (block.data), kResultFalse);
 }

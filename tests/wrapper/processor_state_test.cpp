@@ -260,12 +260,7 @@ TEST_F (StateStream, AFullHandOffRefusesTheRestore)
 
 TEST_F (StateStream, WithoutAnEffectNothingIsRead)
 {
-	TestEffectOptions options;
-	options.failCreation = true;
-	nextTestEffectOptions () = options;
-	auto* p = new Processor ();
-	p->initialize (host);
-	processors.push_back (p);
+	Processor* p = makeWithoutEffect ();
 	Steinberg::MemoryStream stream;
 	EXPECT_EQ (p->getState (&stream), kResultFalse);
 	EXPECT_EQ (stream.getSize (), 0);
