@@ -15,103 +15,122 @@
 #include "dsp/reverb.h"
 #include "dsp/wave_table_lfo.h"
 
-namespace {
+namespace
+{
 
 constexpr int kBlock = 512;
 constexpr int kRate = 44100;
 
-const std::vector<double>& guitarLikeInput() {
-  static const std::vector<double> input = [] {
-    std::mt19937 rng(1);
-    std::uniform_real_distribution<double> noise(-0.1, 0.1);
-    std::vector<double> x(kBlock);
-    for (int n = 0; n < kBlock; ++n)
-      x[n] = 0.5 * std::sin(2.0 * 3.141592653589793 * 196.0 * n / kRate) + noise(rng);
-    return x;
-  }();
-  return input;
+const std::vector<double>& guitarLikeInput()
+{
+    static const std::vector<double> input = []
+    {
+        std::mt19937 rng(1);
+        std::uniform_real_distribution<double> noise(-0.1, 0.1);
+        std::vector<double> x(kBlock);
+        for (int n = 0; n < kBlock; ++n)
+            x[n] = 0.5 * std::sin(2.0 * 3.141592653589793 * 196.0 * n / kRate) + noise(rng);
+        return x;
+    }();
+    return input;
 }
 
-void reportPerSample(benchmark::State& state) {
-  state.SetItemsProcessed(state.iterations() * kBlock);
-  state.counters["per_sample"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+void reportPerSample(benchmark::State& state)
+{
+    state.SetItemsProcessed(state.iterations() * kBlock);
+    state.counters["per_sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 template <class Block>
-void runBlock(benchmark::State& state, Block& block, const std::vector<double>& input) {
-  for (auto _ : state) {
-    double sum = 0.0;
-    for (double x : input) sum += block.process(x);
-    benchmark::DoNotOptimize(sum);
-  }
-  reportPerSample(state);
+void runBlock(benchmark::State& state, Block& block, const std::vector<double>& input)
+{
+    for (auto _ : state)
+    {
+        double sum = 0.0;
+        for (double x : input)
+            sum += block.process(x);
+        benchmark::DoNotOptimize(sum);
+    }
+    reportPerSample(state);
 }
 
-void BM_WaveTableLfo(benchmark::State& state) {
-  CWaveTableLfo lfo;
-  lfo.rateHz = 5.0f;
-  lfo.waveform = 2;
-  lfo.reset();
-  for (auto _ : state) {
-    float main = 0.0f, quadrature = 0.0f;
-    for (int n = 0; n < kBlock; ++n) {
-      lfo.process(&main, &quadrature);
-      benchmark::DoNotOptimize(main);
+void BM_WaveTableLfo(benchmark::State& state)
+{
+    CWaveTableLfo lfo;
+    lfo.rateHz = 5.0f;
+    lfo.waveform = 2;
+    lfo.reset();
+    for (auto _ : state)
+    {
+        float main = 0.0f, quadrature = 0.0f;
+        for (int n = 0; n < kBlock; ++n)
+        {
+            lfo.process(&main, &quadrature);
+            benchmark::DoNotOptimize(main);
+        }
     }
-  }
-  reportPerSample(state);
+    reportPerSample(state);
 }
 BENCHMARK(BM_WaveTableLfo);
 
-void BM_ModulationLfo(benchmark::State& state) {
-  CModulationLfo lfo(1024, kRate, 0.5, false, 0, 0, 1);
-  for (auto _ : state) {
-    double main = 0.0, quadrature = 0.0;
-    for (int n = 0; n < kBlock; ++n) {
-      lfo.process(&main, &quadrature);
-      benchmark::DoNotOptimize(main);
+void BM_ModulationLfo(benchmark::State& state)
+{
+    CModulationLfo lfo(1024, kRate, 0.5, false, 0, 0, 1);
+    for (auto _ : state)
+    {
+        double main = 0.0, quadrature = 0.0;
+        for (int n = 0; n < kBlock; ++n)
+        {
+            lfo.process(&main, &quadrature);
+            benchmark::DoNotOptimize(main);
+        }
     }
-  }
-  reportPerSample(state);
+    reportPerSample(state);
 }
 BENCHMARK(BM_ModulationLfo);
 
-void BM_CombDelayLine(benchmark::State& state) {
-  CDelayLine comb(kRate, 1116.5, -0.69);
-  runBlock(state, comb, guitarLikeInput());
+void BM_CombDelayLine(benchmark::State& state)
+{
+    CDelayLine comb(kRate, 1116.5, -0.69);
+    runBlock(state, comb, guitarLikeInput());
 }
 BENCHMARK(BM_CombDelayLine);
 
-void BM_AllPassDelay(benchmark::State& state) {
-  CAllPassDelay allPass(kRate, 225, -0.6);
-  runBlock(state, allPass, guitarLikeInput());
+void BM_AllPassDelay(benchmark::State& state)
+{
+    CAllPassDelay allPass(kRate, 225, -0.6);
+    runBlock(state, allPass, guitarLikeInput());
 }
 BENCHMARK(BM_AllPassDelay);
 
-void BM_FractionalDelaySwept(benchmark::State& state) {
-  CFractionalDelay line(kRate, 5.0, 2 * kRate, 0.5, 0.5);
-  const std::vector<double>& input = guitarLikeInput();
-  double ms = 5.0;
-  for (auto _ : state) {
-    double sum = 0.0;
-    for (double x : input) {
-      ms = ms < 30.0 ? ms + 0.001 : 5.0;
-      line.setDelayMs(ms);
-      sum += line.process(x);
+void BM_FractionalDelaySwept(benchmark::State& state)
+{
+    CFractionalDelay line(kRate, 5.0, 2 * kRate, 0.5, 0.5);
+    const std::vector<double>& input = guitarLikeInput();
+    double ms = 5.0;
+    for (auto _ : state)
+    {
+        double sum = 0.0;
+        for (double x : input)
+        {
+            ms = ms < 30.0 ? ms + 0.001 : 5.0;
+            line.setDelayMs(ms);
+            sum += line.process(x);
+        }
+        benchmark::DoNotOptimize(sum);
     }
-    benchmark::DoNotOptimize(sum);
-  }
-  reportPerSample(state);
+    reportPerSample(state);
 }
 BENCHMARK(BM_FractionalDelaySwept);
 
-void BM_ModulatedDelay(benchmark::State& state) {
-  const int mode = static_cast<int>(state.range(0));
-  CModulatedDelay delay(kRate, 1024, 2 * kRate, mode);
-  delay.prepare(kRate, 1.0, 1.0, 0, 0, 0.5, 0.5, mode);
-  runBlock(state, delay, guitarLikeInput());
+void BM_ModulatedDelay(benchmark::State& state)
+{
+    const int mode = static_cast<int>(state.range(0));
+    CModulatedDelay delay(kRate, 1024, 2 * kRate, mode);
+    delay.prepare(kRate, 1.0, 1.0, 0, 0, 0.5, 0.5, mode);
+    runBlock(state, delay, guitarLikeInput());
 }
 BENCHMARK(BM_ModulatedDelay)
     ->ArgName("mode")
@@ -119,50 +138,58 @@ BENCHMARK(BM_ModulatedDelay)
     ->Arg(CModulatedDelay::kVibrato)
     ->Arg(CModulatedDelay::kChorus);
 
-void BM_PhaserTypical(benchmark::State& state) {
-  CPhaser phaser(kRate, 1024);
-  phaser.prepare(0.34, 0.5, 0, 0, 0.5, 1.0, 3.75, 0.3, 0.5);  // the product's defaults
-  runBlock(state, phaser, guitarLikeInput());
+void BM_PhaserTypical(benchmark::State& state)
+{
+    CPhaser phaser(kRate, 1024);
+    phaser.prepare(0.34, 0.5, 0, 0, 0.5, 1.0, 3.75, 0.3, 0.5); // the product's defaults
+    runBlock(state, phaser, guitarLikeInput());
 }
 BENCHMARK(BM_PhaserTypical);
 
 // Worst case: fastest sweep over the widest ranges, wide mode, highest feedback, so all six
 // stages are re-designed (six tan() calls) every sample near the top of the band.
-void BM_PhaserWorstCase(benchmark::State& state) {
-  CPhaser phaser(kRate, 1024);
-  phaser.prepare(5.0, 1.0, 0, 1, 0.99, 1.0, 1.0, 1.0, 0.99);
-  runBlock(state, phaser, guitarLikeInput());
+void BM_PhaserWorstCase(benchmark::State& state)
+{
+    CPhaser phaser(kRate, 1024);
+    phaser.prepare(5.0, 1.0, 0, 1, 0.99, 1.0, 1.0, 1.0, 0.99);
+    runBlock(state, phaser, guitarLikeInput());
 }
 BENCHMARK(BM_PhaserWorstCase);
 
 // Decaying tails in silence: the flush guards keep subnormals out of the loops.
-void BM_PhaserSilentTail(benchmark::State& state) {
-  CPhaser phaser(kRate, 1024);
-  phaser.prepare(5.0, 1.0, 0, 1, 0.99, 1.0, 1.0, 1.0, 0.99);
-  for (double x : guitarLikeInput()) phaser.process(x);
-  const std::vector<double> silence(kBlock, 0.0);
-  runBlock(state, phaser, silence);
+void BM_PhaserSilentTail(benchmark::State& state)
+{
+    CPhaser phaser(kRate, 1024);
+    phaser.prepare(5.0, 1.0, 0, 1, 0.99, 1.0, 1.0, 1.0, 0.99);
+    for (double x : guitarLikeInput())
+        phaser.process(x);
+    const std::vector<double> silence(kBlock, 0.0);
+    runBlock(state, phaser, silence);
 }
 BENCHMARK(BM_PhaserSilentTail);
 
-CReverb makeReverb() {
-  return CReverb(kRate, 1116.5, -0.6902715912898277, 1188.0, -0.6049507228527126, 1277.9,
-                 -0.5767930250810664, 1356.0, -0.5715575948173628, 225.0, -0.5997910762555093,
-                 341.0, -0.5997910762555093);
+CReverb makeReverb()
+{
+    return CReverb(kRate, 1116.5, -0.6902715912898277, 1188.0, -0.6049507228527126, 1277.9,
+                   -0.5767930250810664, 1356.0, -0.5715575948173628, 225.0, -0.5997910762555093,
+                   341.0, -0.5997910762555093);
 }
 
-void BM_Reverb(benchmark::State& state) {
-  CReverb reverb = makeReverb();
-  runBlock(state, reverb, guitarLikeInput());
+void BM_Reverb(benchmark::State& state)
+{
+    CReverb reverb = makeReverb();
+    runBlock(state, reverb, guitarLikeInput());
 }
 BENCHMARK(BM_Reverb);
 
-void BM_ReverbSilentTail(benchmark::State& state) {
-  CReverb reverb = makeReverb();
-  for (double x : guitarLikeInput()) reverb.process(x);
-  const std::vector<double> silence(kBlock, 0.0);
-  runBlock(state, reverb, silence);
+void BM_ReverbSilentTail(benchmark::State& state)
+{
+    CReverb reverb = makeReverb();
+    for (double x : guitarLikeInput())
+        reverb.process(x);
+    const std::vector<double> silence(kBlock, 0.0);
+    runBlock(state, reverb, silence);
 }
 BENCHMARK(BM_ReverbSilentTail);
 
-}  // namespace
+} // namespace

@@ -6,16 +6,17 @@
 
 // Forward real transform: forwardReal(n samples) gives the full n-bin spectrum in forwardOutput
 // (bins 0 and n/2 real, the upper half the conjugate mirror of the lower).
-class ARFFT : public RFFT {
+class ARFFT : public RFFT
+{
 public:
-  explicit ARFFT(int size);
+    explicit ARFFT(int size);
 
-  // Forward complex transform of n/2 values into forwardOutput.
-  void fft(const Complex* input, int count) override;
-  void printRange(int first, int count) override;
-  void forwardReal(const double* signal) override;
+    // Forward complex transform of n/2 values into forwardOutput.
+    void fft(const Complex* input, int count) override;
+    void printRange(int first, int count) override;
+    void forwardReal(const double* signal) override;
 
 private:
-  // The real input packed as n/2 complex pairs.
-  std::vector<Complex> workBuffer_;
+    // The real input packed as n/2 complex pairs.
+    std::vector<Complex> workBuffer_;
 };

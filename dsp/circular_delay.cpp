@@ -3,71 +3,88 @@
 #include <algorithm>
 
 CCircularDelay::CCircularDelay(int rate, double delay, double gain_)
-    : sampleRate(rate), delaySamples(delay), gain(gain_) {
-  resizeBuffer(2 * rate);
-  position();
+    : sampleRate(rate)
+    , delaySamples(delay)
+    , gain(gain_)
+{
+    resizeBuffer(2 * rate);
+    position();
 }
 
 // Negative, NaN and too-long delays are clamped so the read index always lies in the buffer.
-int32_t CCircularDelay::integerDelay() const {
-  if (!(delaySamples >= 1.0)) return 0;
-  if (delaySamples >= bufferLength - 1) return bufferLength - 1;
-  return static_cast<int32_t>(delaySamples);
+int32_t CCircularDelay::integerDelay() const
+{
+    if (!(delaySamples >= 1.0))
+        return 0;
+    if (delaySamples >= bufferLength - 1)
+        return bufferLength - 1;
+    return static_cast<int32_t>(delaySamples);
 }
 
-void CCircularDelay::position() {
-  writeIndex = 0;
-  readIndex = -integerDelay();
-  if (readIndex < 0) readIndex += bufferLength;
+void CCircularDelay::position()
+{
+    writeIndex = 0;
+    readIndex = -integerDelay();
+    if (readIndex < 0)
+        readIndex += bufferLength;
 }
 
-void CCircularDelay::resizeBuffer(int length) {
-  bufferLength = std::max(length, 1);
-  buffer.assign(static_cast<size_t>(bufferLength), 0.0);  // reuses the capacity when it suffices
+void CCircularDelay::resizeBuffer(int length)
+{
+    bufferLength = std::max(length, 1);
+    buffer.assign(static_cast<size_t>(bufferLength), 0.0); // reuses the capacity when it suffices
 }
 
-void CCircularDelay::silencePending() {
-  for (int32_t i = readIndex; i != writeIndex; i = (i + 1 == bufferLength) ? 0 : i + 1)
-    buffer[i] = 0.0;
+void CCircularDelay::silencePending()
+{
+    for (int32_t i = readIndex; i != writeIndex; i = (i + 1 == bufferLength) ? 0 : i + 1)
+        buffer[i] = 0.0;
 }
 
-void CCircularDelay::setDelayAndGain(double delay, double gain_) {
-  delaySamples = delay;
-  gain = gain_;
-  position();
-  std::fill(buffer.begin(), buffer.end(), 0.0);
-  output = 0.0;
+void CCircularDelay::setDelayAndGain(double delay, double gain_)
+{
+    delaySamples = delay;
+    gain = gain_;
+    position();
+    std::fill(buffer.begin(), buffer.end(), 0.0);
+    output = 0.0;
 }
 
-void CCircularDelay::clear() {
-  std::fill(buffer.begin(), buffer.end(), 0.0);
-  output = 0.0;
-  position();
+void CCircularDelay::clear()
+{
+    std::fill(buffer.begin(), buffer.end(), 0.0);
+    output = 0.0;
+    position();
 }
 
-void CCircularDelay::reset() {
-  position();
-  std::fill(buffer.begin(), buffer.end(), 0.0);
-  output = 0.0;
+void CCircularDelay::reset()
+{
+    position();
+    std::fill(buffer.begin(), buffer.end(), 0.0);
+    output = 0.0;
 }
 
-void CCircularDelay::prepare(int rate, double delay, double gain_) {
-  sampleRate = rate;
-  delaySamples = delay;
-  gain = gain_;
-  resizeBuffer(2 * rate);
-  position();
-  output = 0.0;
+void CCircularDelay::prepare(int rate, double delay, double gain_)
+{
+    sampleRate = rate;
+    delaySamples = delay;
+    gain = gain_;
+    resizeBuffer(2 * rate);
+    position();
+    output = 0.0;
 }
 
-void CCircularDelay::setBufferLength(int length) {
-  resizeBuffer(length);
-  output = 0.0;
-  // The owner repositions next; until then keep the indices inside the new buffer.
-  if (readIndex >= bufferLength || writeIndex >= bufferLength) position();
+void CCircularDelay::setBufferLength(int length)
+{
+    resizeBuffer(length);
+    output = 0.0;
+    // The owner repositions next; until then keep the indices inside the new buffer.
+    if (readIndex >= bufferLength || writeIndex >= bufferLength)
+        position();
 }
 
-void CCircularDelay::setSampleRate(int rate) {
-  sampleRate = rate;
-  setBufferLength(2 * rate);
+void CCircularDelay::setSampleRate(int rate)
+{
+    sampleRate = rate;
+    setBufferLength(2 * rate);
 }

@@ -8,47 +8,51 @@
 // Shared core of the integer-delay recirculating lines (comb and all-pass): a circular buffer of
 // 2 x sampleRate doubles whose read index trails the write index by the integer delay.
 // Buffers are (re)allocated only by construction, prepare, setBufferLength and setSampleRate.
-class CCircularDelay {
- public:
-  // Results below this are set to exactly 0, so decaying tails never turn subnormal.
-  static constexpr double kFlushLevel = sample_guards::kLineFloor;
+class CCircularDelay
+{
+public:
+    // Results below this are set to exactly 0, so decaying tails never turn subnormal.
+    static constexpr double kFlushLevel = sample_guards::kLineFloor;
 
-  double getOutput() const { return output; }
-  double getDelaySamples() const { return delaySamples; }
-  double getGain() const { return gain; }
-  int32_t getBufferLength() const { return bufferLength; }
+    double getOutput() const { return output; }
+    double getDelaySamples() const { return delaySamples; }
+    double getGain() const { return gain; }
+    int32_t getBufferLength() const { return bufferLength; }
 
-  void setDelayAndGain(double delaySamples, double gain);
-  void clear();
-  void reset();
-  void setGain(double value) { gain = value; }
-  void setDelaySamples(double value) { delaySamples = value; }  // applied at the next positioning
-  void prepare(int sampleRate, double delaySamples, double gain);
-  void setBufferLength(int length);
-  void setSampleRate(int sampleRate);
+    void setDelayAndGain(double delaySamples, double gain);
+    void clear();
+    void reset();
+    void setGain(double value) { gain = value; }
+    void setDelaySamples(double value) { delaySamples = value; } // applied at the next positioning
+    void prepare(int sampleRate, double delaySamples, double gain);
+    void setBufferLength(int length);
+    void setSampleRate(int sampleRate);
 
- protected:
-  CCircularDelay(int sampleRate, double delaySamples, double gain);
-  ~CCircularDelay() = default;
+protected:
+    CCircularDelay(int sampleRate, double delaySamples, double gain);
+    ~CCircularDelay() = default;
 
-  void position();
-  void advance() {
-    if (++readIndex == bufferLength) readIndex = 0;
-    if (++writeIndex == bufferLength) writeIndex = 0;
-  }
-  // After a non-finite result: silence every slot that the read index would still reach.
-  void silencePending();
+    void position();
+    void advance()
+    {
+        if (++readIndex == bufferLength)
+            readIndex = 0;
+        if (++writeIndex == bufferLength)
+            writeIndex = 0;
+    }
+    // After a non-finite result: silence every slot that the read index would still reach.
+    void silencePending();
 
-  std::vector<double> buffer;
-  int32_t readIndex = 0;
-  int32_t writeIndex = 0;
-  int32_t bufferLength;
-  int32_t sampleRate;
-  double delaySamples;
-  double gain;
-  double output = 0.0;
+    std::vector<double> buffer;
+    int32_t readIndex = 0;
+    int32_t writeIndex = 0;
+    int32_t bufferLength;
+    int32_t sampleRate;
+    double delaySamples;
+    double gain;
+    double output = 0.0;
 
- private:
-  int32_t integerDelay() const;
-  void resizeBuffer(int length);
+private:
+    int32_t integerDelay() const;
+    void resizeBuffer(int length);
 };

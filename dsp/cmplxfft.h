@@ -4,8 +4,9 @@
 
 // Complex transform of length n. Base of AFFT (forward) and BFFT (inverse); its own operations
 // do nothing.
-class CMPLXFFT : public FftBase {
+class CMPLXFFT : public FftBase
+{
 public:
-  // size: a power of two >= 2; anything else throws std::invalid_argument.
-  explicit CMPLXFFT(int size);
+    // size: a power of two >= 2; anything else throws std::invalid_argument.
+    explicit CMPLXFFT(int size);
 };

@@ -2,18 +2,22 @@
 
 #include <cassert>
 
-CDistClipStage::CDistClipStage(int size) {
-  assert(size == kPoints);
-  (void)size;
-  selectCurve(0);
+CDistClipStage::CDistClipStage(int size)
+{
+    assert(size == kPoints);
+    (void)size;
+    selectCurve(0);
 }
 
-void CDistClipStage::selectCurve(int index) {
-  if (index < 0 || index >= kCurveCount) index = 0;
-  referTo(TransferCurves::kDistClipCurves[index]);
+void CDistClipStage::selectCurve(int index)
+{
+    if (index < 0 || index >= kCurveCount)
+        index = 0;
+    referTo(TransferCurves::kDistClipCurves[index]);
 }
 
-void CDistClipStage::reset() {
-  selectCurve(0);
-  clearOutput();
+void CDistClipStage::reset()
+{
+    selectCurve(0);
+    clearOutput();
 }

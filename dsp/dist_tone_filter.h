@@ -4,22 +4,23 @@
 
 // The distortion pedal's tone network: tone pot, slope control and 26 circuit types, each a
 // first- or second-order analog prototype. Any other type is silent and clears the state.
-class CDistToneFilter : public CCircuitBiquad {
+class CDistToneFilter : public CCircuitBiquad
+{
 public:
-  static constexpr int kTypeCount = 26;
-  static constexpr double kOutputGain = 1.136;
-  static constexpr double kQuietOutputGain = 0.7;  // types 20, 21, 23 and 24
-  static constexpr double kGuardLevel = 1e-18;
+    static constexpr int kTypeCount = 26;
+    static constexpr double kOutputGain = 1.136;
+    static constexpr double kQuietOutputGain = 0.7; // types 20, 21, 23 and 24
+    static constexpr double kGuardLevel = 1e-18;
 
-  // Designs type 0 with the flag at 0 and the slope at 1.0.
-  CDistToneFilter(double tonePot, int sampleRate, int channel);
+    // Designs type 0 with the flag at 0 and the slope at 1.0.
+    CDistToneFilter(double tonePot, int sampleRate, int channel);
 
-  void init(int type, int capFlag, double tonePot, double slopeShift, int sampleRate);
-  // Replaces the coefficients and the output gain for the type; keeps the state. capFlag 1
-  // doubles the capacitors marked as scalable; slopeShift scales the slope resistor.
-  void design(int type, int capFlag, double tonePot, double slopeShift, int sampleRate);
-  // A silent filter with zero state.
-  void setDefaults();
+    void init(int type, int capFlag, double tonePot, double slopeShift, int sampleRate);
+    // Replaces the coefficients and the output gain for the type; keeps the state. capFlag 1
+    // doubles the capacitors marked as scalable; slopeShift scales the slope resistor.
+    void design(int type, int capFlag, double tonePot, double slopeShift, int sampleRate);
+    // A silent filter with zero state.
+    void setDefaults();
 
-  double process(double x) { return step(x, kGuardLevel); }
+    double process(double x) { return step(x, kGuardLevel); }
 };

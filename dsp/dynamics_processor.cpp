@@ -5,104 +5,121 @@
 
 #include "dsp/sample_guards.h"
 
-namespace {
+namespace
+{
 
-double fromDb(double db) { return std::pow(10.0, db / 20.0); }
+double fromDb(double db)
+{
+    return std::pow(10.0, db / 20.0);
+}
 
 // min(0, v) that also maps NaN to 0 dB: NaN < 0 is false, so the first argument wins.
-double capAtUnity(double v) { return std::min(0.0, v); }
+double capAtUnity(double v)
+{
+    return std::min(0.0, v);
+}
 
-}  // namespace
+} // namespace
 
 CDynamicsProcessor::CDynamicsProcessor(int sampleRate, double inputGainDb, double thresholdDb,
                                        double attackMs, double releaseMs, double ratio,
                                        double outputGainDb, double kneeWidthDb, int processorType,
                                        int timeConstant)
-    : detector_(std::make_unique<EnvFollowerRMS>()) {
-  detector_->init(attackMs, releaseMs, sampleRate, timeConstant);
-  store(sampleRate, inputGainDb, thresholdDb, ratio, outputGainDb, kneeWidthDb, processorType,
-        timeConstant);
-  detector_->setTimesAndMode(attackMs, releaseMs, sampleRate, timeConstant);
+    : detector_(std::make_unique<EnvFollowerRMS>())
+{
+    detector_->init(attackMs, releaseMs, sampleRate, timeConstant);
+    store(sampleRate, inputGainDb, thresholdDb, ratio, outputGainDb, kneeWidthDb, processorType,
+          timeConstant);
+    detector_->setTimesAndMode(attackMs, releaseMs, sampleRate, timeConstant);
 }
 
 CDynamicsProcessor::~CDynamicsProcessor() = default;
 
 void CDynamicsProcessor::prepare(int rate, double inputGainDb, double threshold, double attackMs,
                                  double releaseMs, double ratioValue, double outputGainDb,
-                                 double kneeWidth, int type, int timeMode) {
-  store(rate, inputGainDb, threshold, ratioValue, outputGainDb, kneeWidth, type, timeMode);
-  detector_->setTimesAndMode(attackMs, releaseMs, rate, timeMode);
+                                 double kneeWidth, int type, int timeMode)
+{
+    store(rate, inputGainDb, threshold, ratioValue, outputGainDb, kneeWidth, type, timeMode);
+    detector_->setTimesAndMode(attackMs, releaseMs, rate, timeMode);
 }
 
 void CDynamicsProcessor::store(int rate, double inputGainDb, double threshold, double ratioValue,
-                               double outputGainDb, double kneeWidth, int type, int timeMode) {
-  sampleRate = rate;
-  inputGain = fromDb(inputGainDb);
-  thresholdDb = threshold;
-  ratio = ratioValue;
-  outputGain = fromDb(outputGainDb);
-  kneeWidthDb = kneeWidth;
-  processorType = type;
-  timeConstant = timeMode;
+                               double outputGainDb, double kneeWidth, int type, int timeMode)
+{
+    sampleRate = rate;
+    inputGain = fromDb(inputGainDb);
+    thresholdDb = threshold;
+    ratio = ratioValue;
+    outputGain = fromDb(outputGainDb);
+    kneeWidthDb = kneeWidth;
+    processorType = type;
+    timeConstant = timeMode;
 }
 
-void CDynamicsProcessor::setDefaults() {
-  inputGain = 1.0;
-  thresholdDb = 0.0;
-  ratio = 1.0;
-  outputGain = 1.0;
-  kneeWidthDb = 0.0;
-  processorType = kCompressor;
-  sampleRate = 44100;
-  timeConstant = 1;
-  detector_->init(1.0, 1.0, 44100, 1);
+void CDynamicsProcessor::setDefaults()
+{
+    inputGain = 1.0;
+    thresholdDb = 0.0;
+    ratio = 1.0;
+    outputGain = 1.0;
+    kneeWidthDb = 0.0;
+    processorType = kCompressor;
+    sampleRate = 44100;
+    timeConstant = 1;
+    detector_->init(1.0, 1.0, 44100, 1);
 }
 
-double CDynamicsProcessor::compressorGainDb(double L, double T, double W, double slope) {
-  double s = slope;
-  if (W > 0.0 && T - W / 2.0 < L && L < T + W / 2.0) {
-    // The slope grows along the line through (x0, 0) and (x1, slope).
-    const double x0 = T - W / 2.0;
-    const double x1 = std::min(0.0, T + W / 2.0);
-    s = slope * (L - x0) / (x1 - x0);
-  }
-  return capAtUnity((T - L) * s);
+double CDynamicsProcessor::compressorGainDb(double L, double T, double W, double slope)
+{
+    double s = slope;
+    if (W > 0.0 && T - W / 2.0 < L && L < T + W / 2.0)
+    {
+        // The slope grows along the line through (x0, 0) and (x1, slope).
+        const double x0 = T - W / 2.0;
+        const double x1 = std::min(0.0, T + W / 2.0);
+        s = slope * (L - x0) / (x1 - x0);
+    }
+    return capAtUnity((T - L) * s);
 }
 
-double CDynamicsProcessor::expanderGainDb(double L, double T, double W, double slope) {
-  double s = slope;
-  if (W > 0.0 && T - W / 2.0 < L && L < T + W / 2.0) {
-    // The slope falls along the line through (x0, slope) and (x1, 0).
-    const double x0 = T - W / 2.0;
-    const double x1 = std::min(0.0, T + W / 2.0);
-    s = slope * (L - x1) / (x0 - x1);
-  }
-  return capAtUnity((T - L) * s);
+double CDynamicsProcessor::expanderGainDb(double L, double T, double W, double slope)
+{
+    double s = slope;
+    if (W > 0.0 && T - W / 2.0 < L && L < T + W / 2.0)
+    {
+        // The slope falls along the line through (x0, slope) and (x1, 0).
+        const double x0 = T - W / 2.0;
+        const double x1 = std::min(0.0, T + W / 2.0);
+        s = slope * (L - x1) / (x0 - x1);
+    }
+    return capAtUnity((T - L) * s);
 }
 
-double CDynamicsProcessor::process(double x, double sideChain) {
-  detector_->process(sideChain * inputGain);
-  const double L = detector_->getLevelDb();
+double CDynamicsProcessor::process(double x, double sideChain)
+{
+    detector_->process(sideChain * inputGain);
+    const double L = detector_->getLevelDb();
 
-  switch (processorType) {
-    case kCompressor:
-      gainDb_ = compressorGainDb(L, thresholdDb, kneeWidthDb, 1.0 - 1.0 / ratio);
-      break;
-    case kLimiter:
-      gainDb_ = compressorGainDb(L, thresholdDb, kneeWidthDb, 1.0);
-      break;
-    case kExpander:
-      gainDb_ = expanderGainDb(L, thresholdDb, kneeWidthDb, 1.0 / ratio - 1.0);
-      break;
-    case kGate:
-      gainDb_ = expanderGainDb(L, thresholdDb, kneeWidthDb, -1.0);
-      break;
-    default:
-      break;  // keeps the last gain
-  }
+    switch (processorType)
+    {
+        case kCompressor:
+            gainDb_ = compressorGainDb(L, thresholdDb, kneeWidthDb, 1.0 - 1.0 / ratio);
+            break;
+        case kLimiter:
+            gainDb_ = compressorGainDb(L, thresholdDb, kneeWidthDb, 1.0);
+            break;
+        case kExpander:
+            gainDb_ = expanderGainDb(L, thresholdDb, kneeWidthDb, 1.0 / ratio - 1.0);
+            break;
+        case kGate:
+            gainDb_ = expanderGainDb(L, thresholdDb, kneeWidthDb, -1.0);
+            break;
+        default:
+            break; // keeps the last gain
+    }
 
-  // 10^0 is exactly 1: skip the pow while nothing is being reduced.
-  gain_ = gainDb_ == 0.0 ? 1.0 : std::pow(10.0, gainDb_ * 0.05);
-  output_ = gain_ * outputGain * sample_guards::admit(x);
-  return output_;
+    // 10^0 is exactly 1: skip the pow while nothing is being reduced.
+    gain_ = gainDb_ == 0.0 ? 1.0 : std::pow(10.0, gainDb_ * 0.05);
+    output_ = gain_ * outputGain * sample_guards::admit(x);
+    return output_;
 }

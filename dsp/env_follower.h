@@ -3,56 +3,57 @@
 // Peak envelope follower with separate attack and release times. The time is either the time to
 // follow a step to within 1 % (digital) or one time constant, to within 1/e (analog). The level
 // in dB can be read every sample or refreshed once per hundredth of a second.
-class EnvFollower {
+class EnvFollower
+{
 public:
-  // Level at or below which the dB reading is kMinDb.
-  static constexpr double kMinLevel = 1.584893e-5;
-  static constexpr double kMinDb = -96.0;
+    // Level at or below which the dB reading is kMinDb.
+    static constexpr double kMinLevel = 1.584893e-5;
+    static constexpr double kMinDb = -96.0;
 
-  // 1 ms attack and release at 44100 Hz, digital.
-  EnvFollower();
-  EnvFollower(double attackMs, double releaseMs, int sampleRate, int analog);
-  virtual ~EnvFollower() = default;
+    // 1 ms attack and release at 44100 Hz, digital.
+    EnvFollower();
+    EnvFollower(double attackMs, double releaseMs, int sampleRate, int analog);
+    virtual ~EnvFollower() = default;
 
-  // Both clear the envelope; reinit keeps the time definition.
-  virtual void init(double attackMs, double releaseMs, int sampleRate, int analog);
-  virtual void reinit(double attackMs, double releaseMs, int sampleRate);
-  virtual void setDefaults();
+    // Both clear the envelope; reinit keeps the time definition.
+    virtual void init(double attackMs, double releaseMs, int sampleRate, int analog);
+    virtual void reinit(double attackMs, double releaseMs, int sampleRate);
+    virtual void setDefaults();
 
-  virtual double process(double x);
-  virtual double getLevel();
-  virtual double getLevelDb();
-  virtual double getLevelDbDecimated();
+    virtual double process(double x);
+    virtual double getLevel();
+    virtual double getLevelDb();
+    virtual double getLevelDbDecimated();
 
-  // Change only the coefficients (and restart the dB countdown). A time or rate that is not
-  // positive gives an immediate response.
-  void setTimes(double attackMs, double releaseMs, int sampleRate);
-  void setTimesAndMode(double attackMs, double releaseMs, int sampleRate, int analog);
-  void setAnalog(int analog);
+    // Change only the coefficients (and restart the dB countdown). A time or rate that is not
+    // positive gives an immediate response.
+    void setTimes(double attackMs, double releaseMs, int sampleRate);
+    void setTimesAndMode(double attackMs, double releaseMs, int sampleRate, int analog);
+    void setAnalog(int analog);
 
-  double getAttackCoef() const { return attackCoef_; }
-  double getReleaseCoef() const { return releaseCoef_; }
+    double getAttackCoef() const { return attackCoef_; }
+    double getReleaseCoef() const { return releaseCoef_; }
 
 protected:
-  // One detector step on a magnitude a >= 0.
-  double follow(double a);
-  // Clears the level readings (init, reinit, setDefaults).
-  virtual void clear();
-  static double toDb(double level);
-  // One call of the decimated reading: true when the stored dB value is due for a refresh.
-  bool dbRefreshDue();
+    // One detector step on a magnitude a >= 0.
+    double follow(double a);
+    // Clears the level readings (init, reinit, setDefaults).
+    virtual void clear();
+    static double toDb(double level);
+    // One call of the decimated reading: true when the stored dB value is due for a refresh.
+    bool dbRefreshDue();
 
 private:
-  double coefficient(double ms) const;
+    double coefficient(double ms) const;
 
-  int analog_ = 0;
-  double attackMs_ = 0.0;
-  double releaseMs_ = 0.0;
-  double attackCoef_ = 0.0;
-  double releaseCoef_ = 0.0;
-  double envelope_ = 0.0;
-  double levelDb_ = kMinDb;
-  int sampleRate_ = 0;
-  int dbCountdown_ = 441;
-  int dbInterval_ = 441;
+    int analog_ = 0;
+    double attackMs_ = 0.0;
+    double releaseMs_ = 0.0;
+    double attackCoef_ = 0.0;
+    double releaseCoef_ = 0.0;
+    double envelope_ = 0.0;
+    double levelDb_ = kMinDb;
+    int sampleRate_ = 0;
+    int dbCountdown_ = 441;
+    int dbInterval_ = 441;
 };

@@ -4,20 +4,21 @@
 
 // Follows the mean square of the signal with the peak follower's coefficients and reports its
 // square root.
-class EnvFollowerRMS : public EnvFollower {
+class EnvFollowerRMS : public EnvFollower
+{
 public:
-  using EnvFollower::EnvFollower;
-  ~EnvFollowerRMS() override = default;
+    using EnvFollower::EnvFollower;
+    ~EnvFollowerRMS() override = default;
 
-  double process(double x) override;
-  double getLevel() override { return rmsLevel_; }
-  double getLevelDb() override;
-  double getLevelDbDecimated() override;
+    double process(double x) override;
+    double getLevel() override { return rmsLevel_; }
+    double getLevelDb() override;
+    double getLevelDbDecimated() override;
 
 protected:
-  void clear() override;
+    void clear() override;
 
 private:
-  double rmsLevel_ = 0.0;
-  double rmsLevelDb_ = kMinDb;
+    double rmsLevel_ = 0.0;
+    double rmsLevelDb_ = kMinDb;
 };

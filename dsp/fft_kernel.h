@@ -8,34 +8,35 @@
 // natural order. Shared engine of the real and complex FFT classes. Radix-4 stages (plus one
 // radix-2 stage for odd powers), every twiddle and the bit-reversal permutation computed once at
 // construction: a transform does no trigonometry and no allocation.
-class FftKernel {
+class FftKernel
+{
 public:
-  using Complex = std::complex<double>;
+    using Complex = std::complex<double>;
 
-  // count: a power of two >= 1; anything else throws std::invalid_argument.
-  explicit FftKernel(int count);
+    // count: a power of two >= 1; anything else throws std::invalid_argument.
+    explicit FftKernel(int count);
 
-  int count() const { return count_; }
+    int count() const { return count_; }
 
-  // X[k] = sum_t x[t] * exp(-j*2*pi*k*t/count).
-  void forward(Complex* x) const;
-  // X[k] = sum_t x[t] * exp(+j*2*pi*k*t/count).
-  void inverse(Complex* x) const;
+    // X[k] = sum_t x[t] * exp(-j*2*pi*k*t/count).
+    void forward(Complex* x) const;
+    // X[k] = sum_t x[t] * exp(+j*2*pi*k*t/count).
+    void inverse(Complex* x) const;
 
-  static bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
-  // exp(-j*2*pi*k/n), exact at the quarter turns so that real bins stay exactly real.
-  static Complex unitRoot(long k, long n);
+    static bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+    // exp(-j*2*pi*k/n), exact at the quarter turns so that real bins stay exactly real.
+    static Complex unitRoot(long k, long n);
 
 private:
-  template <bool Inverse>
-  void run(Complex* x) const;
+    template <bool Inverse>
+    void run(Complex* x) const;
 
-  int count_;
-  // Twiddles stored as (re, re, -im, im) so that a complex product is two multiplies, one swap and
-  // one add on pairs of doubles. The optional leading radix-2 stage (span count) keeps W^j,
-  // j < count/2; every radix-4 stage of span 4q > 4 then keeps W^j, W^2j, W^3j for j < q.
-  std::vector<double> twiddles_;
-  bool leadingRadix2_ = false;
-  // Index pairs (i, j), i < j, that the bit-reversal permutation swaps.
-  std::vector<uint32_t> swapPairs_;
+    int count_;
+    // Twiddles stored as (re, re, -im, im) so that a complex product is two multiplies, one swap and
+    // one add on pairs of doubles. The optional leading radix-2 stage (span count) keeps W^j,
+    // j < count/2; every radix-4 stage of span 4q > 4 then keeps W^j, W^2j, W^3j for j < q.
+    std::vector<double> twiddles_;
+    bool leadingRadix2_ = false;
+    // Index pairs (i, j), i < j, that the bit-reversal permutation swaps.
+    std::vector<uint32_t> swapPairs_;
 };

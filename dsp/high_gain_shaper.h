@@ -4,14 +4,15 @@
 #include "dsp/table_shaper.h"
 #include "dsp/transfer_curves.h"
 
-class CHighGainShaper : public CTableShaper<TransferCurves::kPoints> {
- public:
-  static constexpr int kCurveCount = 3;
+class CHighGainShaper : public CTableShaper<TransferCurves::kPoints>
+{
+public:
+    static constexpr int kCurveCount = 3;
 
-  CHighGainShaper();
+    CHighGainShaper();
 
-  // Indexes 0..2; 3 or more selects curve 0; a negative index changes nothing.
-  void selectCurve(int index);
-  // Curve 0 and output 0.
-  void reset();
+    // Indexes 0..2; 3 or more selects curve 0; a negative index changes nothing.
+    void selectCurve(int index);
+    // Curve 0 and output 0.
+    void reset();
 };

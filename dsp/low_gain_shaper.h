@@ -4,14 +4,15 @@
 #include "dsp/table_shaper.h"
 #include "dsp/transfer_curves.h"
 
-class CLowGainShaper : public CTableShaper<TransferCurves::kPoints> {
- public:
-  static constexpr int kCurveCount = 2;
+class CLowGainShaper : public CTableShaper<TransferCurves::kPoints>
+{
+public:
+    static constexpr int kCurveCount = 2;
 
-  CLowGainShaper();
+    CLowGainShaper();
 
-  // Indexes 0..1; 2 or more selects curve 0; a negative index changes nothing.
-  void selectCurve(int index);
-  // Curve 0 and output 0.
-  void reset();
+    // Indexes 0..1; 2 or more selects curve 0; a negative index changes nothing.
+    void selectCurve(int index);
+    // Curve 0 and output 0.
+    void reset();
 };

@@ -1,162 +1,187 @@
 #include "dsp/modulated_delay.h"
 
 CModulatedDelay::CModulatedDelay(int rate, int tableSize, int length, int mode_)
-    : mode(mode_),
-      lfoTableSize(tableSize),
-      bufferLength(length),
-      sampleRate(rate),
-      lfo(tableSize, rate, rateHz, lfoInvert, lfoWaveform, lfoBandLimited, lfoUnipolar),
-      delay(rate, delayMs, length) {
-  setDefaults();
+    : mode(mode_)
+    , lfoTableSize(tableSize)
+    , bufferLength(length)
+    , sampleRate(rate)
+    , lfo(tableSize, rate, rateHz, lfoInvert, lfoWaveform, lfoBandLimited, lfoUnipolar)
+    , delay(rate, delayMs, length)
+{
+    setDefaults();
 }
 
 CModulatedDelay::CModulatedDelay(int rate, int tableSize)
-    : CModulatedDelay(rate, tableSize, 2 * rate, kFlanger) {}
-
-// Equivalent to building a new LFO and a new delay line, without giving up their memory.
-void CModulatedDelay::rebuildLfoAndDelay() {
-  lfo.rebuild(sampleRate, rateHz, lfoWaveform, lfoBandLimited, lfoUnipolar);
-  delay.assign(sampleRate, delayMs, bufferLength);
+    : CModulatedDelay(rate, tableSize, 2 * rate, kFlanger)
+{
 }
 
-void CModulatedDelay::setDefaults() {
-  rateHz = 0.18;
-  depth = 0.5;
-  lfoWaveform = 2;
-  wideMode = 0;
-  lfoInvert = false;
-  lfoBandLimited = 0;
-  lfoUnipolar = 1;
-  feedback = 0.0;
-  wetMix = 0.5;
-  minDelayMs = 0.0;
-  maxDelayMs = 0.0;
-  delayOffsetMs = 0.0;
-  rebuildLfoAndDelay();
-  setMode(mode);
+// Equivalent to building a new LFO and a new delay line, without giving up their memory.
+void CModulatedDelay::rebuildLfoAndDelay()
+{
+    lfo.rebuild(sampleRate, rateHz, lfoWaveform, lfoBandLimited, lfoUnipolar);
+    delay.assign(sampleRate, delayMs, bufferLength);
+}
+
+void CModulatedDelay::setDefaults()
+{
+    rateHz = 0.18;
+    depth = 0.5;
+    lfoWaveform = 2;
+    wideMode = 0;
+    lfoInvert = false;
+    lfoBandLimited = 0;
+    lfoUnipolar = 1;
+    feedback = 0.0;
+    wetMix = 0.5;
+    minDelayMs = 0.0;
+    maxDelayMs = 0.0;
+    delayOffsetMs = 0.0;
+    rebuildLfoAndDelay();
+    setMode(mode);
 }
 
 // The LFO follows the host rate too, so sweep rates in Hz hold at every sample rate.
-void CModulatedDelay::applySampleRate(int rate) {
-  if (rate == sampleRate) return;
-  sampleRate = rate;
-  bufferLength = 2 * rate;
-  delay.setSampleRate(rate);
-  delay.setBufferLength(bufferLength);
-  lfo.setSampleRate(rate);
-  lfo.updateIncrement();
+void CModulatedDelay::applySampleRate(int rate)
+{
+    if (rate == sampleRate)
+        return;
+    sampleRate = rate;
+    bufferLength = 2 * rate;
+    delay.setSampleRate(rate);
+    delay.setBufferLength(bufferLength);
+    lfo.setSampleRate(rate);
+    lfo.updateIncrement();
 }
 
 void CModulatedDelay::reset(int rate, double rateHz_, double depth_, int waveform, int wide,
-                            double feedback_, double wetMix_, int mode_) {
-  applySampleRate(rate);
-  rebuild(rateHz_, depth_, waveform, wide, feedback_, wetMix_);
-  setMode(mode_);
+                            double feedback_, double wetMix_, int mode_)
+{
+    applySampleRate(rate);
+    rebuild(rateHz_, depth_, waveform, wide, feedback_, wetMix_);
+    setMode(mode_);
 }
 
 void CModulatedDelay::rebuild(double rateHz_, double depth_, int waveform, int wide,
-                              double feedback_, double wetMix_) {
-  rateHz = rateHz_;
-  depth = depth_;
-  lfoWaveform = waveform;
-  wideMode = wide;
-  feedback = feedback_;
-  wetMix = wetMix_;
-  lfoInvert = false;
-  lfoBandLimited = 0;
-  lfoUnipolar = 1;
-  rebuildLfoAndDelay();
-  setMode(mode);
+                              double feedback_, double wetMix_)
+{
+    rateHz = rateHz_;
+    depth = depth_;
+    lfoWaveform = waveform;
+    wideMode = wide;
+    feedback = feedback_;
+    wetMix = wetMix_;
+    lfoInvert = false;
+    lfoBandLimited = 0;
+    lfoUnipolar = 1;
+    rebuildLfoAndDelay();
+    setMode(mode);
 }
 
 void CModulatedDelay::prepare(int rate, double rateHz_, double depth_, int waveform, int wide,
-                              double feedback_, double wetMix_, int mode_) {
-  applySampleRate(rate);
-  setRate(rateHz_);
-  depth = depth_;
-  setLfoWaveform(waveform);
-  wideMode = wide;
-  setFeedback(feedback_);
-  setWetMix(wetMix_);
-  setMode(mode_);
-  delay.clear();
+                              double feedback_, double wetMix_, int mode_)
+{
+    applySampleRate(rate);
+    setRate(rateHz_);
+    depth = depth_;
+    setLfoWaveform(waveform);
+    wideMode = wide;
+    setFeedback(feedback_);
+    setWetMix(wetMix_);
+    setMode(mode_);
+    delay.clear();
 }
 
-void CModulatedDelay::setMode(int mode_) {
-  mode = mode_;
-  switch (mode) {
-    case kFlanger:
-      minDelayMs = 0.1;
-      maxDelayMs = 7.0;
-      delay.setWetMix(0.5);
-      delay.setFeedback(feedback);
-      break;
-    case kVibrato:
-      minDelayMs = 0.0;
-      maxDelayMs = 7.0;
-      delay.setWetMix(1.0);
-      delay.setFeedback(0.0);
-      break;
-    case kChorus:
-      minDelayMs = 5.0;
-      maxDelayMs = 30.0;
-      delay.setWetMix(wetMix);
-      delay.setFeedback(feedback);
-      break;
-    default:
-      minDelayMs = 0.0;
-      maxDelayMs = 7.0;
-      delay.setWetMix(0.5);
-      delay.setFeedback(feedback);
-      break;
-  }
+void CModulatedDelay::setMode(int mode_)
+{
+    mode = mode_;
+    switch (mode)
+    {
+        case kFlanger:
+            minDelayMs = 0.1;
+            maxDelayMs = 7.0;
+            delay.setWetMix(0.5);
+            delay.setFeedback(feedback);
+            break;
+        case kVibrato:
+            minDelayMs = 0.0;
+            maxDelayMs = 7.0;
+            delay.setWetMix(1.0);
+            delay.setFeedback(0.0);
+            break;
+        case kChorus:
+            minDelayMs = 5.0;
+            maxDelayMs = 30.0;
+            delay.setWetMix(wetMix);
+            delay.setFeedback(feedback);
+            break;
+        default:
+            minDelayMs = 0.0;
+            maxDelayMs = 7.0;
+            delay.setWetMix(0.5);
+            delay.setFeedback(feedback);
+            break;
+    }
 }
 
-void CModulatedDelay::setRate(double value) {
-  rateHz = value;
-  lfo.rateHz = value;
-  lfo.updateIncrement();
+void CModulatedDelay::setRate(double value)
+{
+    rateHz = value;
+    lfo.rateHz = value;
+    lfo.updateIncrement();
 }
 
-void CModulatedDelay::setLfoWaveform(int waveform) {
-  lfoWaveform = waveform;
-  lfo.waveform = waveform;
+void CModulatedDelay::setLfoWaveform(int waveform)
+{
+    lfoWaveform = waveform;
+    lfo.waveform = waveform;
 }
 
-void CModulatedDelay::setFeedback(double value) {
-  if (mode == kVibrato) return;
-  feedback = value;
-  delay.setFeedback(value);
+void CModulatedDelay::setFeedback(double value)
+{
+    if (mode == kVibrato)
+        return;
+    feedback = value;
+    delay.setFeedback(value);
 }
 
-void CModulatedDelay::setWetMix(double value) {
-  wetMix = value;
-  delay.setWetMix(value);
+void CModulatedDelay::setWetMix(double value)
+{
+    wetMix = value;
+    delay.setWetMix(value);
 }
 
-void CModulatedDelay::setSampleRate(int rate) { applySampleRate(rate); }
-
-void CModulatedDelay::setBufferLength(int length) {
-  bufferLength = length;
-  delay.assign(sampleRate, delayMs, bufferLength);
+void CModulatedDelay::setSampleRate(int rate)
+{
+    applySampleRate(rate);
 }
 
-void CModulatedDelay::setDelayMs(double ms) {
-  delayMs = ms;
-  delay.setDelayMs(ms);
+void CModulatedDelay::setBufferLength(int length)
+{
+    bufferLength = length;
+    delay.assign(sampleRate, delayMs, bufferLength);
 }
 
-double CModulatedDelay::delayForLfo(double lfoValue) const {
-  double ms = depth * lfoValue * (maxDelayMs - minDelayMs) + minDelayMs;
-  if (mode != kVibrato) ms += delayOffsetMs;
-  return ms;
+void CModulatedDelay::setDelayMs(double ms)
+{
+    delayMs = ms;
+    delay.setDelayMs(ms);
 }
 
-double CModulatedDelay::process(double x) {
-  double main, quadrature;
-  lfo.process(&main, &quadrature);
-  delayMs = delayForLfo(wideMode == 1 ? quadrature : main);
-  delay.setDelayMs(delayMs);
-  output = delay.process(x);
-  return output;
+double CModulatedDelay::delayForLfo(double lfoValue) const
+{
+    double ms = depth * lfoValue * (maxDelayMs - minDelayMs) + minDelayMs;
+    if (mode != kVibrato)
+        ms += delayOffsetMs;
+    return ms;
+}
+
+double CModulatedDelay::process(double x)
+{
+    double main, quadrature;
+    lfo.process(&main, &quadrature);
+    delayMs = delayForLfo(wideMode == 1 ? quadrature : main);
+    delay.setDelayMs(delayMs);
+    output = delay.process(x);
+    return output;
 }

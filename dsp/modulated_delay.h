@@ -7,67 +7,73 @@
 
 // One channel of the flanger (mode 0), vibrato (mode 1) or chorus (mode 2): a fractional delay
 // whose delay time an LFO sweeps every sample between the mode's minimum and maximum.
-class CModulatedDelay {
- public:
-  enum Mode : int32_t { kFlanger = 0, kVibrato = 1, kChorus = 2 };
+class CModulatedDelay
+{
+public:
+    enum Mode : int32_t
+    {
+        kFlanger = 0,
+        kVibrato = 1,
+        kChorus = 2
+    };
 
-  CModulatedDelay(int sampleRate, int lfoTableSize, int bufferLength, int mode);
-  CModulatedDelay(int sampleRate, int lfoTableSize);
+    CModulatedDelay(int sampleRate, int lfoTableSize, int bufferLength, int mode);
+    CModulatedDelay(int sampleRate, int lfoTableSize);
 
-  void setDefaults();
-  void reset(int sampleRate, double rateHz, double depth, int lfoWaveform, int wideMode,
-             double feedback, double wetMix, int mode);
-  void rebuild(double rateHz, double depth, int lfoWaveform, int wideMode, double feedback,
-               double wetMix);
-  void prepare(int sampleRate, double rateHz, double depth, int lfoWaveform, int wideMode,
+    void setDefaults();
+    void reset(int sampleRate, double rateHz, double depth, int lfoWaveform, int wideMode,
                double feedback, double wetMix, int mode);
+    void rebuild(double rateHz, double depth, int lfoWaveform, int wideMode, double feedback,
+                 double wetMix);
+    void prepare(int sampleRate, double rateHz, double depth, int lfoWaveform, int wideMode,
+                 double feedback, double wetMix, int mode);
 
-  void setMode(int mode);
-  void setRate(double rateHz);
-  void setDepth(double value) { depth = value; }
-  void setLfoWaveform(int waveform);
-  void setWideMode(int on) { wideMode = on; }
-  void setFeedback(double value);
-  void setWetMix(double value);
-  void setSampleRate(int sampleRate);
-  void setBufferLength(int length);
-  void setDelayMs(double ms);
+    void setMode(int mode);
+    void setRate(double rateHz);
+    void setDepth(double value) { depth = value; }
+    void setLfoWaveform(int waveform);
+    void setWideMode(int on) { wideMode = on; }
+    void setFeedback(double value);
+    void setWetMix(double value);
+    void setSampleRate(int sampleRate);
+    void setBufferLength(int length);
+    void setDelayMs(double ms);
 
-  double delayForLfo(double lfoValue) const;
-  double process(double x);
-  double getOutput() const { return output; }
+    double delayForLfo(double lfoValue) const;
+    double process(double x);
+    double getOutput() const { return output; }
 
-  int32_t getMode() const { return mode; }
-  int32_t getSampleRate() const { return sampleRate; }
-  double getDelayMs() const { return delayMs; }
-  double getMinDelayMs() const { return minDelayMs; }
-  double getMaxDelayMs() const { return maxDelayMs; }
-  const CModulationLfo& getLfo() const { return lfo; }
-  const CFractionalDelay& getDelay() const { return delay; }
+    int32_t getMode() const { return mode; }
+    int32_t getSampleRate() const { return sampleRate; }
+    double getDelayMs() const { return delayMs; }
+    double getMinDelayMs() const { return minDelayMs; }
+    double getMaxDelayMs() const { return maxDelayMs; }
+    const CModulationLfo& getLfo() const { return lfo; }
+    const CFractionalDelay& getDelay() const { return delay; }
 
-  double delayOffsetMs = 0.0;  // written directly by the owner; added outside vibrato mode
+    double delayOffsetMs = 0.0; // written directly by the owner; added outside vibrato mode
 
- private:
-  void applySampleRate(int sampleRate);
-  void rebuildLfoAndDelay();
+private:
+    void applySampleRate(int sampleRate);
+    void rebuildLfoAndDelay();
 
-  int32_t lfoWaveform = 2;
-  int32_t wideMode = 0;
-  int32_t lfoBandLimited = 0;
-  int32_t lfoUnipolar = 1;
-  int32_t mode;
-  bool lfoInvert = false;
-  int32_t lfoTableSize;
-  double rateHz = 0.18;
-  double depth = 0.5;
-  double feedback = 0.0;
-  double wetMix = 0.5;
-  double delayMs = 0.0;
-  int32_t bufferLength;
-  int32_t sampleRate;
-  double output = 0.0;
-  double minDelayMs = 0.0;
-  double maxDelayMs = 0.0;
-  CModulationLfo lfo;
-  CFractionalDelay delay;
+    int32_t lfoWaveform = 2;
+    int32_t wideMode = 0;
+    int32_t lfoBandLimited = 0;
+    int32_t lfoUnipolar = 1;
+    int32_t mode;
+    bool lfoInvert = false;
+    int32_t lfoTableSize;
+    double rateHz = 0.18;
+    double depth = 0.5;
+    double feedback = 0.0;
+    double wetMix = 0.5;
+    double delayMs = 0.0;
+    int32_t bufferLength;
+    int32_t sampleRate;
+    double output = 0.0;
+    double minDelayMs = 0.0;
+    double maxDelayMs = 0.0;
+    CModulationLfo lfo;
+    CFractionalDelay delay;
 };

@@ -3,131 +3,149 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
-void normalise(std::vector<double>& table) {
-  const double peak = *std::max_element(table.begin(), table.end());
-  for (double& value : table) value /= peak;
+void normalise(std::vector<double>& table)
+{
+    const double peak = *std::max_element(table.begin(), table.end());
+    for (double& value : table)
+        value /= peak;
 }
 
-}  // namespace
+} // namespace
 
 CModulationLfo::CModulationLfo(int size, int rate, double rate_hz, bool /*invert*/, int waveform_,
                                int bandLimited_, int unipolar_)
-    : tableSize(std::max(size, kMinTableSize)),
-      sineTable(tableSize),
-      sawTable(tableSize),
-      triangleTable(tableSize),
-      squareTable(tableSize),
-      bandLimitedSawTable(tableSize),
-      bandLimitedTriangleTable(tableSize),
-      bandLimitedSquareTable(tableSize),
-      sampleRate(rate),
-      rateHz(rate_hz),
-      waveform(waveform_),
-      bandLimited(bandLimited_),
-      unipolar(unipolar_) {
-  const int n = tableSize;
-  for (int i = 0; i < n; ++i) {
-    const double x = 2.0 * pi * i / n;
-    sineTable[i] = std::sin(x);
-    sawTable[i] = (i < n / 2) ? static_cast<double>(i) / (n / 2)
-                              : static_cast<double>(i - n / 2 + 1) / (n / 2) - 1.0;
-    if (i < n / 4)
-      triangleTable[i] = static_cast<double>(i) / (n / 4);
-    else if (i < 3 * n / 4)
-      triangleTable[i] = 1.0 - static_cast<double>(i - n / 4) / (n / 4);
-    else
-      triangleTable[i] = static_cast<double>(i - 3 * n / 4) / (n / 4) - 1.0;
-    squareTable[i] = (i < n / 2) ? 1.0 : -1.0;
-    bandLimitedSawTable[i] = std::sin(x) - std::sin(2 * x) / 2 + std::sin(3 * x) / 3 -
-                             std::sin(4 * x) / 4 + std::sin(5 * x) / 5 - std::sin(6 * x) / 6;
-    bandLimitedTriangleTable[i] =
-        std::sin(x) - std::sin(3 * x) / 9 + std::sin(5 * x) / 25 - std::sin(7 * x) / 49;
-    bandLimitedSquareTable[i] =
-        std::sin(x) + std::sin(3 * x) / 3 + std::sin(5 * x) / 5 + std::sin(7 * x) / 7;
-  }
-  normalise(bandLimitedSawTable);
-  normalise(bandLimitedTriangleTable);
-  normalise(bandLimitedSquareTable);
-  reset();
+    : tableSize(std::max(size, kMinTableSize))
+    , sineTable(tableSize)
+    , sawTable(tableSize)
+    , triangleTable(tableSize)
+    , squareTable(tableSize)
+    , bandLimitedSawTable(tableSize)
+    , bandLimitedTriangleTable(tableSize)
+    , bandLimitedSquareTable(tableSize)
+    , sampleRate(rate)
+    , rateHz(rate_hz)
+    , waveform(waveform_)
+    , bandLimited(bandLimited_)
+    , unipolar(unipolar_)
+{
+    const int n = tableSize;
+    for (int i = 0; i < n; ++i)
+    {
+        const double x = 2.0 * pi * i / n;
+        sineTable[i] = std::sin(x);
+        sawTable[i] = (i < n / 2) ? static_cast<double>(i) / (n / 2)
+                                  : static_cast<double>(i - n / 2 + 1) / (n / 2) - 1.0;
+        if (i < n / 4)
+            triangleTable[i] = static_cast<double>(i) / (n / 4);
+        else if (i < 3 * n / 4)
+            triangleTable[i] = 1.0 - static_cast<double>(i - n / 4) / (n / 4);
+        else
+            triangleTable[i] = static_cast<double>(i - 3 * n / 4) / (n / 4) - 1.0;
+        squareTable[i] = (i < n / 2) ? 1.0 : -1.0;
+        bandLimitedSawTable[i] = std::sin(x) - std::sin(2 * x) / 2 + std::sin(3 * x) / 3 -
+                                 std::sin(4 * x) / 4 + std::sin(5 * x) / 5 - std::sin(6 * x) / 6;
+        bandLimitedTriangleTable[i] =
+            std::sin(x) - std::sin(3 * x) / 9 + std::sin(5 * x) / 25 - std::sin(7 * x) / 49;
+        bandLimitedSquareTable[i] =
+            std::sin(x) + std::sin(3 * x) / 3 + std::sin(5 * x) / 5 + std::sin(7 * x) / 7;
+    }
+    normalise(bandLimitedSawTable);
+    normalise(bandLimitedTriangleTable);
+    normalise(bandLimitedSquareTable);
+    reset();
 }
 
-void CModulationLfo::updateIncrement() {
-  increment = sampleRate > 0 ? tableSize * rateHz / sampleRate : 0.0;
+void CModulationLfo::updateIncrement()
+{
+    increment = sampleRate > 0 ? tableSize * rateHz / sampleRate : 0.0;
 }
 
-void CModulationLfo::reset() {
-  restart();
-  updateIncrement();
+void CModulationLfo::reset()
+{
+    restart();
+    updateIncrement();
 }
 
-void CModulationLfo::restart() {
-  phase = 0.0;
-  quadraturePhase = tableSize / 4;
+void CModulationLfo::restart()
+{
+    phase = 0.0;
+    quadraturePhase = tableSize / 4;
 }
 
-const double* CModulationLfo::selectTable() const {
-  switch (waveform) {
-    case 1:
-      return (bandLimited ? bandLimitedSawTable : sawTable).data();
-    case 2:
-      return (bandLimited ? bandLimitedTriangleTable : triangleTable).data();
-    case 3:
-      return (bandLimited ? bandLimitedSquareTable : squareTable).data();
-    default:
-      return sineTable.data();
-  }
+const double* CModulationLfo::selectTable() const
+{
+    switch (waveform)
+    {
+        case 1:
+            return (bandLimited ? bandLimitedSawTable : sawTable).data();
+        case 2:
+            return (bandLimited ? bandLimitedTriangleTable : triangleTable).data();
+        case 3:
+            return (bandLimited ? bandLimitedSquareTable : squareTable).data();
+        default:
+            return sineTable.data();
+    }
 }
 
-double CModulationLfo::read(const double* table, double position) const {
-  const int k = static_cast<int>(position);
-  const double f = position - k;
-  const int k1 = (k + 1 > tableSize - 1) ? 0 : k + 1;
-  return f * table[k1] + (1.0 - f) * table[k];
+double CModulationLfo::read(const double* table, double position) const
+{
+    const int k = static_cast<int>(position);
+    const double f = position - k;
+    const int k1 = (k + 1 > tableSize - 1) ? 0 : k + 1;
+    return f * table[k1] + (1.0 - f) * table[k];
 }
 
 // One wrap per step covers every rate below the sample rate, either sign; anything else
 // (huge increments, NaN) is folded back or restarted so the read index stays in the table.
-double CModulationLfo::wrap(double position) const {
-  const double n = tableSize;
-  if (position >= n)
-    position -= n;
-  else if (position < 0.0)
-    position += n;
-  if (position >= 0.0 && position < n) return position;
-  position = std::fmod(position, n);
-  if (position < 0.0) position += n;
-  return (position >= 0.0 && position < n) ? position : 0.0;
+double CModulationLfo::wrap(double position) const
+{
+    const double n = tableSize;
+    if (position >= n)
+        position -= n;
+    else if (position < 0.0)
+        position += n;
+    if (position >= 0.0 && position < n)
+        return position;
+    position = std::fmod(position, n);
+    if (position < 0.0)
+        position += n;
+    return (position >= 0.0 && position < n) ? position : 0.0;
 }
 
-void CModulationLfo::process(double* output, double* quadratureOutput) {
-  const double* table = selectTable();
-  double value = read(table, phase);
-  double quadrature = read(table, quadraturePhase);
+void CModulationLfo::process(double* output, double* quadratureOutput)
+{
+    const double* table = selectTable();
+    double value = read(table, phase);
+    double quadrature = read(table, quadraturePhase);
 
-  phase = wrap(phase + increment);
-  quadraturePhase = wrap(quadraturePhase + increment);
+    phase = wrap(phase + increment);
+    quadraturePhase = wrap(quadraturePhase + increment);
 
-  if (invert) {
-    value = -value;
-    quadrature = -quadrature;
-  }
-  if (unipolar == 1) {
-    value = (value + 1.0) * 0.5;
-    quadrature = (quadrature + 1.0) * 0.5;
-  }
-  *output = value;
-  *quadratureOutput = quadrature;
+    if (invert)
+    {
+        value = -value;
+        quadrature = -quadrature;
+    }
+    if (unipolar == 1)
+    {
+        value = (value + 1.0) * 0.5;
+        quadrature = (quadrature + 1.0) * 0.5;
+    }
+    *output = value;
+    *quadratureOutput = quadrature;
 }
 
 void CModulationLfo::rebuild(int newSampleRate, double newRateHz, int newWaveform,
-                             int newBandLimited, int newUnipolar) {
-  sampleRate = newSampleRate;
-  rateHz = newRateHz;
-  invert = false;
-  waveform = newWaveform;
-  bandLimited = newBandLimited;
-  unipolar = newUnipolar;
-  reset();
+                             int newBandLimited, int newUnipolar)
+{
+    sampleRate = newSampleRate;
+    rateHz = newRateHz;
+    invert = false;
+    waveform = newWaveform;
+    bandLimited = newBandLimited;
+    unipolar = newUnipolar;
+    reset();
 }

@@ -7,93 +7,117 @@
 
 using namespace sample_guards;
 
-namespace {
+namespace
+{
 
 // Tap k sits D * kTapFactor[k] samples behind the input.
-constexpr double kTapFactor[CMultiTapDelay::kTapCount] = {
-    0.01, 0.015873015873015872, 0.025, 0.04081632653061224, 0.06666666666666667,
-    0.08064516129032258, 0.0970873786407767, 0.16129032258064516, 0.27027027027027023,
-    0.37037037037037035, 0.5};
+constexpr double kTapFactor[CMultiTapDelay::kTapCount] = {0.01,
+                                                          0.015873015873015872,
+                                                          0.025,
+                                                          0.04081632653061224,
+                                                          0.06666666666666667,
+                                                          0.08064516129032258,
+                                                          0.0970873786407767,
+                                                          0.16129032258064516,
+                                                          0.27027027027027023,
+                                                          0.37037037037037035,
+                                                          0.5};
 
-}  // namespace
+} // namespace
 
-CMultiTapDelay::CMultiTapDelay(int sampleRate, double delayMs, double feedbackPct, double wetPct) {
-  sampleRate_ = std::max(1, sampleRate);
-  buffer_.assign(static_cast<size_t>(2) * sampleRate_, 0.0);
-  setParameters(delayMs, feedbackPct, wetPct);
+CMultiTapDelay::CMultiTapDelay(int sampleRate, double delayMs, double feedbackPct, double wetPct)
+{
+    sampleRate_ = std::max(1, sampleRate);
+    buffer_.assign(static_cast<size_t>(2) * sampleRate_, 0.0);
+    setParameters(delayMs, feedbackPct, wetPct);
 }
 
-void CMultiTapDelay::setSampleRate(int sampleRate) {
-  sampleRate_ = std::max(1, sampleRate);
-  const size_t length = static_cast<size_t>(2) * sampleRate_;
-  if (buffer_.size() != length) {
-    buffer_.assign(length, 0.0);
-  }
-  restart();
+void CMultiTapDelay::setSampleRate(int sampleRate)
+{
+    sampleRate_ = std::max(1, sampleRate);
+    const size_t length = static_cast<size_t>(2) * sampleRate_;
+    if (buffer_.size() != length)
+    {
+        buffer_.assign(length, 0.0);
+    }
+    restart();
 }
 
-double CMultiTapDelay::loopFeedback(double feedback) {
-  // The taps' weights add up to 1.625, so a steady tone grows once feedback passes 1/1.625.
-  // Above kExactFeedback the factor eases (with a continuous slope) toward the one that gives a
-  // loop gain of kMaxLoopGain, so the whole control range stays stable and 100 % rings longest.
-  const double magnitude = std::fabs(feedback);
-  if (magnitude <= kExactFeedback) return feedback;
-  const double headroom = kMaxLoopGain / kTapWeightSum - kExactFeedback;
-  const double eased =
-      kExactFeedback + headroom * (1.0 - std::exp(-(magnitude - kExactFeedback) / headroom));
-  return std::copysign(eased, feedback);
+double CMultiTapDelay::loopFeedback(double feedback)
+{
+    // The taps' weights add up to 1.625, so a steady tone grows once feedback passes 1/1.625.
+    // Above kExactFeedback the factor eases (with a continuous slope) toward the one that gives a
+    // loop gain of kMaxLoopGain, so the whole control range stays stable and 100 % rings longest.
+    const double magnitude = std::fabs(feedback);
+    if (magnitude <= kExactFeedback)
+        return feedback;
+    const double headroom = kMaxLoopGain / kTapWeightSum - kExactFeedback;
+    const double eased =
+        kExactFeedback + headroom * (1.0 - std::exp(-(magnitude - kExactFeedback) / headroom));
+    return std::copysign(eased, feedback);
 }
 
-void CMultiTapDelay::setParameters(double delayMs, double feedbackPct, double wetPct) {
-  delayMs_ = std::max(0.0, finiteOr(delayMs, 0.0));
-  feedback_ = finiteOr(feedbackPct, 0.0) * 0.01;
-  loopFeedback_ = loopFeedback(feedback_);
-  wetMix_ = finiteOr(wetPct, 0.0) * 0.01;
-  restart();
+void CMultiTapDelay::setParameters(double delayMs, double feedbackPct, double wetPct)
+{
+    delayMs_ = std::max(0.0, finiteOr(delayMs, 0.0));
+    feedback_ = finiteOr(feedbackPct, 0.0) * 0.01;
+    loopFeedback_ = loopFeedback(feedback_);
+    wetMix_ = finiteOr(wetPct, 0.0) * 0.01;
+    restart();
 }
 
-void CMultiTapDelay::setWetMix(double wetPct) { wetMix_ = finiteOr(wetPct, 0.0) * 0.01; }
-
-void CMultiTapDelay::restart() {
-  const int length = static_cast<int>(buffer_.size());
-  // Clamped in double first so that every offset converts safely and stays inside the line.
-  delaySamples_ = std::min(sampleRate_ * 0.001 * delayMs_, 2.0 * length);
-  const double wholeDelay = std::trunc(delaySamples_);
-  for (int k = 0; k < kTapCount; ++k) {
-    // Taps 5 and 10 take the whole part of D first.
-    const double base = (k == 5 || k == 10) ? wholeDelay : delaySamples_;
-    const int offset = std::min(static_cast<int>(base * kTapFactor[k]), length - 1);
-    tapOffset_[k] = offset;
-    tapIndex_[k] = offset == 0 ? 0 : length - offset;
-  }
-  writeIndex_ = 0;
-  std::fill(buffer_.begin(), buffer_.end(), 0.0);
+void CMultiTapDelay::setWetMix(double wetPct)
+{
+    wetMix_ = finiteOr(wetPct, 0.0) * 0.01;
 }
 
-void CMultiTapDelay::process(double x) {
-  x = admit(x);
-  double* const line = buffer_.data();
-  // Written first so that a tap whose offset rounds to 0 reads the current input.
-  line[writeIndex_] = x;
+void CMultiTapDelay::restart()
+{
+    const int length = static_cast<int>(buffer_.size());
+    // Clamped in double first so that every offset converts safely and stays inside the line.
+    delaySamples_ = std::min(sampleRate_ * 0.001 * delayMs_, 2.0 * length);
+    const double wholeDelay = std::trunc(delaySamples_);
+    for (int k = 0; k < kTapCount; ++k)
+    {
+        // Taps 5 and 10 take the whole part of D first.
+        const double base = (k == 5 || k == 10) ? wholeDelay : delaySamples_;
+        const int offset = std::min(static_cast<int>(base * kTapFactor[k]), length - 1);
+        tapOffset_[k] = offset;
+        tapIndex_[k] = offset == 0 ? 0 : length - offset;
+    }
+    writeIndex_ = 0;
+    std::fill(buffer_.begin(), buffer_.end(), 0.0);
+}
 
-  double e = 0.35 * line[tapIndex_[1]] + 0.5 * line[tapIndex_[0]];
-  e += 0.25 * line[tapIndex_[2]];
-  e += 0.2 * line[tapIndex_[3]];
-  e += 0.12 * line[tapIndex_[4]];
-  e += 0.07 * line[tapIndex_[5]];
-  e += 0.05 * line[tapIndex_[6]];
-  e += 0.035 * line[tapIndex_[7]];
-  e += 0.025 * line[tapIndex_[8]];
-  e += 0.015 * line[tapIndex_[9]];
-  e += 0.01 * line[tapIndex_[10]];
-  if (delaySamples_ == 0.0) e = x;
+void CMultiTapDelay::process(double x)
+{
+    x = admit(x);
+    double* const line = buffer_.data();
+    // Written first so that a tap whose offset rounds to 0 reads the current input.
+    line[writeIndex_] = x;
 
-  line[writeIndex_] = flushTiny(e * loopFeedback_ + x);
+    double e = 0.35 * line[tapIndex_[1]] + 0.5 * line[tapIndex_[0]];
+    e += 0.25 * line[tapIndex_[2]];
+    e += 0.2 * line[tapIndex_[3]];
+    e += 0.12 * line[tapIndex_[4]];
+    e += 0.07 * line[tapIndex_[5]];
+    e += 0.05 * line[tapIndex_[6]];
+    e += 0.035 * line[tapIndex_[7]];
+    e += 0.025 * line[tapIndex_[8]];
+    e += 0.015 * line[tapIndex_[9]];
+    e += 0.01 * line[tapIndex_[10]];
+    if (delaySamples_ == 0.0)
+        e = x;
 
-  const int length = static_cast<int>(buffer_.size());
-  if (++writeIndex_ == length) writeIndex_ = 0;
-  output_ = wetMix_ * e + x;
-  for (int& index : tapIndex_) {
-    if (++index == length) index = 0;
-  }
+    line[writeIndex_] = flushTiny(e * loopFeedback_ + x);
+
+    const int length = static_cast<int>(buffer_.size());
+    if (++writeIndex_ == length)
+        writeIndex_ = 0;
+    output_ = wetMix_ * e + x;
+    for (int& index : tapIndex_)
+    {
+        if (++index == length)
+            index = 0;
+    }
 }

@@ -6,53 +6,54 @@
 // Multi-tap echo for one channel: eleven taps at fixed fractions of one delay time, with weights
 // falling from 0.5 to 0.01, summed into one echo that is fed back and mixed onto the full dry
 // signal.
-class CMultiTapDelay {
+class CMultiTapDelay
+{
 public:
-  static constexpr int kTapCount = 11;
+    static constexpr int kTapCount = 11;
 
-  // Allocates two seconds of line at sampleRate, then setParameters.
-  CMultiTapDelay(int sampleRate, double delayMs, double feedbackPct, double wetPct);
+    // Allocates two seconds of line at sampleRate, then setParameters.
+    CMultiTapDelay(int sampleRate, double delayMs, double feedbackPct, double wetPct);
 
-  // Follows a new host rate: re-sizes the line (allocates; call while preparing, never while
-  // processing) and re-places the taps for the current delay time, which restarts the line empty.
-  void setSampleRate(int sampleRate);
+    // Follows a new host rate: re-sizes the line (allocates; call while preparing, never while
+    // processing) and re-places the taps for the current delay time, which restarts the line empty.
+    void setSampleRate(int sampleRate);
 
-  // Restarts the line empty. Delays are clamped to [0, 4 s) (the longest tap sits at half the
-  // delay); a non-finite setting counts as 0.
-  void setParameters(double delayMs, double feedbackPct, double wetPct);
-  // Changes only the mix; the echoes in the line carry on.
-  void setWetMix(double wetPct);
+    // Restarts the line empty. Delays are clamped to [0, 4 s) (the longest tap sits at half the
+    // delay); a non-finite setting counts as 0.
+    void setParameters(double delayMs, double feedbackPct, double wetPct);
+    // Changes only the mix; the echoes in the line carry on.
+    void setWetMix(double wetPct);
 
-  void process(double x);
-  double getOutput() const { return output_; }
+    void process(double x);
+    double getOutput() const { return output_; }
 
-  // Samples behind the input at which tap k reads.
-  int getTapOffset(int k) const { return tapOffset_[k]; }
-  // The feedback factor the loop actually runs with (see loopFeedback in the source).
-  double getLoopFeedback() const { return loopFeedback_; }
-  int getSampleRate() const { return sampleRate_; }
+    // Samples behind the input at which tap k reads.
+    int getTapOffset(int k) const { return tapOffset_[k]; }
+    // The feedback factor the loop actually runs with (see loopFeedback in the source).
+    double getLoopFeedback() const { return loopFeedback_; }
+    int getSampleRate() const { return sampleRate_; }
 
-  // Steady-signal gain of the eleven taps together.
-  static constexpr double kTapWeightSum = 1.625;
-  // Feedback up to this fraction is used as set.
-  static constexpr double kExactFeedback = 0.5;
-  // Loop gain the feedback approaches at 100 % and never reaches.
-  static constexpr double kMaxLoopGain = 0.98;
-  static double loopFeedback(double feedback);
+    // Steady-signal gain of the eleven taps together.
+    static constexpr double kTapWeightSum = 1.625;
+    // Feedback up to this fraction is used as set.
+    static constexpr double kExactFeedback = 0.5;
+    // Loop gain the feedback approaches at 100 % and never reaches.
+    static constexpr double kMaxLoopGain = 0.98;
+    static double loopFeedback(double feedback);
 
 private:
-  // Places the taps for delayMs_ and clears the line.
-  void restart();
+    // Places the taps for delayMs_ and clears the line.
+    void restart();
 
-  std::vector<double> buffer_;
-  std::array<int, kTapCount> tapIndex_{};
-  std::array<int, kTapCount> tapOffset_{};
-  int writeIndex_ = 0;
-  int sampleRate_ = 0;
-  double delayMs_ = 0.0;
-  double feedback_ = 0.0;
-  double loopFeedback_ = 0.0;
-  double wetMix_ = 0.0;
-  double delaySamples_ = 0.0;
-  double output_ = 0.0;
+    std::vector<double> buffer_;
+    std::array<int, kTapCount> tapIndex_{};
+    std::array<int, kTapCount> tapOffset_{};
+    int writeIndex_ = 0;
+    int sampleRate_ = 0;
+    double delayMs_ = 0.0;
+    double feedback_ = 0.0;
+    double loopFeedback_ = 0.0;
+    double wetMix_ = 0.0;
+    double delaySamples_ = 0.0;
+    double output_ = 0.0;
 };

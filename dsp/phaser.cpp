@@ -4,171 +4,201 @@
 #include <limits>
 
 CPhaser::CPhaser(int rate, int tableSize)
-    : lfoTableSize(tableSize), sampleRate(rate), lfo(tableSize, rate, 0.5, false, 2, 0, 1) {
-  setDefaults();
+    : lfoTableSize(tableSize)
+    , sampleRate(rate)
+    , lfo(tableSize, rate, 0.5, false, 2, 0, 1)
+{
+    setDefaults();
 }
 
 CPhaser::CPhaser(double minHz, double maxHz, const std::array<double, 10>& ratios, int rate,
                  int tableSize)
-    : lfoTableSize(tableSize),
-      baseMinHz(minHz),
-      baseMaxHz(maxHz),
-      sampleRate(rate),
-      lfo(tableSize, rate, rateHz, lfoInvert, lfoWaveform, lfoBandLimited, lfoUnipolar) {
-  stageRanges[0] = {minHz, maxHz};
-  for (int k = 0; k < kStageCount - 1; ++k) {
-    stageRatios[k] = {ratios[2 * k], ratios[2 * k + 1]};
-    stageRanges[k + 1] = {minHz * ratios[2 * k], maxHz * ratios[2 * k + 1]};
-  }
-  setDefaults();
+    : lfoTableSize(tableSize)
+    , baseMinHz(minHz)
+    , baseMaxHz(maxHz)
+    , sampleRate(rate)
+    , lfo(tableSize, rate, rateHz, lfoInvert, lfoWaveform, lfoBandLimited, lfoUnipolar)
+{
+    stageRanges[0] = {minHz, maxHz};
+    for (int k = 0; k < kStageCount - 1; ++k)
+    {
+        stageRatios[k] = {ratios[2 * k], ratios[2 * k + 1]};
+        stageRanges[k + 1] = {minHz * ratios[2 * k], maxHz * ratios[2 * k + 1]};
+    }
+    setDefaults();
 }
 
-void CPhaser::invalidateSweep() { lastSweep = std::numeric_limits<double>::quiet_NaN(); }
-
-void CPhaser::clearState() {
-  for (BiQuad& stage : stages) stage.init();
-  lastStageOutput = 0.0;
+void CPhaser::invalidateSweep()
+{
+    lastSweep = std::numeric_limits<double>::quiet_NaN();
 }
 
-void CPhaser::setDefaults() {
-  lfoWaveform = 2;
-  wideMode = 0;
-  lfoBandLimited = 0;
-  lfoUnipolar = 1;
-  lfoInvert = false;
-  rateHz = 0.5;
-  depth = 1.0;
-  upperMultiplier = 1.0;
-  lowerMultiplier = 1.0;
-  spread = 1.0;
-  feedback = 0.0;
-  wetMix = 0.5;
-  // Same as a newly built LFO and newly built stages, without giving up their memory.
-  lfo.rebuild(sampleRate, rateHz, lfoWaveform, lfoBandLimited, lfoUnipolar);
-  for (BiQuad& stage : stages) stage = BiQuad();
-  clearState();
-  invalidateSweep();
+void CPhaser::clearState()
+{
+    for (BiQuad& stage : stages)
+        stage.init();
+    lastStageOutput = 0.0;
+}
+
+void CPhaser::setDefaults()
+{
+    lfoWaveform = 2;
+    wideMode = 0;
+    lfoBandLimited = 0;
+    lfoUnipolar = 1;
+    lfoInvert = false;
+    rateHz = 0.5;
+    depth = 1.0;
+    upperMultiplier = 1.0;
+    lowerMultiplier = 1.0;
+    spread = 1.0;
+    feedback = 0.0;
+    wetMix = 0.5;
+    // Same as a newly built LFO and newly built stages, without giving up their memory.
+    lfo.rebuild(sampleRate, rateHz, lfoWaveform, lfoBandLimited, lfoUnipolar);
+    for (BiQuad& stage : stages)
+        stage = BiQuad();
+    clearState();
+    invalidateSweep();
 }
 
 void CPhaser::prepare(double rateHz_, double depth_, int waveform, int wide, double feedback_,
-                      double upper, double lower, double spread_, double wetMix_) {
-  clearState();
-  rateHz = rateHz_;
-  depth = depth_;
-  lfoWaveform = waveform;
-  wideMode = wide;
-  feedback = feedback_;
-  upperMultiplier = upper;
-  lowerMultiplier = lower;
-  spread = spread_;
-  wetMix = wetMix_;
-  updateFrequencyRange(lower, upper, spread_);
-  lfo.setSampleRate(sampleRate);
-  lfo.rateHz = rateHz;
-  lfo.updateIncrement();
-  lfo.restart();
-  lfo.unipolar = lfoUnipolar;
-  lfo.bandLimited = lfoBandLimited;
-  lfo.waveform = lfoWaveform;
+                      double upper, double lower, double spread_, double wetMix_)
+{
+    clearState();
+    rateHz = rateHz_;
+    depth = depth_;
+    lfoWaveform = waveform;
+    wideMode = wide;
+    feedback = feedback_;
+    upperMultiplier = upper;
+    lowerMultiplier = lower;
+    spread = spread_;
+    wetMix = wetMix_;
+    updateFrequencyRange(lower, upper, spread_);
+    lfo.setSampleRate(sampleRate);
+    lfo.rateHz = rateHz;
+    lfo.updateIncrement();
+    lfo.restart();
+    lfo.unipolar = lfoUnipolar;
+    lfo.bandLimited = lfoBandLimited;
+    lfo.waveform = lfoWaveform;
 }
 
 void CPhaser::prepare(int rate, double rateHz_, double depth_, int waveform, int wide,
-                      double feedback_, double upper, double lower, double spread_,
-                      double wetMix_) {
-  setSampleRate(rate);
-  prepare(rateHz_, depth_, waveform, wide, feedback_, upper, lower, spread_, wetMix_);
+                      double feedback_, double upper, double lower, double spread_, double wetMix_)
+{
+    setSampleRate(rate);
+    prepare(rateHz_, depth_, waveform, wide, feedback_, upper, lower, spread_, wetMix_);
 }
 
-void CPhaser::setSampleRate(int rate) {
-  sampleRate = rate;
-  lfo.setSampleRate(rate);
-  lfo.updateIncrement();
-  invalidateSweep();
+void CPhaser::setSampleRate(int rate)
+{
+    sampleRate = rate;
+    lfo.setSampleRate(rate);
+    lfo.updateIncrement();
+    invalidateSweep();
 }
 
-void CPhaser::updateFrequencyRange(double lower, double upper, double spread_) {
-  stageRanges[0] = {lower * baseMinHz, upper * baseMaxHz};
-  for (int k = 1; k < kStageCount; ++k) {
-    stageRanges[k][0] = stageRanges[0][0] * std::pow(stageRatios[k - 1][0], spread_);
-    stageRanges[k][1] = stageRanges[0][1] * std::pow(stageRatios[k - 1][1], spread_);
-  }
-  invalidateSweep();
+void CPhaser::updateFrequencyRange(double lower, double upper, double spread_)
+{
+    stageRanges[0] = {lower * baseMinHz, upper * baseMaxHz};
+    for (int k = 1; k < kStageCount; ++k)
+    {
+        stageRanges[k][0] = stageRanges[0][0] * std::pow(stageRatios[k - 1][0], spread_);
+        stageRanges[k][1] = stageRanges[0][1] * std::pow(stageRatios[k - 1][1], spread_);
+    }
+    invalidateSweep();
 }
 
-void CPhaser::setFrequencyRange(double lower, double upper, double spread_) {
-  lowerMultiplier = lower;
-  upperMultiplier = upper;
-  spread = spread_;
-  updateFrequencyRange(lower, upper, spread_);
+void CPhaser::setFrequencyRange(double lower, double upper, double spread_)
+{
+    lowerMultiplier = lower;
+    upperMultiplier = upper;
+    spread = spread_;
+    updateFrequencyRange(lower, upper, spread_);
 }
 
-void CPhaser::setLowerMultiplier(double value) {
-  lowerMultiplier = value;
-  updateFrequencyRange(lowerMultiplier, upperMultiplier, spread);
+void CPhaser::setLowerMultiplier(double value)
+{
+    lowerMultiplier = value;
+    updateFrequencyRange(lowerMultiplier, upperMultiplier, spread);
 }
 
-void CPhaser::setUpperMultiplier(double value) {
-  upperMultiplier = value;
-  updateFrequencyRange(lowerMultiplier, upperMultiplier, spread);
+void CPhaser::setUpperMultiplier(double value)
+{
+    upperMultiplier = value;
+    updateFrequencyRange(lowerMultiplier, upperMultiplier, spread);
 }
 
-void CPhaser::setSpread(double value) {
-  spread = value;
-  updateFrequencyRange(lowerMultiplier, upperMultiplier, spread);
+void CPhaser::setSpread(double value)
+{
+    spread = value;
+    updateFrequencyRange(lowerMultiplier, upperMultiplier, spread);
 }
 
-void CPhaser::setRate(double value) {
-  rateHz = value;
-  lfo.rateHz = value;
-  lfo.updateIncrement();
+void CPhaser::setRate(double value)
+{
+    rateHz = value;
+    lfo.rateHz = value;
+    lfo.updateIncrement();
 }
 
-void CPhaser::setLfoWaveform(int waveform) {
-  lfoWaveform = waveform;
-  lfo.waveform = waveform;
+void CPhaser::setLfoWaveform(int waveform)
+{
+    lfoWaveform = waveform;
+    lfo.waveform = waveform;
 }
 
-void CPhaser::setAllPassCoefficients(double frequency, BiQuad* stage) const {
-  // Out-of-range break frequencies (and NaN) are held inside 0 .. just below Nyquist.
-  const double highest = kMaxBreakFraction * sampleRate;
-  double f = frequency > 0.0 ? frequency : 0.0;
-  if (f > highest) f = highest;
-  const double t = std::tan(f * pi / sampleRate);
-  const double c = (t - 1.0) / (t + 1.0);
-  stage->b0 = c;
-  stage->b1 = 1.0;
-  stage->b2 = 0.0;
-  stage->a1 = c;
-  stage->a2 = 0.0;
+void CPhaser::setAllPassCoefficients(double frequency, BiQuad* stage) const
+{
+    // Out-of-range break frequencies (and NaN) are held inside 0 .. just below Nyquist.
+    const double highest = kMaxBreakFraction * sampleRate;
+    double f = frequency > 0.0 ? frequency : 0.0;
+    if (f > highest)
+        f = highest;
+    const double t = std::tan(f * pi / sampleRate);
+    const double c = (t - 1.0) / (t + 1.0);
+    stage->b0 = c;
+    stage->b1 = 1.0;
+    stage->b2 = 0.0;
+    stage->a1 = c;
+    stage->a2 = 0.0;
 }
 
-double CPhaser::sweepFrequency(double v, double min, double max) {
-  return v * v * (max - min) + min;
+double CPhaser::sweepFrequency(double v, double min, double max)
+{
+    return v * v * (max - min) + min;
 }
 
-void CPhaser::sweep(double v) {
-  for (int k = 0; k < kStageCount; ++k)
-    setAllPassCoefficients(sweepFrequency(v, stageRanges[k][0], stageRanges[k][1]), &stages[k]);
-  lastSweep = v;
+void CPhaser::sweep(double v)
+{
+    for (int k = 0; k < kStageCount; ++k)
+        setAllPassCoefficients(sweepFrequency(v, stageRanges[k][0], stageRanges[k][1]), &stages[k]);
+    lastSweep = v;
 }
 
-double CPhaser::process(double x) {
-  const double w = (wideMode == 0) ? wetMix * 0.5 : wetMix;
-  double main, quadrature;
-  lfo.process(&main, &quadrature);
-  const double v = depth * (wideMode == 1 ? quadrature : main);
-  if (!(v == lastSweep))  // six tan() calls only when the sweep moved
-    sweep(v);
+double CPhaser::process(double x)
+{
+    const double w = (wideMode == 0) ? wetMix * 0.5 : wetMix;
+    double main, quadrature;
+    lfo.process(&main, &quadrature);
+    const double v = depth * (wideMode == 1 ? quadrature : main);
+    if (!(v == lastSweep)) // six tan() calls only when the sweep moved
+        sweep(v);
 
-  double s = feedback * lastStageOutput + x;
-  if (!std::isfinite(s)) {
-    clearState();  // a non-finite input or feedback must not recirculate
-    output = 0.0;
+    double s = feedback * lastStageOutput + x;
+    if (!std::isfinite(s))
+    {
+        clearState(); // a non-finite input or feedback must not recirculate
+        output = 0.0;
+        return output;
+    }
+    for (BiQuad& stage : stages)
+        s = stage.process(s);
+    lastStageOutput = s;
+    output = (1.0 - w) * x + w * s;
+    if (std::fabs(output) < kOutputFloor)
+        output = 0.0; // no subnormal out, even from one in
     return output;
-  }
-  for (BiQuad& stage : stages) s = stage.process(s);
-  lastStageOutput = s;
-  output = (1.0 - w) * x + w * s;
-  if (std::fabs(output) < kOutputFloor) output = 0.0;  // no subnormal out, even from one in
-  return output;
 }

@@ -9,84 +9,85 @@
 // One channel of the phaser: six first-order all-pass stages in series, each swept between its
 // own break frequencies by an LFO (position = (depth x LFO)^2), with feedback from the last stage
 // and a wet/dry mix.
-class CPhaser {
- public:
-  static constexpr int kStageCount = 6;
-  // Break frequencies are held below this fraction of the sample rate so tan() stays positive.
-  static constexpr double kMaxBreakFraction = 0.499;
-  static constexpr double kOutputFloor = 1e-37;  // the stages' own gate level
+class CPhaser
+{
+public:
+    static constexpr int kStageCount = 6;
+    // Break frequencies are held below this fraction of the sample rate so tan() stays positive.
+    static constexpr double kMaxBreakFraction = 0.499;
+    static constexpr double kOutputFloor = 1e-37; // the stages' own gate level
 
-  CPhaser(int sampleRate, int lfoTableSize);
-  // Ratios: lower and upper of stages 2 to 6, in that order.
-  CPhaser(double baseMinHz, double baseMaxHz, const std::array<double, 10>& ratios, int sampleRate,
-          int lfoTableSize);
+    CPhaser(int sampleRate, int lfoTableSize);
+    // Ratios: lower and upper of stages 2 to 6, in that order.
+    CPhaser(double baseMinHz, double baseMaxHz, const std::array<double, 10>& ratios,
+            int sampleRate, int lfoTableSize);
 
-  void setDefaults();
-  void prepare(double rateHz, double depth, int lfoWaveform, int wideMode, double feedback,
-               double upperMultiplier, double lowerMultiplier, double spread, double wetMix);
-  // As above, first re-designing for the host's sample rate.
-  void prepare(int sampleRate, double rateHz, double depth, int lfoWaveform, int wideMode,
-               double feedback, double upperMultiplier, double lowerMultiplier, double spread,
-               double wetMix);
-  void setSampleRate(int sampleRate);
+    void setDefaults();
+    void prepare(double rateHz, double depth, int lfoWaveform, int wideMode, double feedback,
+                 double upperMultiplier, double lowerMultiplier, double spread, double wetMix);
+    // As above, first re-designing for the host's sample rate.
+    void prepare(int sampleRate, double rateHz, double depth, int lfoWaveform, int wideMode,
+                 double feedback, double upperMultiplier, double lowerMultiplier, double spread,
+                 double wetMix);
+    void setSampleRate(int sampleRate);
 
-  void updateFrequencyRange(double lowerMultiplier, double upperMultiplier, double spread);
-  void setFrequencyRange(double lowerMultiplier, double upperMultiplier, double spread);
-  void setLowerMultiplier(double value);
-  void setUpperMultiplier(double value);
-  void setSpread(double value);
-  void setRate(double rateHz);
-  void setDepth(double value) { depth = value; }
-  void setFeedback(double value) { feedback = value; }
-  void setWetMix(double value) { wetMix = value; }
-  void setWideMode(int on) { wideMode = on; }
-  void setLfoWaveform(int waveform);
+    void updateFrequencyRange(double lowerMultiplier, double upperMultiplier, double spread);
+    void setFrequencyRange(double lowerMultiplier, double upperMultiplier, double spread);
+    void setLowerMultiplier(double value);
+    void setUpperMultiplier(double value);
+    void setSpread(double value);
+    void setRate(double rateHz);
+    void setDepth(double value) { depth = value; }
+    void setFeedback(double value) { feedback = value; }
+    void setWetMix(double value) { wetMix = value; }
+    void setWideMode(int on) { wideMode = on; }
+    void setLfoWaveform(int waveform);
 
-  void setAllPassCoefficients(double frequency, BiQuad* stage) const;
-  static double sweepFrequency(double v, double min, double max);
-  void sweep(double v);
+    void setAllPassCoefficients(double frequency, BiQuad* stage) const;
+    static double sweepFrequency(double v, double min, double max);
+    void sweep(double v);
 
-  double process(double x);
-  double getOutput() const { return output; }
+    double process(double x);
+    double getOutput() const { return output; }
 
-  int32_t getSampleRate() const { return sampleRate; }
-  double getStageMinHz(int stage) const { return stageRanges[stage][0]; }
-  double getStageMaxHz(int stage) const { return stageRanges[stage][1]; }
-  const BiQuad& getStage(int stage) const { return stages[stage]; }
-  const CModulationLfo& getLfo() const { return lfo; }
+    int32_t getSampleRate() const { return sampleRate; }
+    double getStageMinHz(int stage) const { return stageRanges[stage][0]; }
+    double getStageMaxHz(int stage) const { return stageRanges[stage][1]; }
+    const BiQuad& getStage(int stage) const { return stages[stage]; }
+    const CModulationLfo& getLfo() const { return lfo; }
 
- private:
-  void clearState();
-  void invalidateSweep();
+private:
+    void clearState();
+    void invalidateSweep();
 
-  const double pi = 3.141592653589793;
-  int32_t lfoWaveform = 2;
-  int32_t wideMode = 0;
-  int32_t lfoBandLimited = 0;
-  int32_t lfoUnipolar = 1;
-  bool lfoInvert = false;
-  int32_t lfoTableSize;
-  double baseMinHz = 16.0;
-  double baseMaxHz = 1600.0;
-  std::array<std::array<double, 2>, kStageCount - 1> stageRatios{
-      {{2.0625, 2.0625}, {3.0, 3.0}, {6.125, 6.125}, {10.0, 10.0}, {13.75, 13.75}}};
-  std::array<std::array<double, 2>, kStageCount> stageRanges{{{16.0, 1600.0},
-                                                              {33.0, 3300.0},
-                                                              {48.0, 4800.0},
-                                                              {98.0, 9800.0},
-                                                              {160.0, 16000.0},
-                                                              {220.0, 22000.0}}};
-  double rateHz = 0.5;
-  double depth = 1.0;
-  double upperMultiplier = 1.0;
-  double lowerMultiplier = 1.0;
-  double spread = 1.0;
-  double feedback = 0.0;
-  double wetMix = 0.5;
-  double lastStageOutput = 0.0;
-  int32_t sampleRate;
-  double output = 0.0;
-  double lastSweep;  // sweep value the coefficients were computed for; NaN when stale
-  CModulationLfo lfo;
-  std::array<BiQuad, kStageCount> stages;
+    const double pi = 3.141592653589793;
+    int32_t lfoWaveform = 2;
+    int32_t wideMode = 0;
+    int32_t lfoBandLimited = 0;
+    int32_t lfoUnipolar = 1;
+    bool lfoInvert = false;
+    int32_t lfoTableSize;
+    double baseMinHz = 16.0;
+    double baseMaxHz = 1600.0;
+    std::array<std::array<double, 2>, kStageCount - 1> stageRatios{
+        {{2.0625, 2.0625}, {3.0, 3.0}, {6.125, 6.125}, {10.0, 10.0}, {13.75, 13.75}}};
+    std::array<std::array<double, 2>, kStageCount> stageRanges{{{16.0, 1600.0},
+                                                                {33.0, 3300.0},
+                                                                {48.0, 4800.0},
+                                                                {98.0, 9800.0},
+                                                                {160.0, 16000.0},
+                                                                {220.0, 22000.0}}};
+    double rateHz = 0.5;
+    double depth = 1.0;
+    double upperMultiplier = 1.0;
+    double lowerMultiplier = 1.0;
+    double spread = 1.0;
+    double feedback = 0.0;
+    double wetMix = 0.5;
+    double lastStageOutput = 0.0;
+    int32_t sampleRate;
+    double output = 0.0;
+    double lastSweep; // sweep value the coefficients were computed for; NaN when stale
+    CModulationLfo lfo;
+    std::array<BiQuad, kStageCount> stages;
 };

@@ -1,10 +1,17 @@
 #include "dsp/power_amp_shaper.h"
 
-CPowerAmpShaper::CPowerAmpShaper() { loadCurve(); }
+CPowerAmpShaper::CPowerAmpShaper()
+{
+    loadCurve();
+}
 
-void CPowerAmpShaper::loadCurve() { referTo(TransferCurves::kPowerAmpCurve); }
+void CPowerAmpShaper::loadCurve()
+{
+    referTo(TransferCurves::kPowerAmpCurve);
+}
 
-void CPowerAmpShaper::reset() {
-  loadCurve();
-  clearOutput();
+void CPowerAmpShaper::reset()
+{
+    loadCurve();
+    clearOutput();
 }

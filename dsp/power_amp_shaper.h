@@ -4,11 +4,12 @@
 #include "dsp/table_shaper.h"
 #include "dsp/transfer_curves.h"
 
-class CPowerAmpShaper : public CTableShaper<TransferCurves::kPowerAmpPoints> {
- public:
-  CPowerAmpShaper();
+class CPowerAmpShaper : public CTableShaper<TransferCurves::kPowerAmpPoints>
+{
+public:
+    CPowerAmpShaper();
 
-  void loadCurve();
-  // Reloads the curve and sets output 0.
-  void reset();
+    void loadCurve();
+    // Reloads the curve and sets output 0.
+    void reset();
 };

@@ -7,17 +7,18 @@
 
 #include <cstdint>
 
-class CRandomGenerator {
- public:
-  static constexpr double kMaxResult = 0.99999988;
+class CRandomGenerator
+{
+public:
+    static constexpr double kMaxResult = 0.99999988;
 
-  // The next number; `seed` is the caller's congruential state and is replaced by its successor
-  // (1 .. 2^31 - 2). A seed of 0 or below, or the first call, (re)builds the shuffle table.
-  double uniform(int32_t& seed);
+    // The next number; `seed` is the caller's congruential state and is replaced by its successor
+    // (1 .. 2^31 - 2). A seed of 0 or below, or the first call, (re)builds the shuffle table.
+    double uniform(int32_t& seed);
 
- private:
-  static constexpr int kTableSize = 32;
+private:
+    static constexpr int kTableSize = 32;
 
-  int32_t shuffleTable_[kTableSize] = {};
-  int32_t lastValue_ = 0;  // 0 until the table is first built
+    int32_t shuffleTable_[kTableSize] = {};
+    int32_t lastValue_ = 0; // 0 until the table is first built
 };

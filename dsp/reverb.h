@@ -7,49 +7,52 @@
 
 // One channel of a Schroeder reverberator: four feedback combs in parallel on the input, their
 // sum through two all-pass sections in series. Delays are in samples (integer part used).
-class CReverb {
- public:
-  CReverb(int sampleRate, double comb1Delay, double comb1Gain, double comb2Delay, double comb2Gain,
-          double comb3Delay, double comb3Gain, double comb4Delay, double comb4Gain,
-          double allPass1Delay, double allPass1Gain, double allPass2Delay, double allPass2Gain);
+class CReverb
+{
+public:
+    CReverb(int sampleRate, double comb1Delay, double comb1Gain, double comb2Delay,
+            double comb2Gain, double comb3Delay, double comb3Gain, double comb4Delay,
+            double comb4Gain, double allPass1Delay, double allPass1Gain, double allPass2Delay,
+            double allPass2Gain);
 
-  // Restarts every line from silence.
-  void setParameters(double comb1Delay, double comb1Gain, double comb2Delay, double comb2Gain,
-                     double comb3Delay, double comb3Gain, double comb4Delay, double comb4Gain,
-                     double allPass1Delay, double allPass1Gain, double allPass2Delay,
-                     double allPass2Gain);
-  // Keeps the tail already in the lines.
-  void setGains(double comb1Gain, double comb2Gain, double comb3Gain, double comb4Gain,
-                double allPass1Gain, double allPass2Gain);
-  // Effective at the lines' next positioning (setParameters, clear or reset).
-  void setDelays(double comb1Delay, double comb2Delay, double comb3Delay, double comb4Delay,
-                 double allPass1Delay, double allPass2Delay);
-  void prepare(int sampleRate, double comb1Delay, double comb1Gain, double comb2Delay,
-               double comb2Gain, double comb3Delay, double comb3Gain, double comb4Delay,
-               double comb4Gain, double allPass1Delay, double allPass1Gain, double allPass2Delay,
-               double allPass2Gain);
-  void setSampleRate(int sampleRate);
-  void setBufferLength(int length);
-  void clear();
-  void reset();
+    // Restarts every line from silence.
+    void setParameters(double comb1Delay, double comb1Gain, double comb2Delay, double comb2Gain,
+                       double comb3Delay, double comb3Gain, double comb4Delay, double comb4Gain,
+                       double allPass1Delay, double allPass1Gain, double allPass2Delay,
+                       double allPass2Gain);
+    // Keeps the tail already in the lines.
+    void setGains(double comb1Gain, double comb2Gain, double comb3Gain, double comb4Gain,
+                  double allPass1Gain, double allPass2Gain);
+    // Effective at the lines' next positioning (setParameters, clear or reset).
+    void setDelays(double comb1Delay, double comb2Delay, double comb3Delay, double comb4Delay,
+                   double allPass1Delay, double allPass2Delay);
+    void prepare(int sampleRate, double comb1Delay, double comb1Gain, double comb2Delay,
+                 double comb2Gain, double comb3Delay, double comb3Gain, double comb4Delay,
+                 double comb4Gain, double allPass1Delay, double allPass1Gain, double allPass2Delay,
+                 double allPass2Gain);
+    void setSampleRate(int sampleRate);
+    void setBufferLength(int length);
+    void clear();
+    void reset();
 
-  double process(double x);
-  double getOutput() const { return output; }
+    double process(double x);
+    double getOutput() const { return output; }
 
-  int32_t getSampleRate() const { return sampleRate; }
+    int32_t getSampleRate() const { return sampleRate; }
 
- private:
-  template <class Action>
-  void forEachLine(Action action) {
-    action(comb1), action(comb2), action(comb3), action(comb4);
-    action(allPass1), action(allPass2);
-  }
+private:
+    template <class Action>
+    void forEachLine(Action action)
+    {
+        action(comb1), action(comb2), action(comb3), action(comb4);
+        action(allPass1), action(allPass2);
+    }
 
-  CDelayLine comb1, comb2, comb3, comb4;
-  CAllPassDelay allPass1, allPass2;
-  int32_t bufferLength;
-  int32_t sampleRate;
-  double comb1Delay, comb2Delay, comb3Delay, comb4Delay, allPass1Delay, allPass2Delay;
-  double comb1Gain, comb2Gain, comb3Gain, comb4Gain, allPass1Gain, allPass2Gain;
-  double output = 0.0;
+    CDelayLine comb1, comb2, comb3, comb4;
+    CAllPassDelay allPass1, allPass2;
+    int32_t bufferLength;
+    int32_t sampleRate;
+    double comb1Delay, comb2Delay, comb3Delay, comb4Delay, allPass1Delay, allPass2Delay;
+    double comb1Gain, comb2Gain, comb3Gain, comb4Gain, allPass1Gain, allPass2Gain;
+    double output = 0.0;
 };

@@ -2,13 +2,16 @@
 
 #include "dsp/spectrum_ring_mac.h"
 
-void CSpectrumRing::process(int position, Complex inputBin, Complex filterBin) {
-  const Terms t = store(position, inputBin, filterBin);
-  if (t.inputRe == nullptr) {
-    accumulator = Complex();
-    return;
-  }
-  // Bin 0 carries (DC, Nyquist): two real bins, multiplied part by part.
-  accumulator = t.bin == 0 ? spectrum_ring_mac::dot<spectrum_ring_mac::PartwiseProduct>(t, partitions_)
-                           : spectrum_ring_mac::dot<spectrum_ring_mac::ComplexProduct>(t, partitions_);
+void CSpectrumRing::process(int position, Complex inputBin, Complex filterBin)
+{
+    const Terms t = store(position, inputBin, filterBin);
+    if (t.inputRe == nullptr)
+    {
+        accumulator = Complex();
+        return;
+    }
+    // Bin 0 carries (DC, Nyquist): two real bins, multiplied part by part.
+    accumulator = t.bin == 0
+                      ? spectrum_ring_mac::dot<spectrum_ring_mac::PartwiseProduct>(t, partitions_)
+                      : spectrum_ring_mac::dot<spectrum_ring_mac::ComplexProduct>(t, partitions_);
 }

@@ -4,10 +4,11 @@
 
 // Spectrum ring of a real signal transformed by ARFFT: bin 0 carries DC in its real part and
 // Nyquist in its imaginary part and is multiplied part by part; other bins are complex products.
-class CSpectrumRing : public SpectrumRingBase {
+class CSpectrumRing : public SpectrumRingBase
+{
 public:
-  CSpectrumRing(int size, int stride) : SpectrumRingBase(size, stride) {}
+    CSpectrumRing(int size, int stride) : SpectrumRingBase(size, stride) {}
 
-  // Stores both bins at position and sets accumulator to that bin's convolution sum.
-  void process(int position, Complex inputBin, Complex filterBin);
+    // Stores both bins at position and sets accumulator to that bin's convolution sum.
+    void process(int position, Complex inputBin, Complex filterBin);
 };

@@ -2,38 +2,48 @@
 
 #include <stdexcept>
 
-namespace {
-bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
-}  // namespace
+namespace
+{
+bool isPowerOfTwo(int n)
+{
+    return n > 0 && (n & (n - 1)) == 0;
+}
+} // namespace
 
-SpectrumRingBase::SpectrumRingBase(int size, int stride) : ringSize_(size), stride_(stride) {
-  if (!isPowerOfTwo(size) || !isPowerOfTwo(stride))
-    throw std::invalid_argument("spectrum ring size and stride must be powers of two");
-  partitions_ = stride <= size ? size / stride : 0;
-  while ((1 << strideShift_) < stride) ++strideShift_;
-  if (partitions_ > 0) {
-    inputRe_.assign(size_t(2) * size_t(size), 0.0);
-    inputIm_.assign(size_t(2) * size_t(size), 0.0);
-    filterRe_.assign(size_t(size), 0.0);
-    filterIm_.assign(size_t(size), 0.0);
-  }
+SpectrumRingBase::SpectrumRingBase(int size, int stride) : ringSize_(size), stride_(stride)
+{
+    if (!isPowerOfTwo(size) || !isPowerOfTwo(stride))
+        throw std::invalid_argument("spectrum ring size and stride must be powers of two");
+    partitions_ = stride <= size ? size / stride : 0;
+    while ((1 << strideShift_) < stride)
+        ++strideShift_;
+    if (partitions_ > 0)
+    {
+        inputRe_.assign(size_t(2) * size_t(size), 0.0);
+        inputIm_.assign(size_t(2) * size_t(size), 0.0);
+        filterRe_.assign(size_t(size), 0.0);
+        filterIm_.assign(size_t(size), 0.0);
+    }
 }
 
-SpectrumRingBase::Terms SpectrumRingBase::store(int position, Complex inputBin, Complex filterBin) {
-  if (partitions_ == 0) return {nullptr, nullptr, nullptr, nullptr, 0};
-  const unsigned slot = unsigned(position) & unsigned(ringSize_ - 1);
-  const int k = int(slot >> strideShift_);
-  const int b = int(slot & unsigned(stride_ - 1));
-  const int P = partitions_;
+SpectrumRingBase::Terms SpectrumRingBase::store(int position, Complex inputBin, Complex filterBin)
+{
+    if (partitions_ == 0)
+        return {nullptr, nullptr, nullptr, nullptr, 0};
+    const unsigned slot = unsigned(position) & unsigned(ringSize_ - 1);
+    const int k = int(slot >> strideShift_);
+    const int b = int(slot & unsigned(stride_ - 1));
+    const int P = partitions_;
 
-  const size_t in = size_t(b) * size_t(2 * P) + size_t(P - 1 - k);
-  inputRe_[in] = inputRe_[in + size_t(P)] = inputBin.real();
-  inputIm_[in] = inputIm_[in + size_t(P)] = inputBin.imag();
+    const size_t in = size_t(b) * size_t(2 * P) + size_t(P - 1 - k);
+    inputRe_[in] = inputRe_[in + size_t(P)] = inputBin.real();
+    inputIm_[in] = inputIm_[in + size_t(P)] = inputBin.imag();
 
-  const size_t filter = size_t(b) * size_t(P);
-  const size_t f = filter + size_t(k == 0 ? P - 1 : k - 1);
-  filterRe_[f] = filterBin.real();
-  filterIm_[f] = filterBin.imag();
+    const size_t filter = size_t(b) * size_t(P);
+    const size_t f = filter + size_t(k == 0 ? P - 1 : k - 1);
+    filterRe_[f] = filterBin.real();
+    filterIm_[f] = filterBin.imag();
 
-  return {inputRe_.data() + in, inputIm_.data() + in, filterRe_.data() + filter, filterIm_.data() + filter, b};
+    return {inputRe_.data() + in, inputIm_.data() + in, filterRe_.data() + filter,
+            filterIm_.data() + filter, b};
 }

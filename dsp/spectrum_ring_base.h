@@ -11,48 +11,50 @@
 //   sum over p = 0 .. P-1 of input(slot k-p, bin b) * filter(slot (p+1) mod P, bin b),
 // so an owner that puts filter partition j in slot j+1 while the newest input spectrum goes into
 // the current slot receives bin b of the convolution output.
-class SpectrumRingBase {
+class SpectrumRingBase
+{
 public:
-  using Complex = std::complex<double>;
+    using Complex = std::complex<double>;
 
-  SpectrumRingBase(const SpectrumRingBase&) = delete;
-  SpectrumRingBase& operator=(const SpectrumRingBase&) = delete;
+    SpectrumRingBase(const SpectrumRingBase&) = delete;
+    SpectrumRingBase& operator=(const SpectrumRingBase&) = delete;
 
-  Complex getOutput() const { return accumulator; }
-  int ringSize() const { return ringSize_; }
-  int stride() const { return stride_; }
+    Complex getOutput() const { return accumulator; }
+    int ringSize() const { return ringSize_; }
+    int stride() const { return stride_; }
 
-  // Result of the last process().
-  Complex accumulator{};
+    // Result of the last process().
+    Complex accumulator{};
 
-  // Where one process() call works: this bin's P input terms (newest first) and its P filter
-  // terms (slot 1, 2, .., P-1, 0), each contiguous, real and imaginary parts apart.
-  struct Terms {
-    const double* inputRe;
-    const double* inputIm;
-    const double* filterRe;
-    const double* filterIm;
-    int bin;
-  };
+    // Where one process() call works: this bin's P input terms (newest first) and its P filter
+    // terms (slot 1, 2, .., P-1, 0), each contiguous, real and imaginary parts apart.
+    struct Terms
+    {
+        const double* inputRe;
+        const double* inputIm;
+        const double* filterRe;
+        const double* filterIm;
+        int bin;
+    };
 
 protected:
-  // size and stride: powers of two; anything else throws std::invalid_argument. A stride above
-  // size leaves no partition, and every result is 0.
-  SpectrumRingBase(int size, int stride);
-  ~SpectrumRingBase() = default;
+    // size and stride: powers of two; anything else throws std::invalid_argument. A stride above
+    // size leaves no partition, and every result is 0.
+    SpectrumRingBase(int size, int stride);
+    ~SpectrumRingBase() = default;
 
-  Terms store(int position, Complex inputBin, Complex filterBin);
+    Terms store(int position, Complex inputBin, Complex filterBin);
 
-  int partitions_ = 0;
+    int partitions_ = 0;
 
 private:
-  int ringSize_;
-  int stride_;
-  int strideShift_ = 0;
-  // Bin-major, so that a bin's terms are adjacent in memory, and real and imaginary parts in
-  // separate arrays, so that the products need no shuffling. For bin b, partition slot k:
-  //   input at b*2P + (P-1-k), and again P further on (the copy removes the wrap-around);
-  //   filter at b*P + (k-1) mod P.
-  std::vector<double> inputRe_, inputIm_;
-  std::vector<double> filterRe_, filterIm_;
+    int ringSize_;
+    int stride_;
+    int strideShift_ = 0;
+    // Bin-major, so that a bin's terms are adjacent in memory, and real and imaginary parts in
+    // separate arrays, so that the products need no shuffling. For bin b, partition slot k:
+    //   input at b*2P + (P-1-k), and again P further on (the copy removes the wrap-around);
+    //   filter at b*P + (k-1) mod P.
+    std::vector<double> inputRe_, inputIm_;
+    std::vector<double> filterRe_, filterIm_;
 };

@@ -3,10 +3,11 @@
 #include "dsp/spectrum_ring_base.h"
 
 // Spectrum ring of a complex (stereo) signal transformed by AFFT: every bin a complex product.
-class CSpectrumRingComplex : public SpectrumRingBase {
+class CSpectrumRingComplex : public SpectrumRingBase
+{
 public:
-  CSpectrumRingComplex(int size, int stride) : SpectrumRingBase(size, stride) {}
+    CSpectrumRingComplex(int size, int stride) : SpectrumRingBase(size, stride) {}
 
-  // Stores both bins at position and sets accumulator to that bin's convolution sum.
-  void process(int position, Complex inputBin, Complex filterBin);
+    // Stores both bins at position and sets accumulator to that bin's convolution sum.
+    void process(int position, Complex inputBin, Complex filterBin);
 };

@@ -4,19 +4,20 @@
 
 // First-order RC high-pass coupling stage of the pedal, 18 circuit types; any other type is
 // silent and clears the state.
-class CStageFilterC : public CCircuitBiquad {
+class CStageFilterC : public CCircuitBiquad
+{
 public:
-  static constexpr int kTypeCount = 18;
-  static constexpr double kOutputGain = 0.924;
-  static constexpr double kGuardLevel = 1e-12;
+    static constexpr int kTypeCount = 18;
+    static constexpr double kOutputGain = 0.924;
+    static constexpr double kGuardLevel = 1e-12;
 
-  // Designs type 0 with the flag at 0.
-  CStageFilterC(int sampleRate, int channel);
+    // Designs type 0 with the flag at 0.
+    CStageFilterC(int sampleRate, int channel);
 
-  // Replaces the coefficients and keeps the state; capFlag 1 doubles the capacitor.
-  void design(int type, int capFlag, int sampleRate);
-  // A silent filter with zero state.
-  void setDefaults();
+    // Replaces the coefficients and keeps the state; capFlag 1 doubles the capacitor.
+    void design(int type, int capFlag, int sampleRate);
+    // A silent filter with zero state.
+    void setDefaults();
 
-  double process(double x) { return step(x, kGuardLevel); }
+    double process(double x) { return step(x, kGuardLevel); }
 };

@@ -8,51 +8,63 @@
 using namespace sample_guards;
 
 CStereoDelay::CStereoDelay(int sampleRate, double delayMs, double feedbackPercent,
-                           double wetPercent) {
-  sampleRate_ = std::max(1, sampleRate);
-  buffer_.assign(static_cast<size_t>(2) * sampleRate_, Sample{});
-  setParameters(delayMs, feedbackPercent, wetPercent);
+                           double wetPercent)
+{
+    sampleRate_ = std::max(1, sampleRate);
+    buffer_.assign(static_cast<size_t>(2) * sampleRate_, Sample{});
+    setParameters(delayMs, feedbackPercent, wetPercent);
 }
 
-void CStereoDelay::setSampleRate(int sampleRate) {
-  sampleRate_ = std::max(1, sampleRate);
-  const size_t length = static_cast<size_t>(2) * sampleRate_;
-  if (buffer_.size() != length) {
-    buffer_.assign(length, Sample{});
-  }
-  restart();
+void CStereoDelay::setSampleRate(int sampleRate)
+{
+    sampleRate_ = std::max(1, sampleRate);
+    const size_t length = static_cast<size_t>(2) * sampleRate_;
+    if (buffer_.size() != length)
+    {
+        buffer_.assign(length, Sample{});
+    }
+    restart();
 }
 
-void CStereoDelay::reset() { setParameters(45.0, 30.0, 25.0); }
-
-void CStereoDelay::setParameters(double delayMs, double feedbackPercent, double wetPercent) {
-  delayMs_ = std::max(0.0, finiteOr(delayMs, 0.0));
-  feedback_ = std::clamp(finiteOr(feedbackPercent, 0.0) / 100.0, -kMaxFeedback, kMaxFeedback);
-  wet_ = std::clamp(finiteOr(wetPercent, 0.0) / 100.0, 0.0, 1.0);
-  restart();
+void CStereoDelay::reset()
+{
+    setParameters(45.0, 30.0, 25.0);
 }
 
-void CStereoDelay::restart() {
-  const int length = static_cast<int>(buffer_.size());
-  // Clamped in double first: the line holds at most length - 1 samples of delay.
-  const double delaySamples = std::min(sampleRate_ / 1000.0 * delayMs_, length - 1.0);
-  delay_ = static_cast<int>(delaySamples);
-  writeIndex_ = 0;
-  readIndex_ = delay_ == 0 ? 0 : length - delay_;
-  std::fill(buffer_.begin(), buffer_.end(), Sample{});
+void CStereoDelay::setParameters(double delayMs, double feedbackPercent, double wetPercent)
+{
+    delayMs_ = std::max(0.0, finiteOr(delayMs, 0.0));
+    feedback_ = std::clamp(finiteOr(feedbackPercent, 0.0) / 100.0, -kMaxFeedback, kMaxFeedback);
+    wet_ = std::clamp(finiteOr(wetPercent, 0.0) / 100.0, 0.0, 1.0);
+    restart();
 }
 
-void CStereoDelay::process(Sample x) {
-  x = {admit(x.real()), admit(x.imag())};
-  // Without a whole sample of delay the read slot is the one about to be written: use x.
-  Sample delayed = buffer_[readIndex_];
-  if (delay_ == 0) delayed = x;
-  const Sample stored = x + delayed * feedback_;
-  buffer_[writeIndex_] = {flushTiny(stored.real()), flushTiny(stored.imag())};
+void CStereoDelay::restart()
+{
+    const int length = static_cast<int>(buffer_.size());
+    // Clamped in double first: the line holds at most length - 1 samples of delay.
+    const double delaySamples = std::min(sampleRate_ / 1000.0 * delayMs_, length - 1.0);
+    delay_ = static_cast<int>(delaySamples);
+    writeIndex_ = 0;
+    readIndex_ = delay_ == 0 ? 0 : length - delay_;
+    std::fill(buffer_.begin(), buffer_.end(), Sample{});
+}
 
-  const int length = static_cast<int>(buffer_.size());
-  if (++writeIndex_ == length) writeIndex_ = 0;
-  if (++readIndex_ == length) readIndex_ = 0;
+void CStereoDelay::process(Sample x)
+{
+    x = {admit(x.real()), admit(x.imag())};
+    // Without a whole sample of delay the read slot is the one about to be written: use x.
+    Sample delayed = buffer_[readIndex_];
+    if (delay_ == 0)
+        delayed = x;
+    const Sample stored = x + delayed * feedback_;
+    buffer_[writeIndex_] = {flushTiny(stored.real()), flushTiny(stored.imag())};
 
-  output_ = delayed * wet_ + x * (1.0 - wet_);
+    const int length = static_cast<int>(buffer_.size());
+    if (++writeIndex_ == length)
+        writeIndex_ = 0;
+    if (++readIndex_ == length)
+        readIndex_ = 0;
+
+    output_ = delayed * wet_ + x * (1.0 - wet_);
 }

@@ -5,44 +5,45 @@
 
 // Feedback echo for a stereo sample (left in the real part, right in the imaginary part): one
 // line, delayed by a whole number of samples, the same settings on both sides.
-class CStereoDelay {
+class CStereoDelay
+{
 public:
-  using Sample = std::complex<double>;
+    using Sample = std::complex<double>;
 
-  // Allocates two seconds of line at sampleRate, then setParameters.
-  CStereoDelay(int sampleRate, double delayMs, double feedbackPercent, double wetPercent);
+    // Allocates two seconds of line at sampleRate, then setParameters.
+    CStereoDelay(int sampleRate, double delayMs, double feedbackPercent, double wetPercent);
 
-  // Follows a new host rate: re-sizes the line (allocates; call while preparing, never while
-  // processing) and re-applies the current delay time, which restarts the line empty.
-  void setSampleRate(int sampleRate);
+    // Follows a new host rate: re-sizes the line (allocates; call while preparing, never while
+    // processing) and re-applies the current delay time, which restarts the line empty.
+    void setSampleRate(int sampleRate);
 
-  // 45 ms, feedback 30 %, wet 25 %, silent line.
-  void reset();
+    // 45 ms, feedback 30 %, wet 25 %, silent line.
+    void reset();
 
-  // Restarts the line empty. The delay is clamped to [0, 2 s), feedback to +-99 %, wet to
-  // [0, 100] %; a non-finite setting counts as 0.
-  void setParameters(double delayMs, double feedbackPercent, double wetPercent);
+    // Restarts the line empty. The delay is clamped to [0, 2 s), feedback to +-99 %, wet to
+    // [0, 100] %; a non-finite setting counts as 0.
+    void setParameters(double delayMs, double feedbackPercent, double wetPercent);
 
-  void process(Sample x);
-  Sample getOutput() const { return output_; }
+    void process(Sample x);
+    Sample getOutput() const { return output_; }
 
-  // Delay in whole samples.
-  int getDelay() const { return delay_; }
-  int getSampleRate() const { return sampleRate_; }
+    // Delay in whole samples.
+    int getDelay() const { return delay_; }
+    int getSampleRate() const { return sampleRate_; }
 
 private:
-  static constexpr double kMaxFeedback = 0.99;
+    static constexpr double kMaxFeedback = 0.99;
 
-  // Places the read index for delayMs_ and clears the line.
-  void restart();
+    // Places the read index for delayMs_ and clears the line.
+    void restart();
 
-  std::vector<Sample> buffer_;
-  int readIndex_ = 0;
-  int writeIndex_ = 0;
-  int sampleRate_ = 0;
-  double delayMs_ = 0.0;
-  double feedback_ = 0.0;
-  double wet_ = 0.0;
-  int delay_ = 0;
-  Sample output_{};
+    std::vector<Sample> buffer_;
+    int readIndex_ = 0;
+    int writeIndex_ = 0;
+    int sampleRate_ = 0;
+    double delayMs_ = 0.0;
+    double feedback_ = 0.0;
+    double wet_ = 0.0;
+    int delay_ = 0;
+    Sample output_{};
 };

@@ -7,54 +7,63 @@
 #include <algorithm>
 
 template <int Points>
-class CTableShaper {
-  static_assert(Points >= 3 && Points % 2 == 1, "curves are symmetric about input 0");
+class CTableShaper
+{
+    static_assert(Points >= 3 && Points % 2 == 1, "curves are symmetric about input 0");
 
- public:
-  static constexpr int kPoints = Points;
+public:
+    static constexpr int kPoints = Points;
 
-  void process(double x) {
-    const double* p = table_.data();
-    const double t = x * kScale + kScale;
-    // Branch on t before converting it: only in-range values become an index.
-    if (t > -1.0 && t < kLast) {
-      const int a = static_cast<int>(t);
-      output_ = p[a] + (x + 1.0 - a * kStep) * ((p[a + 1] - p[a]) * kScale);
-    } else {
-      output_ = extrapolate(p, x, t);
+    void process(double x)
+    {
+        const double* p = table_.data();
+        const double t = x * kScale + kScale;
+        // Branch on t before converting it: only in-range values become an index.
+        if (t > -1.0 && t < kLast)
+        {
+            const int a = static_cast<int>(t);
+            output_ = p[a] + (x + 1.0 - a * kStep) * ((p[a + 1] - p[a]) * kScale);
+        }
+        else
+        {
+            output_ = extrapolate(p, x, t);
+        }
     }
-  }
 
-  double getOutput() const { return output_; }
+    double getOutput() const { return output_; }
 
-  // The header over the selected curve.
-  const CLookupTable& table() const { return table_; }
+    // The header over the selected curve.
+    const CLookupTable& table() const { return table_; }
 
- protected:
-  CTableShaper() : table_(Points, CLookupTable::kHeaderOnly) {}
-  ~CTableShaper() = default;
+protected:
+    CTableShaper() : table_(Points, CLookupTable::kHeaderOnly) {}
+    ~CTableShaper() = default;
 
-  void referTo(const double* curve) { table_.refer(curve); }
-  void clearOutput() { output_ = 0.0; }
+    void referTo(const double* curve) { table_.refer(curve); }
+    void clearOutput() { output_ = 0.0; }
 
- private:
-  static constexpr double kScale = (Points - 1) / 2;  // 50 or 25 points per unit input
-  static constexpr double kStep = 2.0 / (Points - 1);  // 0.02 or 0.04
-  static constexpr double kLast = Points - 1;
-  // Inputs are capped here on the straight-line extensions so that even an infinite input gives
-  // a finite result; every end slope is far below 1e8 per unit.
-  static constexpr double kInputCap = 1e300;
+private:
+    static constexpr double kScale = (Points - 1) / 2;  // 50 or 25 points per unit input
+    static constexpr double kStep = 2.0 / (Points - 1); // 0.02 or 0.04
+    static constexpr double kLast = Points - 1;
+    // Inputs are capped here on the straight-line extensions so that even an infinite input gives
+    // a finite result; every end slope is far below 1e8 per unit.
+    static constexpr double kInputCap = 1e300;
 
-  static double extrapolate(const double* p, double x, double t) {
-    if (t >= kLast) {
-      return p[Points - 1] + (p[Points - 1] - p[Points - 2]) / kStep * (std::min(x, kInputCap) - 1.0);
+    static double extrapolate(const double* p, double x, double t)
+    {
+        if (t >= kLast)
+        {
+            return p[Points - 1] +
+                   (p[Points - 1] - p[Points - 2]) / kStep * (std::min(x, kInputCap) - 1.0);
+        }
+        if (t <= -1.0)
+        {
+            return (p[1] - p[0]) / kStep * (std::max(x, -kInputCap) + 1.0) + p[0];
+        }
+        return 0.0; // NaN in, silence out
     }
-    if (t <= -1.0) {
-      return (p[1] - p[0]) / kStep * (std::max(x, -kInputCap) + 1.0) + p[0];
-    }
-    return 0.0;  // NaN in, silence out
-  }
 
-  CLookupTable table_;
-  double output_ = 0.0;
+    CLookupTable table_;
+    double output_ = 0.0;
 };

@@ -2,7 +2,8 @@
 
 CControlList::~CControlList()
 {
-    while (head != nullptr) {
+    while (head != nullptr)
+    {
         Node* next = head->next;
         delete head;
         head = next;
@@ -55,7 +56,8 @@ int32_t CControlList::count() const
 int32_t CControlList::countParameters() const
 {
     int32_t n = 0;
-    for (const Node* node = head; node != nullptr; node = node->next) {
+    for (const Node* node = head; node != nullptr; node = node->next)
+    {
         const int32_t kind = node->record.controlType - 100;
         if (kind == 0 || kind == 2)
             ++n;
@@ -65,8 +67,10 @@ int32_t CControlList::countParameters() const
 
 void CControlList::removeByID(const CControlRecord& record)
 {
-    for (Node** link = &head; *link != nullptr; link = &(*link)->next) {
-        if ((*link)->record.controlID == record.controlID) {
+    for (Node** link = &head; *link != nullptr; link = &(*link)->next)
+    {
+        if ((*link)->record.controlID == record.controlID)
+        {
             Node* found = *link;
             *link = found->next;
             delete found;
@@ -77,8 +81,10 @@ void CControlList::removeByID(const CControlRecord& record)
 
 CControlRecord* CControlList::updateByID(const CControlRecord& record)
 {
-    for (Node* node = head; node != nullptr; node = node->next) {
-        if (node->record.controlID == record.controlID) {
+    for (Node* node = head; node != nullptr; node = node->next)
+    {
+        if (node->record.controlID == record.controlID)
+        {
             node->record = record;
             return &node->record;
         }

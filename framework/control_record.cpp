@@ -5,11 +5,11 @@
 #include <iterator>
 
 CControlRecord::CControlRecord()
-    : displayName(displayNameBuffer),
-      units(unitsBuffer),
-      variableName(variableNameBuffer),
-      enumStrings(enumStringsBuffer),
-      meterVariableName(meterVariableNameBuffer)
+    : displayName(displayNameBuffer)
+    , units(unitsBuffer)
+    , variableName(variableNameBuffer)
+    , enumStrings(enumStringsBuffer)
+    , meterVariableName(meterVariableNameBuffer)
 {
 }
 

@@ -9,8 +9,8 @@ float CEnvelopeDetector::coefficientFor(float timeMs) const
     return static_cast<float>(std::exp(k / static_cast<double>(samples)));
 }
 
-void CEnvelopeDetector::init(float rate, float attackMs, float releaseMs, bool analog,
-                             int32_t mode, bool logarithmic)
+void CEnvelopeDetector::init(float rate, float attackMs, float releaseMs, bool analog, int32_t mode,
+                             bool logarithmic)
 {
     sampleRate = rate;
     attackTimeMs = attackMs;

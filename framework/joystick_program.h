@@ -5,7 +5,16 @@ struct CJoystickProgram
 {
     static constexpr int kStepCount = 16;
     static constexpr int kColumnCount = 7;
-    enum Column { kColumnA = 0, kColumnB, kColumnC, kColumnD, kColumnTimeMs, kColumnAC, kColumnBD };
+    enum Column
+    {
+        kColumnA = 0,
+        kColumnB,
+        kColumnC,
+        kColumnD,
+        kColumnTimeMs,
+        kColumnAC,
+        kColumnBD
+    };
 
     float values[kColumnCount * kStepCount] = {};
 

@@ -2,14 +2,16 @@
 
 #include <cstdint>
 
-namespace {
+namespace
+{
 constexpr int kValueColumns[CJoystickProgramPlayer::kValueCount] = {
-    CJoystickProgram::kColumnA,  CJoystickProgram::kColumnB,  CJoystickProgram::kColumnC,
-    CJoystickProgram::kColumnD,  CJoystickProgram::kColumnAC, CJoystickProgram::kColumnBD};
+    CJoystickProgram::kColumnA, CJoystickProgram::kColumnB,  CJoystickProgram::kColumnC,
+    CJoystickProgram::kColumnD, CJoystickProgram::kColumnAC, CJoystickProgram::kColumnBD};
 }
 
 CJoystickProgramPlayer::CJoystickProgramPlayer(const CJoystickProgram* program, int32_t loopMode)
-    : loopMode(loopMode), program(program)
+    : loopMode(loopMode)
+    , program(program)
 {
 }
 
@@ -63,7 +65,8 @@ void CJoystickProgramPlayer::start()
 
 void CJoystickProgramPlayer::interpolate()
 {
-    if (segmentLength <= 0) {
+    if (segmentLength <= 0)
+    {
         // A 0 ms segment jumps straight to its end values.
         for (int i = 0; i < kValueCount; ++i)
             outputs[i] = toValues[i];
@@ -87,25 +90,27 @@ void CJoystickProgramPlayer::step()
     const int32_t previous = currentStep;
     const bool wasForward = forward;
     int32_t next = forward ? previous + 1 : previous - 1;
-    if (next < 0 || next > lastStep) {
-        switch (loopMode) {
-        case 1:
-            next = 0;
-            break;
-        case 3:
-            forward = !forward;
-            next = wasForward ? next - 2 : next + 2;
-            break;
-        case 2:
-            playing = false;
-            return;
-        default:
-            sampleCounter = 0;
-            playing = false;
-            forward = true;
-            segmentTimeMs = 0.0f;
-            currentStep = 0;
-            return;
+    if (next < 0 || next > lastStep)
+    {
+        switch (loopMode)
+        {
+            case 1:
+                next = 0;
+                break;
+            case 3:
+                forward = !forward;
+                next = wasForward ? next - 2 : next + 2;
+                break;
+            case 2:
+                playing = false;
+                return;
+            default:
+                sampleCounter = 0;
+                playing = false;
+                forward = true;
+                segmentTimeMs = 0.0f;
+                currentStep = 0;
+                return;
         }
     }
     currentStep = next;

@@ -12,18 +12,18 @@ public:
     static constexpr int kValueCount = 6; // A, B, C, D, AC, BD
 
     int32_t sampleCounter = 0;
-    int32_t loopMode;                     // 0 stop and reset, 1 loop, 2 once, 3 ping-pong
+    int32_t loopMode; // 0 stop and reset, 1 loop, 2 once, 3 ping-pong
     bool playing = false;
     bool forward = true;
     float segmentTimeMs = 0.0f;
     float sampleRate = 0.0f;
-    int32_t segmentLength = 0;            // samples
-    int32_t currentStep = 0;              // the step the current segment moves to
+    int32_t segmentLength = 0; // samples
+    int32_t currentStep = 0;   // the step the current segment moves to
     int32_t lastStep = 0;
     float fromValues[kValueCount] = {};
     float toValues[kValueCount] = {};
     float outputs[kValueCount] = {0.25f, 0.25f, 0.25f, 0.25f, 0.0f, 0.0f};
-    const CJoystickProgram* program;      // not owned
+    const CJoystickProgram* program; // not owned
 
     CJoystickProgramPlayer(const CJoystickProgram* program, int32_t loopMode);
     ~CJoystickProgramPlayer() = default;

@@ -5,7 +5,8 @@ void freeControlUpdateNodes(CControlUpdateNode** list)
     if (list == nullptr)
         return;
     CControlUpdateNode* node = *list;
-    while (node != nullptr) {
+    while (node != nullptr)
+    {
         CControlUpdateNode* next = node->next;
         delete node;
         node = next;

@@ -25,12 +25,12 @@ constexpr int32_t kGuiParameterChanged = 13;
 // One entry of the value-exchange table (CPlugIn::syncTable).
 struct CControlSyncEntry
 {
-    int32_t index = 0;             // list index of the entry's record
+    int32_t index = 0; // list index of the entry's record
     int32_t controlID = 0;
-    float normalizedValue = 0.0f;  // code 0: new normalised value; code 1: the meter reading
-    float actualValue = 0.0f;      // joystick entries: axis value; update nodes: new plain value
+    float normalizedValue = 0.0f; // code 0: new normalised value; code 1: the meter reading
+    float actualValue = 0.0f;     // joystick entries: axis value; update nodes: new plain value
     bool changed = false;
-    bool joystickRotated = false;  // joystick X entry: frame flag for both axes
+    bool joystickRotated = false; // joystick X entry: frame flag for both axes
     int32_t reservedInt = 0;
 };
 
@@ -47,10 +47,10 @@ struct HostInfo
 // Side-chain input handed to CPlugIn::setAuxInputInfo.
 struct AuxInputInfo
 {
-    int32_t kind = 0;                  // 1: side-chain input
-    float* frameValues = nullptr;      // frame mode: the current frame's two samples
+    int32_t kind = 0;             // 1: side-chain input
+    float* frameValues = nullptr; // frame mode: the current frame's two samples
     void* reservedPointer = nullptr;
-    float** channelBuffers = nullptr;  // buffer mode: the whole block
+    float** channelBuffers = nullptr; // buffer mode: the whole block
     int32_t channelCount = 0;
     bool valid = false;
 };

@@ -8,7 +8,8 @@
 
 #include "framework/plugin.h"
 
-namespace {
+namespace
+{
 
 // Full path of the module (shared object or executable) this code is linked into.
 std::string platformModulePath()

@@ -9,7 +9,8 @@ bool CParameterSmoother::process(float target, float* output)
     // A decay towards 0 would otherwise crawl through subnormals.
     if (std::fabs(floatState) < FLT_MIN)
         floatState = 0.0f;
-    if (std::islessgreater(floatState, floatLastOutput)) {
+    if (std::islessgreater(floatState, floatLastOutput))
+    {
         floatLastOutput = floatState;
         *output = floatState;
         return true;
@@ -23,7 +24,8 @@ bool CParameterSmoother::process(double target, double* output)
     doubleState = doubleCoefA * doubleState + target * doubleCoefB;
     if (std::fabs(doubleState) < DBL_MIN)
         doubleState = 0.0;
-    if (std::islessgreater(doubleState, doubleLastOutput)) {
+    if (std::islessgreater(doubleState, doubleLastOutput))
+    {
         doubleLastOutput = doubleState;
         *output = doubleState;
         return true;

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
-namespace {
+namespace
+{
 
 // Range of a record as (low, high), whichever way round the creator gave it.
 void rangeOf(const CControlRecord& record, float* low, float* high)
@@ -64,7 +65,8 @@ bool clampAxis(float* value)
 CPlugIn::CPlugIn() : currentJoystickProgram(new CJoystickProgram())
 {
     double frequency = 8.175798915636872;
-    for (float& note : midiNoteFrequencies) {
+    for (float& note : midiNoteFrequencies)
+    {
         note = static_cast<float>(frequency);
         frequency *= 1.059463094359;
     }
@@ -73,7 +75,8 @@ CPlugIn::CPlugIn() : currentJoystickProgram(new CJoystickProgram())
     joystickXControl.midiController = 16;
     joystickYControl.displayName = "MIDI JS Y";
     joystickYControl.midiController = 17;
-    for (CControlRecord* axis : {&joystickXControl, &joystickYControl}) {
+    for (CControlRecord* axis : {&joystickXControl, &joystickYControl})
+    {
         axis->controlID = 0;
         axis->midiControlEnabled = false;
         axis->midiStatus = 176;
@@ -85,7 +88,8 @@ CPlugIn::~CPlugIn()
 {
     freeControlTables();
     delete currentJoystickProgram;
-    for (int p = 0; p < kPresetCount; ++p) {
+    for (int p = 0; p < kPresetCount; ++p)
+    {
         delete presetJoystickPrograms[p];
         presetJoystickPrograms[p] = nullptr;
         std::free(presetExtraData[p]);
@@ -108,7 +112,8 @@ void CPlugIn::buildControlTables()
     controlTable = new CControlRecord*[controlCount + 2]();
     syncTable = new CControlSyncEntry[controlCount + 2]();
     int32_t i = 0;
-    for (CControlList::Node* node = controlList.head; node != nullptr; node = node->next, ++i) {
+    for (CControlList::Node* node = controlList.head; node != nullptr; node = node->next, ++i)
+    {
         node->record.listIndex = i;
         controlTable[i] = &node->record;
         syncTable[i].index = i;
@@ -122,7 +127,8 @@ bool CPlugIn::prepareForProcessing()
 {
     if (controlTable == nullptr)
         return true;
-    for (int32_t i = 0; i < controlCount; ++i) {
+    for (int32_t i = 0; i < controlCount; ++i)
+    {
         CControlRecord* record = controlTable[i];
         if (record == nullptr || !record->smoothingEnabled)
             continue;
@@ -140,8 +146,8 @@ bool CPlugIn::prepareForProcessing()
 
 void CPlugIn::prepareSmoother(CControlRecord* record, float value) const
 {
-    float a = std::exp(-6.2831855f /
-                       (record->smoothingTimeMs * 0.001f * static_cast<float>(sampleRate)));
+    float a =
+        std::exp(-6.2831855f / (record->smoothingTimeMs * 0.001f * static_cast<float>(sampleRate)));
     // A zero, negative or NaN time (or rate) must not make the smoother unstable: jump instead.
     if (!(a >= 0.0f && a < 1.0f))
         a = 0.0f;
@@ -157,83 +163,128 @@ void CPlugIn::prepareSmoother(CControlRecord* record, float value) const
     record->smoothingTarget = value;
 }
 
-bool CPlugIn::processFrame(const float*, float*, uint32_t, uint32_t) { return true; }
-bool CPlugIn::onControlChanged(int32_t) { return true; }
-bool CPlugIn::initialize() { return true; }
-bool CPlugIn::onJoystickChanged(float, float, float, float, float, float) { return true; }
+bool CPlugIn::processFrame(const float*, float*, uint32_t, uint32_t)
+{
+    return true;
+}
+bool CPlugIn::onControlChanged(int32_t)
+{
+    return true;
+}
+bool CPlugIn::initialize()
+{
+    return true;
+}
+bool CPlugIn::onJoystickChanged(float, float, float, float, float, float)
+{
+    return true;
+}
 bool CPlugIn::processInterleavedBuffer(const float*, float*, uint32_t, uint32_t, uint32_t)
 {
     return true;
 }
-bool CPlugIn::processChannelBuffers(float**, float**, uint32_t, uint32_t) { return true; }
-bool CPlugIn::onMidiNoteOn(uint32_t, uint32_t, uint32_t) { return true; }
-bool CPlugIn::onMidiNoteOff(uint32_t, uint32_t, uint32_t, bool) { return true; }
-bool CPlugIn::onMidiModWheel(uint32_t, uint32_t) { return true; }
-bool CPlugIn::onMidiPitchBend(uint32_t, int32_t, float) { return true; }
-bool CPlugIn::onMidiReserved() { return true; }
-bool CPlugIn::onMidiMessage(uint8_t, uint8_t, uint8_t, uint8_t) { return true; }
-bool CPlugIn::buildControlList() { return true; }
+bool CPlugIn::processChannelBuffers(float**, float**, uint32_t, uint32_t)
+{
+    return true;
+}
+bool CPlugIn::onMidiNoteOn(uint32_t, uint32_t, uint32_t)
+{
+    return true;
+}
+bool CPlugIn::onMidiNoteOff(uint32_t, uint32_t, uint32_t, bool)
+{
+    return true;
+}
+bool CPlugIn::onMidiModWheel(uint32_t, uint32_t)
+{
+    return true;
+}
+bool CPlugIn::onMidiPitchBend(uint32_t, int32_t, float)
+{
+    return true;
+}
+bool CPlugIn::onMidiReserved()
+{
+    return true;
+}
+bool CPlugIn::onMidiMessage(uint8_t, uint8_t, uint8_t, uint8_t)
+{
+    return true;
+}
+bool CPlugIn::buildControlList()
+{
+    return true;
+}
 
 void CPlugIn::handleMessage(int32_t code, ProcessMessage* message)
 {
     if (message == nullptr)
         return;
-    switch (code) {
-    case kMessageApplyValues: {
-        if (message->valueEntries == nullptr || message->hostInfo == nullptr ||
-            controlTable == nullptr || message->entryCount != controlCount + 2)
-            return;
-        hostInfo = *message->hostInfo;
-        const CControlSyncEntry* entries = message->valueEntries;
-        for (int32_t i = 0; i < controlCount; ++i) {
-            if (controlTable[i] != nullptr && entries[i].changed)
-                setControlRecordNormalized(controlTable[i], entries[i].normalizedValue,
-                                           message->applyImmediately);
-        }
-        const CControlSyncEntry& x = entries[controlCount];
-        const CControlSyncEntry& y = entries[controlCount + 1];
-        if (!x.changed && !y.changed)
-            return;
-        joystickXControl.joystickRotated = x.joystickRotated;
-        joystickYControl.joystickRotated = x.joystickRotated;
-        for (auto [axis, entry] : {std::pair{&joystickXControl, &x}, std::pair{&joystickYControl, &y}}) {
-            float value = entry->actualValue;
-            if (!clampAxis(&value))
-                continue;
-            if (axis->smoothingEnabled && !message->applyImmediately)
-                axis->smoothingTarget = value;
-            else
-                axis->joystickValue = value;
-        }
-        if (joystickXControl.smoothingEnabled && !message->applyImmediately)
-            return; // smoothControls mixes on the following frames
-        mixJoystickAndNotify(x.joystickRotated);
-        return;
-    }
-    case kMessageReadMeters: {
-        if (syncTable == nullptr || controlTable == nullptr ||
-            message->entryCount != controlCount + 2)
-            return;
-        for (int32_t i = 0; i < controlCount; ++i) {
-            const CControlRecord* record = controlTable[i];
-            if (record == nullptr || record->listIndex < 0 || record->listIndex >= controlCount + 2)
-                continue;
-            CControlSyncEntry& entry = syncTable[record->listIndex];
-            entry.changed = false;
-            if (record->controlType == kControlTypeMeter && record->meterVariable != nullptr) {
-                entry.normalizedValue = *record->meterVariable;
-                entry.changed = true;
-            }
-        }
-        message->meterEntries = syncTable;
-        return;
-    }
-    case kMessageHostInfo:
-        if (message->hostInfo != nullptr)
+    switch (code)
+    {
+        case kMessageApplyValues:
+        {
+            if (message->valueEntries == nullptr || message->hostInfo == nullptr ||
+                controlTable == nullptr || message->entryCount != controlCount + 2)
+                return;
             hostInfo = *message->hostInfo;
-        return;
-    default:
-        return;
+            const CControlSyncEntry* entries = message->valueEntries;
+            for (int32_t i = 0; i < controlCount; ++i)
+            {
+                if (controlTable[i] != nullptr && entries[i].changed)
+                    setControlRecordNormalized(controlTable[i], entries[i].normalizedValue,
+                                               message->applyImmediately);
+            }
+            const CControlSyncEntry& x = entries[controlCount];
+            const CControlSyncEntry& y = entries[controlCount + 1];
+            if (!x.changed && !y.changed)
+                return;
+            joystickXControl.joystickRotated = x.joystickRotated;
+            joystickYControl.joystickRotated = x.joystickRotated;
+            for (auto [axis, entry] :
+                 {std::pair{&joystickXControl, &x}, std::pair{&joystickYControl, &y}})
+            {
+                float value = entry->actualValue;
+                if (!clampAxis(&value))
+                    continue;
+                if (axis->smoothingEnabled && !message->applyImmediately)
+                    axis->smoothingTarget = value;
+                else
+                    axis->joystickValue = value;
+            }
+            if (joystickXControl.smoothingEnabled && !message->applyImmediately)
+                return; // smoothControls mixes on the following frames
+            mixJoystickAndNotify(x.joystickRotated);
+            return;
+        }
+        case kMessageReadMeters:
+        {
+            if (syncTable == nullptr || controlTable == nullptr ||
+                message->entryCount != controlCount + 2)
+                return;
+            for (int32_t i = 0; i < controlCount; ++i)
+            {
+                const CControlRecord* record = controlTable[i];
+                if (record == nullptr || record->listIndex < 0 ||
+                    record->listIndex >= controlCount + 2)
+                    continue;
+                CControlSyncEntry& entry = syncTable[record->listIndex];
+                entry.changed = false;
+                if (record->controlType == kControlTypeMeter && record->meterVariable != nullptr)
+                {
+                    entry.normalizedValue = *record->meterVariable;
+                    entry.changed = true;
+                }
+            }
+            message->meterEntries = syncTable;
+            return;
+        }
+        case kMessageHostInfo:
+            if (message->hostInfo != nullptr)
+                hostInfo = *message->hostInfo;
+            return;
+        default:
+            return;
     }
 }
 
@@ -252,8 +303,14 @@ void* CPlugIn::handleGuiMessage(GuiMessage*)
     return nullptr;
 }
 
-bool CPlugIn::setAuxInputInfo(AuxInputInfo*) { return true; }
-bool CPlugIn::reservedHook() { return true; }
+bool CPlugIn::setAuxInputInfo(AuxInputInfo*)
+{
+    return true;
+}
+bool CPlugIn::reservedHook()
+{
+    return true;
+}
 
 // ---- Control values ----
 
@@ -295,72 +352,76 @@ void CPlugIn::setControlRecordValue(CControlRecord* record, float plainValue)
 void CPlugIn::writeControl(CControlRecord* record, float value, IntConversion intConversion,
                            bool immediate)
 {
-    switch (record->dataType) {
-    case kDataTypeInt:
-        if (record->intVariable == nullptr)
+    switch (record->dataType)
+    {
+        case kDataTypeInt:
+            if (record->intVariable == nullptr)
+                return;
+            *record->intVariable = saturateToInt32(intConversion == IntConversion::Truncate
+                                                       ? std::trunc(static_cast<double>(value))
+                                                       : roundHalfUp(value));
+            break;
+        case kDataTypeFloat:
+            if (record->floatVariable == nullptr)
+                return;
+            if (record->smoothingEnabled && !immediate)
+                record->smoothingTarget = value;
+            else
+                *record->floatVariable = value;
+            break;
+        case kDataTypeDouble:
+            if (record->doubleVariable == nullptr)
+                return;
+            if (record->smoothingEnabled && !immediate)
+                record->smoothingTarget = value;
+            else
+                *record->doubleVariable = value;
+            break;
+        case kDataTypeUInt:
+        {
+            if (record->uintVariable == nullptr)
+                return;
+            const uint32_t entry = saturateToUInt32(roundHalfUp(value));
+            if (entry == *record->uintVariable)
+                return;
+            *record->uintVariable = entry;
+            break;
+        }
+        default:
             return;
-        *record->intVariable = saturateToInt32(intConversion == IntConversion::Truncate
-                                                   ? std::trunc(static_cast<double>(value))
-                                                   : roundHalfUp(value));
-        break;
-    case kDataTypeFloat:
-        if (record->floatVariable == nullptr)
-            return;
-        if (record->smoothingEnabled && !immediate)
-            record->smoothingTarget = value;
-        else
-            *record->floatVariable = value;
-        break;
-    case kDataTypeDouble:
-        if (record->doubleVariable == nullptr)
-            return;
-        if (record->smoothingEnabled && !immediate)
-            record->smoothingTarget = value;
-        else
-            *record->doubleVariable = value;
-        break;
-    case kDataTypeUInt: {
-        if (record->uintVariable == nullptr)
-            return;
-        const uint32_t entry = saturateToUInt32(roundHalfUp(value));
-        if (entry == *record->uintVariable)
-            return;
-        *record->uintVariable = entry;
-        break;
-    }
-    default:
-        return;
     }
     onControlChanged(record->controlID);
 }
 
-namespace {
+namespace
+{
 // The bound variable as float; false for a record without a typed variable.
 bool readVariable(const CControlRecord& record, float* value)
 {
-    switch (record.dataType) {
-    case kDataTypeInt:
-        if (record.intVariable == nullptr)
+    switch (record.dataType)
+    {
+        case kDataTypeInt:
+            if (record.intVariable == nullptr)
+                return false;
+            *value = static_cast<float>(*record.intVariable);
+            return true;
+        case kDataTypeFloat:
+            if (record.floatVariable == nullptr)
+                return false;
+            *value = *record.floatVariable;
+            return true;
+        case kDataTypeDouble:
+            if (record.doubleVariable == nullptr)
+                return false;
+            *value = static_cast<float>(*record.doubleVariable);
+            return true;
+        case kDataTypeUInt:
+            if (record.uintVariable == nullptr)
+                return false;
+            *value = static_cast<float>(*record.uintVariable);
+            return true;
+        default:
             return false;
-        *value = static_cast<float>(*record.intVariable);
-        return true;
-    case kDataTypeFloat:
-        if (record.floatVariable == nullptr)
-            return false;
-        *value = *record.floatVariable;
-        return true;
-    case kDataTypeDouble:
-        if (record.doubleVariable == nullptr)
-            return false;
-        *value = static_cast<float>(*record.doubleVariable);
-        return true;
-    case kDataTypeUInt:
-        if (record.uintVariable == nullptr)
-            return false;
-        *value = static_cast<float>(*record.uintVariable);
-        return true;
-    default:
-        return false;
     }
 }
 } // namespace
@@ -450,12 +511,15 @@ void CPlugIn::computeVectorJoystickMix(double x, double y, double* a, double* b,
     constexpr double kHalfRoot2 = 0.707106782373095;
     constexpr double kHalfRoot2Squared = 0.5000000016780315;
     double u, w;
-    if (rotated) {
+    if (rotated)
+    {
         *ac = (x + 1.0) * 0.5;
         *bd = (y + 1.0) * 0.5;
         u = (kRoot2 * x + kRoot2 * y) * kHalfRoot2;
         w = (kRoot2 * y - kRoot2 * x) * kHalfRoot2;
-    } else {
+    }
+    else
+    {
         *ac = ((x - y) * kHalfRoot2Squared + 1.0) * 0.5;
         *bd = ((x + y) * kHalfRoot2Squared + 1.0) * 0.5;
         u = x;
@@ -463,7 +527,8 @@ void CPlugIn::computeVectorJoystickMix(double x, double y, double* a, double* b,
     }
     const double gridX = std::min(std::max(u * 127.0, -128.0), 127.0) + 127.0;
     const double gridY = std::min(std::max(w * 127.0, -128.0), 127.0) + 127.0;
-    if (gridX == 127.0 && gridY == 127.0) {
+    if (gridX == 127.0 && gridY == 127.0)
+    {
         *a = *b = *c = *d = 0.25;
         return;
     }
@@ -471,7 +536,10 @@ void CPlugIn::computeVectorJoystickMix(double x, double y, double* a, double* b,
     const double bPrime = gridX * gridY * k;
     const double cPrime = (255.0 - gridY) * gridX * k;
     const double dPrime = (255.0 - gridX) * (255.0 - gridY) * k;
-    const auto unit = [](double v) { return std::max(0.0, std::min(1.0, v)); };
+    const auto unit = [](double v)
+    {
+        return std::max(0.0, std::min(1.0, v));
+    };
     *a = unit((100.0 - bPrime - cPrime - dPrime) * 0.01);
     *b = unit(bPrime * 0.01);
     *c = unit(cPrime * 0.01);
@@ -484,10 +552,13 @@ void CPlugIn::smoothControl(CControlRecord* record)
 {
     if (record == nullptr || !record->smoothingEnabled)
         return;
-    if (record->dataType == kDataTypeFloat && record->floatVariable != nullptr) {
+    if (record->dataType == kDataTypeFloat && record->floatVariable != nullptr)
+    {
         if (record->smoother.process(record->smoothingTarget, record->floatVariable))
             onControlChanged(record->controlID);
-    } else if (record->dataType == kDataTypeDouble && record->doubleVariable != nullptr) {
+    }
+    else if (record->dataType == kDataTypeDouble && record->doubleVariable != nullptr)
+    {
         if (record->smoother.process(static_cast<double>(record->smoothingTarget),
                                      record->doubleVariable))
             onControlChanged(record->controlID);
@@ -516,7 +587,8 @@ void CPlugIn::pollValueSources()
 {
     if (controlTable == nullptr)
         return;
-    for (int32_t i = 0; i < controlCount; ++i) {
+    for (int32_t i = 0; i < controlCount; ++i)
+    {
         CControlRecord* record = controlTable[i];
         if (record == nullptr || record->valueSource == nullptr)
             continue;

@@ -27,7 +27,8 @@ public:
     // Elements of pluginIntSettings and pluginFloatSettings that other parts read.
     static constexpr int kIntSettingA = 0;
     static constexpr int kIntSettingB = 1;
-    static constexpr int kIntSettingKnobMode = 2; // 0 circular, 1 relative circular, 2 linear, 3 host
+    static constexpr int kIntSettingKnobMode =
+        2; // 0 circular, 1 relative circular, 2 linear, 3 host
     static constexpr int kIntSettingSideChainEnabled = 4;
     static constexpr int kIntSettingSampleAccurateAutomation = 5;
     static constexpr int kIntSettingAutomationGranularity = 6;
@@ -37,7 +38,7 @@ public:
 
     void* statusWindow = nullptr;
     bool reservedFlagA = false;
-    bool noAudioInput = false;    // an instrument: no input bus, zero inputs, no bypass
+    bool noAudioInput = false; // an instrument: no input bus, zero inputs, no bypass
     bool reservedFlagB = false;
     bool reservedFlagC = false;
     bool bufferProcessing = false; // whole blocks go to processChannelBuffers instead of frames
@@ -66,9 +67,10 @@ public:
     CControlRecord joystickXControl;                // its smoothing and frame flags rule the pair
     CControlRecord joystickYControl;
     HostInfo hostInfo;
-    CControlRecord** controlTable = nullptr; // records by list index; controlCount + 2 slots (new[])
+    CControlRecord** controlTable =
+        nullptr; // records by list index; controlCount + 2 slots (new[])
     int32_t controlCount = 0;
-    CControlSyncEntry* syncTable = nullptr;  // controlCount + 2 entries (new[])
+    CControlSyncEntry* syncTable = nullptr; // controlCount + 2 entries (new[])
     CControlList controlList;
 
     CPlugIn();
@@ -154,7 +156,11 @@ public:
     float tailTimeMs() const { return pluginFloatSettings[kFloatSettingTailTimeMs]; }
 
 private:
-    enum class IntConversion { RoundHalfUp, Truncate };
+    enum class IntConversion
+    {
+        RoundHalfUp,
+        Truncate
+    };
 
     CControlRecord* recordAt(uint32_t index) const;
     void writeControl(CControlRecord* record, float value, IntConversion intConversion,

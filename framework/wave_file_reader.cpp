@@ -7,7 +7,8 @@
 #include <new>
 #include <sys/types.h>
 
-namespace {
+namespace
+{
 
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
@@ -21,7 +22,10 @@ struct FileCloser
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t readU16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 uint32_t readU32(const uint8_t* p)
 {
@@ -29,7 +33,10 @@ uint32_t readU32(const uint8_t* p)
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-int32_t readI32(const uint8_t* p) { return static_cast<int32_t>(readU32(p)); }
+int32_t readI32(const uint8_t* p)
+{
+    return static_cast<int32_t>(readU32(p));
+}
 
 bool readAt(FILE* file, uint64_t position, void* buffer, size_t size)
 {
@@ -78,54 +85,64 @@ bool decode(const Format& format, const std::vector<uint8_t>& raw, std::vector<f
     const size_t size = raw.size();
     const uint8_t* p = raw.data();
     constexpr float kScale31 = 4.656612873077393e-10f; // 2^-31
-    switch (format.bitsPerSample) {
-    case 16:
-        out->resize(size / 2);
-        for (size_t i = 0; i < out->size(); ++i)
-            (*out)[i] = static_cast<float>(static_cast<int16_t>(readU16(p + 2 * i)) *
-                                           3.0517578125e-05);
-        return true;
-    case 24: {
-        const unsigned width = format.blockAlign / format.channels;
-        if (width == 4) {
+    switch (format.bitsPerSample)
+    {
+        case 16:
+            out->resize(size / 2);
+            for (size_t i = 0; i < out->size(); ++i)
+                (*out)[i] =
+                    static_cast<float>(static_cast<int16_t>(readU16(p + 2 * i)) * 3.0517578125e-05);
+            return true;
+        case 24:
+        {
+            const unsigned width = format.blockAlign / format.channels;
+            if (width == 4)
+            {
+                out->resize(size / 4);
+                for (size_t i = 0; i < out->size(); ++i)
+                    (*out)[i] = static_cast<float>(readI32(p + 4 * i)) * kScale31;
+            }
+            else if (width == 3)
+            {
+                out->resize(size / 3);
+                for (size_t i = 0; i < out->size(); ++i)
+                {
+                    const uint8_t* s = p + 3 * i;
+                    const uint32_t bits = static_cast<uint32_t>(s[0]) << 8 |
+                                          static_cast<uint32_t>(s[1]) << 16 |
+                                          static_cast<uint32_t>(s[2]) << 24;
+                    (*out)[i] = static_cast<float>(static_cast<int32_t>(bits)) * kScale31;
+                }
+            }
+            else
+            {
+                out->assign(size / 3, 0.0f); // an unknown container decodes as silence
+            }
+            return true;
+        }
+        case 32:
             out->resize(size / 4);
             for (size_t i = 0; i < out->size(); ++i)
-                (*out)[i] = static_cast<float>(readI32(p + 4 * i)) * kScale31;
-        } else if (width == 3) {
-            out->resize(size / 3);
-            for (size_t i = 0; i < out->size(); ++i) {
-                const uint8_t* s = p + 3 * i;
-                const uint32_t bits = static_cast<uint32_t>(s[0]) << 8 |
-                                      static_cast<uint32_t>(s[1]) << 16 |
-                                      static_cast<uint32_t>(s[2]) << 24;
-                (*out)[i] = static_cast<float>(static_cast<int32_t>(bits)) * kScale31;
+            {
+                if (format.audioFormat == kFormatFloat)
+                    std::memcpy(&(*out)[i], p + 4 * i, sizeof(float));
+                else
+                    (*out)[i] = static_cast<float>(readI32(p + 4 * i)) * kScale31;
             }
-        } else {
-            out->assign(size / 3, 0.0f); // an unknown container decodes as silence
-        }
-        return true;
-    }
-    case 32:
-        out->resize(size / 4);
-        for (size_t i = 0; i < out->size(); ++i) {
-            if (format.audioFormat == kFormatFloat)
-                std::memcpy(&(*out)[i], p + 4 * i, sizeof(float));
-            else
-                (*out)[i] = static_cast<float>(readI32(p + 4 * i)) * kScale31;
-        }
-        return true;
-    case 64:
-        if (format.audioFormat != kFormatFloat)
+            return true;
+        case 64:
+            if (format.audioFormat != kFormatFloat)
+                return false;
+            out->resize(size / 8);
+            for (size_t i = 0; i < out->size(); ++i)
+            {
+                double value;
+                std::memcpy(&value, p + 8 * i, sizeof value);
+                (*out)[i] = static_cast<float>(value);
+            }
+            return true;
+        default:
             return false;
-        out->resize(size / 8);
-        for (size_t i = 0; i < out->size(); ++i) {
-            double value;
-            std::memcpy(&value, p + 8 * i, sizeof value);
-            (*out)[i] = static_cast<float>(value);
-        }
-        return true;
-    default:
-        return false;
     }
 }
 
@@ -183,7 +200,8 @@ bool CWaveFileReader::load(const char* path)
 
     ChunkHeader chunk;
     uint64_t position = nextChunk(formatChunk);
-    for (;;) {
+    for (;;)
+    {
         if (!readChunkHeader(file.get(), position, fileSize, &chunk))
             return false; // no data chunk
         position = nextChunk(chunk);
@@ -192,7 +210,8 @@ bool CWaveFileReader::load(const char* path)
     }
 
     std::vector<float> decoded;
-    try {
+    try
+    {
         // The header's size is untrusted: read no more than the file holds.
         const uint64_t size = std::min<uint64_t>(chunk.size, fileSize - chunk.body);
         std::vector<uint8_t> raw(static_cast<size_t>(size));
@@ -200,18 +219,22 @@ bool CWaveFileReader::load(const char* path)
             return false;
         if (!decode(format, raw, &decoded))
             return false;
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
         return false;
     }
     if (decoded.size() > UINT32_MAX)
         return false;
 
     int32_t smpl[kSmplFieldsSize / 4] = {};
-    while (readChunkHeader(file.get(), position, fileSize, &chunk)) {
-        if (std::memcmp(chunk.id, "smpl", 4) == 0) {
+    while (readChunkHeader(file.get(), position, fileSize, &chunk))
+    {
+        if (std::memcmp(chunk.id, "smpl", 4) == 0)
+        {
             uint8_t raw[kSmplFieldsSize] = {};
-            const size_t size = static_cast<size_t>(std::min<uint64_t>(
-                {chunk.size, kSmplFieldsSize, fileSize - chunk.body}));
+            const size_t size = static_cast<size_t>(
+                std::min<uint64_t>({chunk.size, kSmplFieldsSize, fileSize - chunk.body}));
             if (!readAt(file.get(), chunk.body, raw, size))
                 return false;
             for (size_t i = 0; i < kSmplFieldsSize / 4; ++i)

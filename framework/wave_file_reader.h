@@ -13,7 +13,7 @@ public:
     uint32_t sampleRate = 0;
     uint32_t sampleCount = 0; // floats in samples, all channels together
     int32_t loopCount = 0;
-    int32_t loopStart = 0;    // index into samples (frame times channelCount)
+    int32_t loopStart = 0; // index into samples (frame times channelCount)
     int32_t loopEnd = 0;
     int32_t loopType = 0;
     int32_t unityNote = 0;

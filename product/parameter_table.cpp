@@ -160,7 +160,8 @@ constexpr bool CTarnwickVTwo::tableIsInListOrder()
     return true;
 }
 
-namespace {
+namespace
+{
 
 constexpr int32_t kDisplayPrecisionControls = 2;
 constexpr float kSmoothingTimeMs = 100.0f;
@@ -195,27 +196,28 @@ void CTarnwickVTwo::makeControlRecord(const ControlRow& row, int32_t listIndex,
     record.minValue = row.minValue;
     record.maxValue = row.maxValue;
     record.dataType = v.dataType;
-    switch (v.dataType) {
-    case kDataTypeInt:
-        this->*v.intMember = static_cast<int32_t>(row.defaultValue);
-        record.intVariable = &(this->*v.intMember);
-        record.initialIntValue = initial;
-        break;
-    case kDataTypeFloat:
-        this->*v.floatMember = initial;
-        record.floatVariable = &(this->*v.floatMember);
-        record.initialFloatValue = initial;
-        break;
-    case kDataTypeDouble:
-        this->*v.doubleMember = row.defaultValue;
-        record.doubleVariable = &(this->*v.doubleMember);
-        record.initialDoubleValue = initial;
-        break;
-    case kDataTypeUInt:
-        this->*v.uintMember = static_cast<uint32_t>(row.defaultValue);
-        record.uintVariable = &(this->*v.uintMember);
-        record.initialUIntValue = initial;
-        break;
+    switch (v.dataType)
+    {
+        case kDataTypeInt:
+            this->*v.intMember = static_cast<int32_t>(row.defaultValue);
+            record.intVariable = &(this->*v.intMember);
+            record.initialIntValue = initial;
+            break;
+        case kDataTypeFloat:
+            this->*v.floatMember = initial;
+            record.floatVariable = &(this->*v.floatMember);
+            record.initialFloatValue = initial;
+            break;
+        case kDataTypeDouble:
+            this->*v.doubleMember = row.defaultValue;
+            record.doubleVariable = &(this->*v.doubleMember);
+            record.initialDoubleValue = initial;
+            break;
+        case kDataTypeUInt:
+            this->*v.uintMember = static_cast<uint32_t>(row.defaultValue);
+            record.uintVariable = &(this->*v.uintMember);
+            record.initialUIntValue = initial;
+            break;
     }
     record.smoothingTimeMs = kSmoothingTimeMs;
     record.smoothingEnabled = row.flags.smoothed;
@@ -299,7 +301,8 @@ void CTarnwickVTwo::fillJoystickRecords()
     CControlRecord* axes[2] = {&joystickXControl, &joystickYControl};
     const char* names[2] = {"MIDI JS X", "MIDI JS Y"};
     const int32_t ids[2] = {kJoystickXControlID, kJoystickYControlID};
-    for (int axis = 0; axis < 2; ++axis) {
+    for (int axis = 0; axis < 2; ++axis)
+    {
         CControlRecord& record = *axes[axis];
         record.displayName = names[axis];
         record.controlID = ids[axis];
@@ -321,7 +324,8 @@ void CTarnwickVTwo::makePresets()
         *currentJoystickProgram = CJoystickProgram{};
 
     presetNames[0] = "Factory Preset";
-    for (int p = 0; p < kPresetCount; ++p) {
+    for (int p = 0; p < kPresetCount; ++p)
+    {
         delete presetJoystickPrograms[p];
         presetJoystickPrograms[p] = new CJoystickProgram{};
         if (p + 1 < kPresetCount)
@@ -337,12 +341,14 @@ bool CTarnwickVTwo::buildControlList()
         return true;
 
     int32_t listIndex = 0;
-    for (const ControlRow& row : kControlRows) {
+    for (const ControlRow& row : kControlRows)
+    {
         CControlRecord record;
         makeControlRecord(row, listIndex++, record);
         controlList.append(record); // the list keeps its own copy of the texts
     }
-    for (const MeterRow& row : kMeterRows) {
+    for (const MeterRow& row : kMeterRows)
+    {
         CControlRecord record;
         makeMeterRecord(row, listIndex++, record);
         controlList.append(record);

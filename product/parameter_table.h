@@ -20,13 +20,29 @@ struct ControlBinding
     const char* name = "";
 
     constexpr ControlBinding(int32_t CTarnwickVTwo::*member, const char* memberName)
-        : dataType(kDataTypeInt), intMember(member), name(memberName) {}
+        : dataType(kDataTypeInt)
+        , intMember(member)
+        , name(memberName)
+    {
+    }
     constexpr ControlBinding(float CTarnwickVTwo::*member, const char* memberName)
-        : dataType(kDataTypeFloat), floatMember(member), name(memberName) {}
+        : dataType(kDataTypeFloat)
+        , floatMember(member)
+        , name(memberName)
+    {
+    }
     constexpr ControlBinding(double CTarnwickVTwo::*member, const char* memberName)
-        : dataType(kDataTypeDouble), doubleMember(member), name(memberName) {}
+        : dataType(kDataTypeDouble)
+        , doubleMember(member)
+        , name(memberName)
+    {
+    }
     constexpr ControlBinding(uint32_t CTarnwickVTwo::*member, const char* memberName)
-        : dataType(kDataTypeUInt), uintMember(member), name(memberName) {}
+        : dataType(kDataTypeUInt)
+        , uintMember(member)
+        , name(memberName)
+    {
+    }
 };
 
 // Host taper, smoothing and a preset-0 value that differs from the default.
@@ -40,14 +56,14 @@ struct ControlFlags
 
 struct ControlRow
 {
-    int32_t index;          // list index: host parameter ID and UI control tag
-    int32_t controlID;      // passed to onControlChanged
+    int32_t index;     // list index: host parameter ID and UI control tag
+    int32_t controlID; // passed to onControlChanged
     ControlBinding variable;
     const char* displayName;
     const char* units;
     float minValue;
-    float maxValue;         // list controls: item count - 1
-    double defaultValue;    // the decimal default; the member takes it in its own type
+    float maxValue;      // list controls: item count - 1
+    double defaultValue; // the decimal default; the member takes it in its own type
     ControlFlags flags;
     const char* enumStrings; // list items, comma-separated (list controls only, else nullptr)
 };
@@ -62,7 +78,8 @@ struct MeterRow
     bool dbScale;
 };
 
-namespace parameter_table {
+namespace parameter_table
+{
 
 constexpr int kControlCount = 118;
 constexpr int kMeterCount = 5;
@@ -70,7 +87,10 @@ constexpr int kMeterCount = 5;
 constexpr ControlFlags kLinear{};
 constexpr ControlFlags kVoltOctave{true, false, false, 0.0};
 constexpr ControlFlags kSmoothed{false, true, false, 0.0};
-constexpr ControlFlags preset0(double value) { return {false, false, true, value}; }
+constexpr ControlFlags preset0(double value)
+{
+    return {false, false, true, value};
+}
 
 // Texts shared by every record of the table.
 constexpr const char* kNonListEnumStrings = "SEL1,SEL2,SEL3";

@@ -48,7 +48,8 @@ void CTarnwickVTwo::runSignalChain(const float* inputs, float* outputs, uint32_t
 {
     if (!outputs)
         return;
-    for (uint32_t channel = 0; channel < outputCount; ++channel) {
+    for (uint32_t channel = 0; channel < outputCount; ++channel)
+    {
         // A mono input feeds every output channel.
         const uint32_t source = channel < inputCount ? channel : 0;
         outputs[channel] = (inputs && inputCount > 0) ? inputs[source] : 0.0f;
@@ -64,7 +65,8 @@ bool CTarnwickVTwo::processInterleavedBuffer(const float* inputs, float* outputs
                                              uint32_t /*inputCount*/, uint32_t /*outputCount*/,
                                              uint32_t sampleCount)
 {
-    for (uint32_t i = 0; i < sampleCount; ++i) {
+    for (uint32_t i = 0; i < sampleCount; ++i)
+    {
         smoothControls();
         if (inputs && outputs)
             outputs[i] = inputs[i];
@@ -87,7 +89,8 @@ bool CTarnwickVTwo::processChannelBuffers(float** inputs, float** outputs, uint3
     if (!in1)
         in1 = in0; // a mono input feeds both outputs
 
-    for (int32_t f = 0; f < frames; ++f) {
+    for (int32_t f = 0; f < frames; ++f)
+    {
         if (m_pMidiEventList)
             m_pMidiEventList->fireMidiEvents(f);
         pollValueSources();

@@ -39,16 +39,34 @@ public:
     // Builds the control list from the parameter table; a no-op once the list holds records.
     bool buildControlList() override;
     void handleMessage(int32_t code, ProcessMessage* message) override;
-    bool collectLinkedControlUpdates(int32_t controlID, float plainValue,
-                                     CControlUpdateNode** list, bool fromState) override;
+    bool collectLinkedControlUpdates(int32_t controlID, float plainValue, CControlUpdateNode** list,
+                                     bool fromState) override;
     void* handleGuiMessage(GuiMessage* message) override;
     bool setAuxInputInfo(AuxInputInfo* info) override;
 
     // Power and routing choices, as the list controls number their items.
-    enum Power : uint32_t { kPowerOn = 0, kPowerMute = 1, kPowerEffects = 2, kPowerBypass = 3 };
-    enum StereoMono : uint32_t { kStereo = 0, kMono = 1 };
-    enum LeftRight : uint32_t { kLeft = 0, kRight = 1 };
-    enum FullEco : uint32_t { kFull = 0, kEco = 1 };
+    enum Power : uint32_t
+    {
+        kPowerOn = 0,
+        kPowerMute = 1,
+        kPowerEffects = 2,
+        kPowerBypass = 3
+    };
+    enum StereoMono : uint32_t
+    {
+        kStereo = 0,
+        kMono = 1
+    };
+    enum LeftRight : uint32_t
+    {
+        kLeft = 0,
+        kRight = 1
+    };
+    enum FullEco : uint32_t
+    {
+        kFull = 0,
+        kEco = 1
+    };
 
     // Tone-stack circuit codes handed to the amplifier engines; fixed for the object's life.
     int32_t toneStackType() const { return m_nToneStackType; }
@@ -63,137 +81,137 @@ public:
     // call onControlChanged with the record's control ID.
 
     // Input, amplifier, cabinet and delay.
-    uint32_t  m_uStereoMono = 0;
-    uint32_t  m_uLeftRight = 0;
-    float     m_fTrim = 0;
-    float     m_fOverdrive = 0;
-    float     m_fGain = 0;
-    float     m_fVolume = 0;
-    float     m_fBass = 0;
-    float     m_fMids = 0;
-    float     m_fTreble = 0;
-    float     m_fSlopeShift = 0;
-    float     m_fPAPush = 0;
-    uint32_t  m_uCabSw = 0;
-    uint32_t  m_uCab = 0;
-    uint32_t  m_uMicrophone = 0;
-    uint32_t  m_uMicDistance = 0;
-    uint32_t  m_uMicPosition = 0;
-    uint32_t  m_uMicEnvironment = 0;
-    uint32_t  m_uSession = 0;
-    uint32_t  m_uVintMod = 0;
-    float     m_fCabVolL = 0;
-    float     m_fCabVolR = 0;
-    uint32_t  m_uVIEW = 0;
-    float     m_fWidth = 0;
-    int32_t   m_nIntSeedL = 0;
-    int32_t   m_nIntSeedR = 0;
-    uint32_t  m_ufulleco = 0;
-    float     m_fDelayMSec = 0;
-    float     m_fFeedback = 0;
-    float     m_fWetLevel = 0;
-    uint32_t  m_uDelayOffOn = 0;
+    uint32_t m_uStereoMono = 0;
+    uint32_t m_uLeftRight = 0;
+    float m_fTrim = 0;
+    float m_fOverdrive = 0;
+    float m_fGain = 0;
+    float m_fVolume = 0;
+    float m_fBass = 0;
+    float m_fMids = 0;
+    float m_fTreble = 0;
+    float m_fSlopeShift = 0;
+    float m_fPAPush = 0;
+    uint32_t m_uCabSw = 0;
+    uint32_t m_uCab = 0;
+    uint32_t m_uMicrophone = 0;
+    uint32_t m_uMicDistance = 0;
+    uint32_t m_uMicPosition = 0;
+    uint32_t m_uMicEnvironment = 0;
+    uint32_t m_uSession = 0;
+    uint32_t m_uVintMod = 0;
+    float m_fCabVolL = 0;
+    float m_fCabVolR = 0;
+    uint32_t m_uVIEW = 0;
+    float m_fWidth = 0;
+    int32_t m_nIntSeedL = 0;
+    int32_t m_nIntSeedR = 0;
+    uint32_t m_ufulleco = 0;
+    float m_fDelayMSec = 0;
+    float m_fFeedback = 0;
+    float m_fWetLevel = 0;
+    uint32_t m_uDelayOffOn = 0;
 
     // Tremolo, chorus, amplifier model, dynamics and stage gains.
-    uint32_t  m_uTremoloOffOn = 0;
-    float     m_fModRate = 0;
-    float     m_fModDepth = 0;
-    uint32_t  m_uLFO_Waveform = 0;
-    uint32_t  m_uPower = 0;
-    float     m_fChorusRate_Hz = 0;
-    float     m_fChorusDepth = 0;
-    float     m_fChWetMix = 0;
-    uint32_t  m_uChLFOType = 0;
-    uint32_t  m_uChWideModeOFFON = 0;
-    uint32_t  m_uChorusOffOn = 0;
-    double    m_dBrightness = 0;
-    uint32_t  m_uNormalBright = 0;
-    uint32_t  m_uAmpModel = 0;
-    float     m_fChDelay = 0;
-    float     m_fInputGain_dB = 0;
-    float     m_fThreshold = 0;
-    float     m_fAttack_mSec = 0;
-    float     m_fRelease_mSec = 0;
-    float     m_fRatio = 0;
-    float     m_fOutputGain_dB = 0;
-    float     m_fKneeWidth = 0;
-    uint32_t  m_uProcessorType = 0;
-    uint32_t  m_uTimeConstant = 0;
-    float     m_fLG1 = 0;
-    float     m_fLG2 = 0;
-    float     m_fMG1 = 0;
-    float     m_fMG2 = 0;
-    float     m_fMG3 = 0;
-    float     m_fHG1 = 0;
-    float     m_fHG2 = 0;
-    float     m_fHG3 = 0;
-    float     m_fXG1 = 0;
-    float     m_fXG2 = 0;
-    float     m_fXG3 = 0;
-    float     m_fXG4 = 0;
+    uint32_t m_uTremoloOffOn = 0;
+    float m_fModRate = 0;
+    float m_fModDepth = 0;
+    uint32_t m_uLFO_Waveform = 0;
+    uint32_t m_uPower = 0;
+    float m_fChorusRate_Hz = 0;
+    float m_fChorusDepth = 0;
+    float m_fChWetMix = 0;
+    uint32_t m_uChLFOType = 0;
+    uint32_t m_uChWideModeOFFON = 0;
+    uint32_t m_uChorusOffOn = 0;
+    double m_dBrightness = 0;
+    uint32_t m_uNormalBright = 0;
+    uint32_t m_uAmpModel = 0;
+    float m_fChDelay = 0;
+    float m_fInputGain_dB = 0;
+    float m_fThreshold = 0;
+    float m_fAttack_mSec = 0;
+    float m_fRelease_mSec = 0;
+    float m_fRatio = 0;
+    float m_fOutputGain_dB = 0;
+    float m_fKneeWidth = 0;
+    uint32_t m_uProcessorType = 0;
+    uint32_t m_uTimeConstant = 0;
+    float m_fLG1 = 0;
+    float m_fLG2 = 0;
+    float m_fMG1 = 0;
+    float m_fMG2 = 0;
+    float m_fMG3 = 0;
+    float m_fHG1 = 0;
+    float m_fHG2 = 0;
+    float m_fHG3 = 0;
+    float m_fXG1 = 0;
+    float m_fXG2 = 0;
+    float m_fXG3 = 0;
+    float m_fXG4 = 0;
 
     // Distortion, side chain, phaser and equaliser.
-    float     m_fDistGain = 0;
-    float     m_fDistTone = 0;
-    float     m_fDistVolume = 0;
-    uint32_t  m_uDistOffOn = 0;
-    float     m_fDistSlopeShift = 0;
-    uint32_t  m_uToneType = 0;
-    float     m_fCriticalFreq_Hz = 0;
-    float     m_fQ = 0;
-    uint32_t  m_uSCFilterOffOn = 0;
-    uint32_t  m_uSCInternal = 0;
-    uint32_t  m_uCompressorOffOn = 0;
-    uint32_t  m_uMeterLR = 0;
-    float     m_fPhModRate = 0;
-    float     m_fPhModDepth = 0;
-    uint32_t  m_uPhLFOWaveform = 0;
-    uint32_t  m_uPhWideModeOFFON = 0;
-    float     m_fPhFeedback = 0;
-    uint32_t  m_uPhaserOffOn = 0;
-    float     m_fPhaserWetDry = 0;
-    float     m_fLowerFreqMultiplier = 0;
-    float     m_fUpperFreqMultiplier = 0;
-    float     m_fPhSpread = 0;
-    float     m_fVolX01dB = 0;
-    float     m_fVolX02dB = 0;
-    float     m_fVolX03dB = 0;
-    float     m_fVolX04dB = 0;
-    float     m_fVolX05dB = 0;
-    float     m_fEQ5Gain = 0;
-    uint32_t  m_uEQ5OffOn = 0;
-    uint32_t  m_uEQ5PrePost = 0;
+    float m_fDistGain = 0;
+    float m_fDistTone = 0;
+    float m_fDistVolume = 0;
+    uint32_t m_uDistOffOn = 0;
+    float m_fDistSlopeShift = 0;
+    uint32_t m_uToneType = 0;
+    float m_fCriticalFreq_Hz = 0;
+    float m_fQ = 0;
+    uint32_t m_uSCFilterOffOn = 0;
+    uint32_t m_uSCInternal = 0;
+    uint32_t m_uCompressorOffOn = 0;
+    uint32_t m_uMeterLR = 0;
+    float m_fPhModRate = 0;
+    float m_fPhModDepth = 0;
+    uint32_t m_uPhLFOWaveform = 0;
+    uint32_t m_uPhWideModeOFFON = 0;
+    float m_fPhFeedback = 0;
+    uint32_t m_uPhaserOffOn = 0;
+    float m_fPhaserWetDry = 0;
+    float m_fLowerFreqMultiplier = 0;
+    float m_fUpperFreqMultiplier = 0;
+    float m_fPhSpread = 0;
+    float m_fVolX01dB = 0;
+    float m_fVolX02dB = 0;
+    float m_fVolX03dB = 0;
+    float m_fVolX04dB = 0;
+    float m_fVolX05dB = 0;
+    float m_fEQ5Gain = 0;
+    uint32_t m_uEQ5OffOn = 0;
+    uint32_t m_uEQ5PrePost = 0;
 
     // Flanger, vibrato, second delay and reverb.
-    float     m_fFlModRate = 0;
-    float     m_fFlDepth = 0;
-    uint32_t  m_uFlLFOType = 0;
-    uint32_t  m_uFlWideModeOFFON = 0;
-    float     m_fFlFeedback = 0;
-    float     m_fFlDelay = 0;
-    uint32_t  m_uFlangerOffOn = 0;
-    float     m_fChFeedback = 0;
-    float     m_fViModRate = 0;
-    float     m_fViDepth = 0;
-    uint32_t  m_uViLFOType = 0;
-    uint32_t  m_uViWideModeOFFON = 0;
-    uint32_t  m_uVibratoOffOn = 0;
-    float     m_fTDGain = 0;
-    float     m_fTDDelaymSec = 0;
-    float     m_fTDFeedback_pct = 0;
-    float     m_fTDWet_pct = 0;
-    uint32_t  m_uTDOffOn = 0;
-    float     m_fRevTime = 0;
-    uint32_t  m_uReverbOffOn = 0;
-    float     m_fRevWetLevel = 0;
-    float     m_fRevGain = 0;
+    float m_fFlModRate = 0;
+    float m_fFlDepth = 0;
+    uint32_t m_uFlLFOType = 0;
+    uint32_t m_uFlWideModeOFFON = 0;
+    float m_fFlFeedback = 0;
+    float m_fFlDelay = 0;
+    uint32_t m_uFlangerOffOn = 0;
+    float m_fChFeedback = 0;
+    float m_fViModRate = 0;
+    float m_fViDepth = 0;
+    uint32_t m_uViLFOType = 0;
+    uint32_t m_uViWideModeOFFON = 0;
+    uint32_t m_uVibratoOffOn = 0;
+    float m_fTDGain = 0;
+    float m_fTDDelaymSec = 0;
+    float m_fTDFeedback_pct = 0;
+    float m_fTDWet_pct = 0;
+    uint32_t m_uTDOffOn = 0;
+    float m_fRevTime = 0;
+    uint32_t m_uReverbOffOn = 0;
+    float m_fRevWetLevel = 0;
+    float m_fRevGain = 0;
 
     // Meters: written per frame, read by the wrapper after each block.
-    float     m_fMeterValueINL = 0.0f;
-    float     m_fMeterValueOUTL = 0.0f;
-    float     m_fMeterValueINR = 0.0f;
-    float     m_fMeterValueOUTR = 0.0f;
-    float     m_fMeterComp = 0.0f;
+    float m_fMeterValueINL = 0.0f;
+    float m_fMeterValueOUTL = 0.0f;
+    float m_fMeterValueINR = 0.0f;
+    float m_fMeterValueOUTR = 0.0f;
+    float m_fMeterComp = 0.0f;
 
 private:
     static const ControlRow kControlRows[parameter_table::kControlCount];

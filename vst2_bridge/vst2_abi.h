@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
-namespace Tarnwick {
-namespace Vst2 {
+namespace Tarnwick
+{
+namespace Vst2
+{
 
 struct AEffect;
 
@@ -19,84 +21,88 @@ using ProcessDoubleProc = void (*)(AEffect* effect, double** inputs, double** ou
 using SetParameterProc = void (*)(AEffect* effect, int32_t index, float value);
 using GetParameterProc = float (*)(AEffect* effect, int32_t index);
 
-constexpr int32_t kEffectMagic = 0x56737450;  // 'VstP'
+constexpr int32_t kEffectMagic = 0x56737450; // 'VstP'
 
-struct AEffect {
-  int32_t magic;
-  DispatcherProc dispatcher;
-  ProcessProc process;  // accumulating; superseded by processReplacing
-  SetParameterProc setParameter;
-  GetParameterProc getParameter;
-  int32_t numPrograms;
-  int32_t numParams;
-  int32_t numInputs;
-  int32_t numOutputs;
-  int32_t flags;
-  intptr_t reserved1;
-  intptr_t reserved2;
-  int32_t initialDelay;
-  int32_t realQualities;
-  int32_t offQualities;
-  float ioRatio;
-  void* object;  // the plug-in's own object
-  void* user;    // the host's
-  int32_t uniqueID;
-  int32_t version;
-  ProcessProc processReplacing;
-  ProcessDoubleProc processDoubleReplacing;
-  char future[56];
+struct AEffect
+{
+    int32_t magic;
+    DispatcherProc dispatcher;
+    ProcessProc process; // accumulating; superseded by processReplacing
+    SetParameterProc setParameter;
+    GetParameterProc getParameter;
+    int32_t numPrograms;
+    int32_t numParams;
+    int32_t numInputs;
+    int32_t numOutputs;
+    int32_t flags;
+    intptr_t reserved1;
+    intptr_t reserved2;
+    int32_t initialDelay;
+    int32_t realQualities;
+    int32_t offQualities;
+    float ioRatio;
+    void* object; // the plug-in's own object
+    void* user;   // the host's
+    int32_t uniqueID;
+    int32_t version;
+    ProcessProc processReplacing;
+    ProcessDoubleProc processDoubleReplacing;
+    char future[56];
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(AEffect) == 192, "AEffect layout must match the ABI");
 
 // Effect flags.
-enum : int32_t {
-  kFlagHasEditor = 1 << 0,
-  kFlagCanReplacing = 1 << 4,
-  kFlagProgramChunks = 1 << 5,
-  kFlagIsSynth = 1 << 8,
-  kFlagNoSoundInStop = 1 << 9,
+enum : int32_t
+{
+    kFlagHasEditor = 1 << 0,
+    kFlagCanReplacing = 1 << 4,
+    kFlagProgramChunks = 1 << 5,
+    kFlagIsSynth = 1 << 8,
+    kFlagNoSoundInStop = 1 << 9,
 };
 
 // Opcodes the host sends to the effect's dispatcher.
-enum EffectOpcode : int32_t {
-  effOpen = 0,
-  effClose = 1,
-  effSetProgram = 2,
-  effGetProgram = 3,
-  effSetProgramName = 4,
-  effGetProgramName = 5,
-  effGetParamLabel = 6,
-  effGetParamDisplay = 7,
-  effGetParamName = 8,
-  effSetSampleRate = 10,
-  effSetBlockSize = 11,
-  effMainsChanged = 12,
-  effEditGetRect = 13,
-  effEditOpen = 14,
-  effEditClose = 15,
-  effEditIdle = 19,
-  effGetChunk = 23,
-  effSetChunk = 24,
-  effProcessEvents = 25,
-  effCanBeAutomated = 26,
-  effGetProgramNameIndexed = 29,
-  effGetPlugCategory = 35,
-  effGetEffectName = 45,
-  effGetVendorString = 47,
-  effGetProductString = 48,
-  effGetVendorVersion = 49,
-  effCanDo = 51,
-  effGetTailSize = 52,
-  effGetVstVersion = 58,
-  effStartProcess = 71,
-  effStopProcess = 72,
+enum EffectOpcode : int32_t
+{
+    effOpen = 0,
+    effClose = 1,
+    effSetProgram = 2,
+    effGetProgram = 3,
+    effSetProgramName = 4,
+    effGetProgramName = 5,
+    effGetParamLabel = 6,
+    effGetParamDisplay = 7,
+    effGetParamName = 8,
+    effSetSampleRate = 10,
+    effSetBlockSize = 11,
+    effMainsChanged = 12,
+    effEditGetRect = 13,
+    effEditOpen = 14,
+    effEditClose = 15,
+    effEditIdle = 19,
+    effGetChunk = 23,
+    effSetChunk = 24,
+    effProcessEvents = 25,
+    effCanBeAutomated = 26,
+    effGetProgramNameIndexed = 29,
+    effGetPlugCategory = 35,
+    effGetEffectName = 45,
+    effGetVendorString = 47,
+    effGetProductString = 48,
+    effGetVendorVersion = 49,
+    effCanDo = 51,
+    effGetTailSize = 52,
+    effGetVstVersion = 58,
+    effStartProcess = 71,
+    effStopProcess = 72,
 };
 
 // Opcodes the effect sends to the host callback.
-enum HostOpcode : int32_t {
-  audioMasterAutomate = 0,
-  audioMasterVersion = 1,
+enum HostOpcode : int32_t
+{
+    audioMasterAutomate = 0,
+    audioMasterVersion = 1,
 };
 
 constexpr int32_t kPlugCategEffect = 1;
@@ -109,5 +115,5 @@ constexpr int kMaxEffectNameLen = 32;
 constexpr int kMaxVendorStrLen = 64;
 constexpr int kMaxProductStrLen = 64;
 
-}  // namespace Vst2
-}  // namespace Tarnwick
+} // namespace Vst2
+} // namespace Tarnwick

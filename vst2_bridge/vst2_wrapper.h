@@ -14,91 +14,97 @@
 #include <memory>
 #include <vector>
 
-namespace Steinberg {
+namespace Steinberg
+{
 class MemoryStream;
-namespace Vst {
+namespace Vst
+{
 class HostApplication;
 }
-}
+} // namespace Steinberg
 
-namespace Tarnwick {
-namespace Vst2 {
+namespace Tarnwick
+{
+namespace Vst2
+{
 
-class Vst2Wrapper {
- public:
-  // Called once the effect is torn down (the module's exit hook).
-  using CloseHook = bool (*)();
+class Vst2Wrapper
+{
+public:
+    // Called once the effect is torn down (the module's exit hook).
+    using CloseHook = bool (*)();
 
-  // Builds the VST 2.4 effect around a new instance of `classId` from `factory`, which it keeps
-  // a reference to; null when the instance cannot be made or initialised. The host frees it
-  // with effClose, which then calls `onClose` when given.
-  static AEffect* create(Steinberg::IPluginFactory* factory, const Steinberg::TUID classId,
-                         int32_t uniqueId, HostCallback host, CloseHook onClose = nullptr);
+    // Builds the VST 2.4 effect around a new instance of `classId` from `factory`, which it keeps
+    // a reference to; null when the instance cannot be made or initialised. The host frees it
+    // with effClose, which then calls `onClose` when given.
+    static AEffect* create(Steinberg::IPluginFactory* factory, const Steinberg::TUID classId,
+                           int32_t uniqueId, HostCallback host, CloseHook onClose = nullptr);
 
-  // True when the host callback reports a VST version (0 means no VST 2 host).
-  static bool hostSpeaksVst2(HostCallback host);
+    // True when the host callback reports a VST version (0 means no VST 2 host).
+    static bool hostSpeaksVst2(HostCallback host);
 
-  ~Vst2Wrapper();
+    ~Vst2Wrapper();
 
- private:
-  Vst2Wrapper(HostCallback host, CloseHook onClose);
-  bool init(Steinberg::IPluginFactory* factory, const Steinberg::TUID classId, int32_t uniqueId);
+private:
+    Vst2Wrapper(HostCallback host, CloseHook onClose);
+    bool init(Steinberg::IPluginFactory* factory, const Steinberg::TUID classId, int32_t uniqueId);
 
-  static Vst2Wrapper* from(AEffect* effect);
-  static intptr_t dispatcherProc(AEffect* e, int32_t opcode, int32_t index, intptr_t value,
-                                 void* ptr, float opt);
-  static void processProc(AEffect* e, float** inputs, float** outputs, int32_t frames);
-  static void processReplacingProc(AEffect* e, float** inputs, float** outputs, int32_t frames);
-  static void setParameterProc(AEffect* e, int32_t index, float value);
-  static float getParameterProc(AEffect* e, int32_t index);
+    static Vst2Wrapper* from(AEffect* effect);
+    static intptr_t dispatcherProc(AEffect* e, int32_t opcode, int32_t index, intptr_t value,
+                                   void* ptr, float opt);
+    static void processProc(AEffect* e, float** inputs, float** outputs, int32_t frames);
+    static void processReplacingProc(AEffect* e, float** inputs, float** outputs, int32_t frames);
+    static void setParameterProc(AEffect* e, int32_t index, float value);
+    static float getParameterProc(AEffect* e, int32_t index);
 
-  intptr_t dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
-  void resume();
-  void suspend();
-  void processReplacing(float** inputs, float** outputs, int32_t frames);
-  void processSlice(float** inputs, float** outputs, int32_t offset, int32_t frames);
-  void setParameter(int32_t index, float value);
-  float getParameter(int32_t index) const;
-  void deliverPendingChanges();
-  void refreshFromController();
-  intptr_t getChunk(void** data);
-  intptr_t setChunk(const void* data, intptr_t size);
-  bool parameterText(int32_t opcode, int32_t index, char* text);
+    intptr_t dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+    void resume();
+    void suspend();
+    void processReplacing(float** inputs, float** outputs, int32_t frames);
+    void processSlice(float** inputs, float** outputs, int32_t offset, int32_t frames);
+    void setParameter(int32_t index, float value);
+    float getParameter(int32_t index) const;
+    void deliverPendingChanges();
+    void refreshFromController();
+    intptr_t getChunk(void** data);
+    intptr_t setChunk(const void* data, intptr_t size);
+    bool parameterText(int32_t opcode, int32_t index, char* text);
 
-  AEffect effect_{};
-  HostCallback host_;
-  CloseHook onClose_;
-  Steinberg::IPtr<Steinberg::IPluginFactory> factory_;
-  // The host context is not reference counted: owned here, it outlives the instance.
-  std::unique_ptr<Steinberg::Vst::HostApplication> hostContext_;
-  Steinberg::IPtr<Steinberg::Vst::IComponent> component_;
-  Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processor_;
-  Steinberg::IPtr<Steinberg::Vst::IEditController> controller_;
-  bool separateController_ = false;
-  bool controllerInitialized_ = false;
+    AEffect effect_{};
+    HostCallback host_;
+    CloseHook onClose_;
+    Steinberg::IPtr<Steinberg::IPluginFactory> factory_;
+    // The host context is not reference counted: owned here, it outlives the instance.
+    std::unique_ptr<Steinberg::Vst::HostApplication> hostContext_;
+    Steinberg::IPtr<Steinberg::Vst::IComponent> component_;
+    Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processor_;
+    Steinberg::IPtr<Steinberg::Vst::IEditController> controller_;
+    bool separateController_ = false;
+    bool controllerInitialized_ = false;
 
-  struct Param {
-    Steinberg::Vst::ParamID id;
-    bool readOnly;
-  };
-  std::vector<Param> params_;
-  // Values the host set or the plug-in reported; the dirty flags carry host changes to process.
-  std::unique_ptr<std::atomic<float>[]> values_;
-  std::unique_ptr<std::atomic<bool>[]> dirty_;
+    struct Param
+    {
+        Steinberg::Vst::ParamID id;
+        bool readOnly;
+    };
+    std::vector<Param> params_;
+    // Values the host set or the plug-in reported; the dirty flags carry host changes to process.
+    std::unique_ptr<std::atomic<float>[]> values_;
+    std::unique_ptr<std::atomic<bool>[]> dirty_;
 
-  Hosting::ParameterChanges inChanges_;
-  Hosting::ParameterChanges outChanges_;
-  std::vector<float> scratch_;  // for the accumulating process call
-  double sampleRate_ = 44100.0;
-  int32_t blockSize_ = 1024;
-  int32_t inputChannels_ = 0;
-  int32_t outputChannels_ = 0;
-  bool active_ = false;
-  int64_t samplePosition_ = 0;
-  Steinberg::IPtr<Steinberg::MemoryStream> chunk_;
-  char vendor_[kMaxVendorStrLen + 1] = {};
-  char effectName_[kMaxEffectNameLen + 1] = {};
+    Hosting::ParameterChanges inChanges_;
+    Hosting::ParameterChanges outChanges_;
+    std::vector<float> scratch_; // for the accumulating process call
+    double sampleRate_ = 44100.0;
+    int32_t blockSize_ = 1024;
+    int32_t inputChannels_ = 0;
+    int32_t outputChannels_ = 0;
+    bool active_ = false;
+    int64_t samplePosition_ = 0;
+    Steinberg::IPtr<Steinberg::MemoryStream> chunk_;
+    char vendor_[kMaxVendorStrLen + 1] = {};
+    char effectName_[kMaxEffectNameLen + 1] = {};
 };
 
-}  // namespace Vst2
-}  // namespace Tarnwick
+} // namespace Vst2
+} // namespace Tarnwick

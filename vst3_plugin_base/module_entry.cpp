@@ -2,49 +2,51 @@
 
 #include <atomic>
 
-namespace Steinberg {
+namespace Steinberg
+{
 
-namespace {
+namespace
+{
 
 // Nested ModuleEntry/ModuleExit pairs (a host loading the module twice) share one handle.
-std::atomic<int> entryCount {0};
-std::atomic<void*> moduleHandle {nullptr};
+std::atomic<int> entryCount{0};
+std::atomic<void*> moduleHandle{nullptr};
 
-}  // namespace
+} // namespace
 
-void* getModuleHandle ()
+void* getModuleHandle()
 {
-	return moduleHandle.load ();
+    return moduleHandle.load();
 }
 
-}  // namespace Steinberg
+} // namespace Steinberg
 
-bool InitDll ()
+bool InitDll()
 {
-	return InitModule ();
+    return InitModule();
 }
 
-bool ExitDll ()
+bool ExitDll()
 {
-	return DeinitModule ();
+    return DeinitModule();
 }
 
-bool ModuleEntry (void* sharedLibraryHandle)
+bool ModuleEntry(void* sharedLibraryHandle)
 {
-	if (Steinberg::entryCount.fetch_add (1) == 0)
-		Steinberg::moduleHandle.store (sharedLibraryHandle);
-	return InitModule ();
+    if (Steinberg::entryCount.fetch_add(1) == 0)
+        Steinberg::moduleHandle.store(sharedLibraryHandle);
+    return InitModule();
 }
 
-bool ModuleExit ()
+bool ModuleExit()
 {
-	const int previous = Steinberg::entryCount.fetch_sub (1);
-	if (previous <= 0)
-	{
-		Steinberg::entryCount.fetch_add (1);  // unbalanced exit: keep the count at zero
-		return false;
-	}
-	if (previous == 1)
-		Steinberg::moduleHandle.store (nullptr);
-	return DeinitModule ();
+    const int previous = Steinberg::entryCount.fetch_sub(1);
+    if (previous <= 0)
+    {
+        Steinberg::entryCount.fetch_add(1); // unbalanced exit: keep the count at zero
+        return false;
+    }
+    if (previous == 1)
+        Steinberg::moduleHandle.store(nullptr);
+    return DeinitModule();
 }

@@ -1,215 +1,217 @@
 #include "vst3_plugin_base/single_component_effect.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
-SingleComponentEffect::SingleComponentEffect ()
-: processSetup {kRealtime, kSample32, 1024, 44100.0}
-, audioInputs (kAudio, kInput)
-, audioOutputs (kAudio, kOutput)
-, eventInputs (kEvent, kInput)
-, eventOutputs (kEvent, kOutput)
+SingleComponentEffect::SingleComponentEffect()
+    : processSetup{kRealtime, kSample32, 1024, 44100.0}
+    , audioInputs(kAudio, kInput)
+    , audioOutputs(kAudio, kOutput)
+    , eventInputs(kEvent, kInput)
+    , eventOutputs(kEvent, kOutput)
 {
 }
 
-SingleComponentEffect::~SingleComponentEffect () = default;
+SingleComponentEffect::~SingleComponentEffect() = default;
 
-AudioBus* SingleComponentEffect::addAudioInput (const TChar* name, SpeakerArrangement arrangement,
+AudioBus* SingleComponentEffect::addAudioInput(const TChar* name, SpeakerArrangement arrangement,
+                                               BusType type, int32 flags)
+{
+    auto* bus = new AudioBus(name, type, flags, arrangement);
+    audioInputs.emplace_back(owned(bus));
+    return bus;
+}
+
+AudioBus* SingleComponentEffect::addAudioOutput(const TChar* name, SpeakerArrangement arrangement,
                                                 BusType type, int32 flags)
 {
-	auto* bus = new AudioBus (name, type, flags, arrangement);
-	audioInputs.emplace_back (owned (bus));
-	return bus;
+    auto* bus = new AudioBus(name, type, flags, arrangement);
+    audioOutputs.emplace_back(owned(bus));
+    return bus;
 }
 
-AudioBus* SingleComponentEffect::addAudioOutput (const TChar* name, SpeakerArrangement arrangement,
-                                                 BusType type, int32 flags)
+EventBus* SingleComponentEffect::addEventInput(const TChar* name, int32 channels, BusType type,
+                                               int32 flags)
 {
-	auto* bus = new AudioBus (name, type, flags, arrangement);
-	audioOutputs.emplace_back (owned (bus));
-	return bus;
+    auto* bus = new EventBus(name, type, flags, channels);
+    eventInputs.emplace_back(owned(bus));
+    return bus;
 }
 
-EventBus* SingleComponentEffect::addEventInput (const TChar* name, int32 channels, BusType type,
+EventBus* SingleComponentEffect::addEventOutput(const TChar* name, int32 channels, BusType type,
                                                 int32 flags)
 {
-	auto* bus = new EventBus (name, type, flags, channels);
-	eventInputs.emplace_back (owned (bus));
-	return bus;
+    auto* bus = new EventBus(name, type, flags, channels);
+    eventOutputs.emplace_back(owned(bus));
+    return bus;
 }
 
-EventBus* SingleComponentEffect::addEventOutput (const TChar* name, int32 channels, BusType type,
-                                                 int32 flags)
+tresult SingleComponentEffect::removeAudioBusses()
 {
-	auto* bus = new EventBus (name, type, flags, channels);
-	eventOutputs.emplace_back (owned (bus));
-	return bus;
+    audioInputs.clear();
+    audioOutputs.clear();
+    return kResultOk;
 }
 
-tresult SingleComponentEffect::removeAudioBusses ()
+tresult SingleComponentEffect::removeEventBusses()
 {
-	audioInputs.clear ();
-	audioOutputs.clear ();
-	return kResultOk;
+    eventInputs.clear();
+    eventOutputs.clear();
+    return kResultOk;
 }
 
-tresult SingleComponentEffect::removeEventBusses ()
+tresult SingleComponentEffect::removeAllBusses()
 {
-	eventInputs.clear ();
-	eventOutputs.clear ();
-	return kResultOk;
+    removeAudioBusses();
+    removeEventBusses();
+    return kResultOk;
 }
 
-tresult SingleComponentEffect::removeAllBusses ()
+BusList* SingleComponentEffect::getBusList(MediaType type, BusDirection dir)
 {
-	removeAudioBusses ();
-	removeEventBusses ();
-	return kResultOk;
+    if (type == kAudio)
+        return dir == kInput ? &audioInputs : dir == kOutput ? &audioOutputs : nullptr;
+    if (type == kEvent)
+        return dir == kInput ? &eventInputs : dir == kOutput ? &eventOutputs : nullptr;
+    return nullptr;
 }
 
-BusList* SingleComponentEffect::getBusList (MediaType type, BusDirection dir)
+Bus* SingleComponentEffect::busAt(MediaType type, BusDirection dir, int32 index)
 {
-	if (type == kAudio)
-		return dir == kInput ? &audioInputs : dir == kOutput ? &audioOutputs : nullptr;
-	if (type == kEvent)
-		return dir == kInput ? &eventInputs : dir == kOutput ? &eventOutputs : nullptr;
-	return nullptr;
+    BusList* list = getBusList(type, dir);
+    if (!list || index < 0 || static_cast<size_t>(index) >= list->size())
+        return nullptr;
+    return list->at(static_cast<size_t>(index));
 }
 
-Bus* SingleComponentEffect::busAt (MediaType type, BusDirection dir, int32 index)
+tresult PLUGIN_API SingleComponentEffect::initialize(FUnknown* context)
 {
-	BusList* list = getBusList (type, dir);
-	if (!list || index < 0 || static_cast<size_t> (index) >= list->size ())
-		return nullptr;
-	return list->at (static_cast<size_t> (index));
+    return EditControllerEx1::initialize(context);
 }
 
-tresult PLUGIN_API SingleComponentEffect::initialize (FUnknown* context)
+tresult PLUGIN_API SingleComponentEffect::terminate()
 {
-	return EditControllerEx1::initialize (context);
+    removeAllBusses();
+    parameters.removeAll();
+    return EditControllerEx1::terminate();
 }
 
-tresult PLUGIN_API SingleComponentEffect::terminate ()
+tresult PLUGIN_API SingleComponentEffect::getControllerClassId(TUID /*classId*/)
 {
-	removeAllBusses ();
-	parameters.removeAll ();
-	return EditControllerEx1::terminate ();
+    return kNotImplemented; // the controller is this object
 }
 
-tresult PLUGIN_API SingleComponentEffect::getControllerClassId (TUID /*classId*/)
+tresult PLUGIN_API SingleComponentEffect::setIoMode(IoMode /*mode*/)
 {
-	return kNotImplemented;  // the controller is this object
+    return kNotImplemented;
 }
 
-tresult PLUGIN_API SingleComponentEffect::setIoMode (IoMode /*mode*/)
+int32 PLUGIN_API SingleComponentEffect::getBusCount(MediaType type, BusDirection dir)
 {
-	return kNotImplemented;
+    const BusList* list = getBusList(type, dir);
+    return list ? static_cast<int32>(list->size()) : 0;
 }
 
-int32 PLUGIN_API SingleComponentEffect::getBusCount (MediaType type, BusDirection dir)
+tresult PLUGIN_API SingleComponentEffect::getBusInfo(MediaType type, BusDirection dir, int32 index,
+                                                     BusInfo& info)
 {
-	const BusList* list = getBusList (type, dir);
-	return list ? static_cast<int32> (list->size ()) : 0;
+    Bus* bus = busAt(type, dir, index);
+    if (!bus)
+        return kInvalidArgument;
+    info.mediaType = type;
+    info.direction = dir;
+    return bus->getInfo(info) ? kResultOk : kResultFalse;
 }
 
-tresult PLUGIN_API SingleComponentEffect::getBusInfo (MediaType type, BusDirection dir,
-                                                      int32 index, BusInfo& info)
+tresult PLUGIN_API SingleComponentEffect::getRoutingInfo(RoutingInfo& /*inInfo*/,
+                                                         RoutingInfo& /*outInfo*/)
 {
-	Bus* bus = busAt (type, dir, index);
-	if (!bus)
-		return kInvalidArgument;
-	info.mediaType = type;
-	info.direction = dir;
-	return bus->getInfo (info) ? kResultOk : kResultFalse;
+    return kNotImplemented;
 }
 
-tresult PLUGIN_API SingleComponentEffect::getRoutingInfo (RoutingInfo& /*inInfo*/,
-                                                          RoutingInfo& /*outInfo*/)
+tresult PLUGIN_API SingleComponentEffect::activateBus(MediaType type, BusDirection dir, int32 index,
+                                                      TBool state)
 {
-	return kNotImplemented;
+    Bus* bus = busAt(type, dir, index);
+    if (!bus)
+        return kInvalidArgument;
+    bus->setActive(state);
+    return kResultOk;
 }
 
-tresult PLUGIN_API SingleComponentEffect::activateBus (MediaType type, BusDirection dir,
-                                                       int32 index, TBool state)
+tresult PLUGIN_API SingleComponentEffect::setActive(TBool /*state*/)
 {
-	Bus* bus = busAt (type, dir, index);
-	if (!bus)
-		return kInvalidArgument;
-	bus->setActive (state);
-	return kResultOk;
+    return kResultOk;
 }
 
-tresult PLUGIN_API SingleComponentEffect::setActive (TBool /*state*/)
+tresult PLUGIN_API SingleComponentEffect::setState(IBStream* /*state*/)
 {
-	return kResultOk;
+    return kNotImplemented;
 }
 
-tresult PLUGIN_API SingleComponentEffect::setState (IBStream* /*state*/)
+tresult PLUGIN_API SingleComponentEffect::getState(IBStream* /*state*/)
 {
-	return kNotImplemented;
+    return kNotImplemented;
 }
 
-tresult PLUGIN_API SingleComponentEffect::getState (IBStream* /*state*/)
+tresult PLUGIN_API SingleComponentEffect::setBusArrangements(SpeakerArrangement* inputs,
+                                                             int32 numIns,
+                                                             SpeakerArrangement* outputs,
+                                                             int32 numOuts)
 {
-	return kNotImplemented;
+    if (numIns < 0 || numOuts < 0 || (numIns > 0 && !inputs) || (numOuts > 0 && !outputs))
+        return kInvalidArgument;
+    if (static_cast<size_t>(numIns) > audioInputs.size() ||
+        static_cast<size_t>(numOuts) > audioOutputs.size())
+        return kResultFalse;
+    for (int32 i = 0; i < numIns; ++i)
+        if (auto* bus = FCast<AudioBus>(audioInputs.at(static_cast<size_t>(i)).get()))
+            bus->setArrangement(inputs[i]);
+    for (int32 i = 0; i < numOuts; ++i)
+        if (auto* bus = FCast<AudioBus>(audioOutputs.at(static_cast<size_t>(i)).get()))
+            bus->setArrangement(outputs[i]);
+    return kResultOk;
 }
 
-tresult PLUGIN_API SingleComponentEffect::setBusArrangements (SpeakerArrangement* inputs,
-                                                              int32 numIns,
-                                                              SpeakerArrangement* outputs,
-                                                              int32 numOuts)
+tresult PLUGIN_API SingleComponentEffect::getBusArrangement(BusDirection dir, int32 index,
+                                                            SpeakerArrangement& arrangement)
 {
-	if (numIns < 0 || numOuts < 0 || (numIns > 0 && !inputs) || (numOuts > 0 && !outputs))
-		return kInvalidArgument;
-	if (static_cast<size_t> (numIns) > audioInputs.size () ||
-	    static_cast<size_t> (numOuts) > audioOutputs.size ())
-		return kResultFalse;
-	for (int32 i = 0; i < numIns; ++i)
-		if (auto* bus = FCast<AudioBus> (audioInputs.at (static_cast<size_t> (i)).get ()))
-			bus->setArrangement (inputs[i]);
-	for (int32 i = 0; i < numOuts; ++i)
-		if (auto* bus = FCast<AudioBus> (audioOutputs.at (static_cast<size_t> (i)).get ()))
-			bus->setArrangement (outputs[i]);
-	return kResultOk;
+    auto* bus = FCast<AudioBus>(busAt(kAudio, dir, index));
+    if (!bus)
+        return kInvalidArgument;
+    arrangement = bus->getArrangement();
+    return kResultOk;
 }
 
-tresult PLUGIN_API SingleComponentEffect::getBusArrangement (BusDirection dir, int32 index,
-                                                             SpeakerArrangement& arrangement)
+tresult PLUGIN_API SingleComponentEffect::canProcessSampleSize(int32 symbolicSampleSize)
 {
-	auto* bus = FCast<AudioBus> (busAt (kAudio, dir, index));
-	if (!bus)
-		return kInvalidArgument;
-	arrangement = bus->getArrangement ();
-	return kResultOk;
+    return symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
 }
 
-tresult PLUGIN_API SingleComponentEffect::canProcessSampleSize (int32 symbolicSampleSize)
+uint32 PLUGIN_API SingleComponentEffect::getLatencySamples()
 {
-	return symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
+    return 0;
 }
 
-uint32 PLUGIN_API SingleComponentEffect::getLatencySamples ()
+tresult PLUGIN_API SingleComponentEffect::setupProcessing(ProcessSetup& setup)
 {
-	return 0;
+    if (canProcessSampleSize(setup.symbolicSampleSize) != kResultOk)
+        return kResultFalse;
+    processSetup = setup;
+    return kResultOk;
 }
 
-tresult PLUGIN_API SingleComponentEffect::setupProcessing (ProcessSetup& setup)
+tresult PLUGIN_API SingleComponentEffect::setProcessing(TBool /*state*/)
 {
-	if (canProcessSampleSize (setup.symbolicSampleSize) != kResultOk)
-		return kResultFalse;
-	processSetup = setup;
-	return kResultOk;
+    return kResultOk;
 }
 
-tresult PLUGIN_API SingleComponentEffect::setProcessing (TBool /*state*/)
+uint32 PLUGIN_API SingleComponentEffect::getTailSamples()
 {
-	return kResultOk;
+    return kNoTail;
 }
 
-uint32 PLUGIN_API SingleComponentEffect::getTailSamples ()
-{
-	return kNoTail;
-}
-
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vst
+} // namespace Steinberg

@@ -4,22 +4,25 @@
 
 #include <new>
 
-namespace Steinberg {
-namespace Vst {
-namespace Vrel2VST3 {
-
-CPlugIn* createProductEffect ()
+namespace Steinberg
 {
-	try
-	{
-		return new CTarnwickVTwo ();
-	}
-	catch (...)
-	{
-		return nullptr;  // a half-built effect has already been destroyed
-	}
+namespace Vst
+{
+namespace Vrel2VST3
+{
+
+CPlugIn* createProductEffect()
+{
+    try
+    {
+        return new CTarnwickVTwo();
+    }
+    catch (...)
+    {
+        return nullptr; // a half-built effect has already been destroyed
+    }
 }
 
-}  // namespace Vrel2VST3
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vrel2VST3
+} // namespace Vst
+} // namespace Steinberg

@@ -17,410 +17,423 @@
 #include <cmath>
 #include <new>
 
-namespace Steinberg {
-namespace Vst {
-namespace Vrel2VST3 {
+namespace Steinberg
+{
+namespace Vst
+{
+namespace Vrel2VST3
+{
 
-namespace {
+namespace
+{
 
 constexpr int32 kControlTypeParameterKinds[] = {100, 102, 104, 106};
 constexpr double kMaxSampleRate = 10'000'000.0;
 
-bool makesControlParameter (int32 controlType)
+bool makesControlParameter(int32 controlType)
 {
-	return std::find (std::begin (kControlTypeParameterKinds), std::end (kControlTypeParameterKinds),
-	                  controlType) != std::end (kControlTypeParameterKinds);
+    return std::find(std::begin(kControlTypeParameterKinds), std::end(kControlTypeParameterKinds),
+                     controlType) != std::end(kControlTypeParameterKinds);
 }
 
-bool isNonEmpty (const char* text)
+bool isNonEmpty(const char* text)
 {
-	return text && text[0] != 0;
+    return text && text[0] != 0;
 }
 
-RangeParameter* makeSwitch (const TChar* title, ParamID id, ParamValue defaultPlain, int32 flags,
-                            int32 precision)
+RangeParameter* makeSwitch(const TChar* title, ParamID id, ParamValue defaultPlain, int32 flags,
+                           int32 precision)
 {
-	auto* p = new RangeParameter (title, id, nullptr, 0.0, 1.0, defaultPlain, 0, flags, 0);
-	if (precision >= 0)
-		p->setPrecision (precision);
-	return p;
+    auto* p = new RangeParameter(title, id, nullptr, 0.0, 1.0, defaultPlain, 0, flags, 0);
+    if (precision >= 0)
+        p->setPrecision(precision);
+    return p;
 }
 
-}  // namespace
+} // namespace
 
-Processor::Processor () = default;
+Processor::Processor() = default;
 
-Processor::~Processor ()
+Processor::~Processor()
 {
-	releaseProduct ();
+    releaseProduct();
 }
 
-FUnknown* Processor::createInstance (void* /*context*/)
+FUnknown* Processor::createInstance(void* /*context*/)
 {
-	try
-	{
-		return static_cast<IAudioProcessor*> (new Processor ());
-	}
-	catch (...)
-	{
-		return nullptr;
-	}
+    try
+    {
+        return static_cast<IAudioProcessor*>(new Processor());
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
-void Processor::releaseProduct ()
+void Processor::releaseProduct()
 {
-	delete product;
-	product = nullptr;
+    delete product;
+    product = nullptr;
 }
 
-tresult PLUGIN_API Processor::initialize (FUnknown* context)
+tresult PLUGIN_API Processor::initialize(FUnknown* context)
 {
-	const tresult baseResult = SingleComponentEffect::initialize (context);
+    const tresult baseResult = SingleComponentEffect::initialize(context);
 
-	if (product)
-	{
-		// A repeated initialisation replaces the effect and what was built from it.
-		meterIndexes.clear ();
-		units.clear ();
-		parameters.removeParameter (kParamFactoryPresets);
-		releaseEffectLinks ();
-		releaseProduct ();
-	}
-	latencySamples = 0;
-	sideChainEnabled = false;
-	sampleAccurateAutomation = false;
-	automationGranularity = 1;
-	product = createProductEffect ();
-	if (product)
-	{
-		product->initialize ();
-		readProductSettings ();
-		makeEffectLinks ();
-		tailSamples = getTailSamples ();
-	}
+    if (product)
+    {
+        // A repeated initialisation replaces the effect and what was built from it.
+        meterIndexes.clear();
+        units.clear();
+        parameters.removeParameter(kParamFactoryPresets);
+        releaseEffectLinks();
+        releaseProduct();
+    }
+    latencySamples = 0;
+    sideChainEnabled = false;
+    sampleAccurateAutomation = false;
+    automationGranularity = 1;
+    product = createProductEffect();
+    if (product)
+    {
+        product->initialize();
+        readProductSettings();
+        makeEffectLinks();
+        tailSamples = getTailSamples();
+    }
 
-	if (baseResult == kResultOk)
-	{
-		addBusses ();
-		addControlParameters ();
-		addFixedParameters ();
-	}
-	addUnitsAndPresets ();
-	return baseResult;
+    if (baseResult == kResultOk)
+    {
+        addBusses();
+        addControlParameters();
+        addFixedParameters();
+    }
+    addUnitsAndPresets();
+    return baseResult;
 }
 
-void Processor::makeEffectLinks ()
+void Processor::makeEffectLinks()
 {
-	if (!product)
-		return;
-	midiEventList = std::make_unique<CVSTMidiEventList> (product);
-	ProcessMessage message {};
-	message.midiEventList = midiEventList.get ();
-	product->handleMessage (kMessageSetMidiEventList, &message);
+    if (!product)
+        return;
+    midiEventList = std::make_unique<CVSTMidiEventList>(product);
+    ProcessMessage message{};
+    message.midiEventList = midiEventList.get();
+    product->handleMessage(kMessageSetMidiEventList, &message);
 
-	const int32 count = product->controlTable ? std::max (product->controlCount, 0) : 0;
-	if (sampleAccurateAutomation)
-	{
-		updateQueues.resize (static_cast<size_t> (count));
-		for (int32 i = 0; i < count; ++i)
-			if (const CControlRecord* record = product->controlTable[i])
-			{
-				updateQueues[i] = std::make_unique<CVSTParamUpdateQueue> ();
-				updateQueues[i]->init (record->minValue, record->maxValue, &automationGranularity);
-			}
-	}
+    const int32 count = product->controlTable ? std::max(product->controlCount, 0) : 0;
+    if (sampleAccurateAutomation)
+    {
+        updateQueues.resize(static_cast<size_t>(count));
+        for (int32 i = 0; i < count; ++i)
+            if (const CControlRecord* record = product->controlTable[i])
+            {
+                updateQueues[i] = std::make_unique<CVSTParamUpdateQueue>();
+                updateQueues[i]->init(record->minValue, record->maxValue, &automationGranularity);
+            }
+    }
 
-	// Room for a few state restores or preset changes between two process calls.
-	constexpr size_t kBatchesBetweenBlocks = 4;
-	changes.allocate (kBatchesBetweenBlocks * (static_cast<size_t> (count) + 8));
-	snapshotCount = count;
-	snapshotValues.reset (new std::atomic<float>[static_cast<size_t> (count) + 1]);
-	publishSnapshot ();
+    // Room for a few state restores or preset changes between two process calls.
+    constexpr size_t kBatchesBetweenBlocks = 4;
+    changes.allocate(kBatchesBetweenBlocks * (static_cast<size_t>(count) + 8));
+    snapshotCount = count;
+    snapshotValues.reset(new std::atomic<float>[static_cast<size_t>(count) + 1]);
+    publishSnapshot();
 }
 
-void Processor::releaseEffectLinks ()
+void Processor::releaseEffectLinks()
 {
-	if (product)
-	{
-		for (int32 i = 0; product->controlTable && i < product->controlCount; ++i)
-			if (CControlRecord* record = product->controlTable[i])
-				record->valueSource = nullptr;
-		ProcessMessage message {};
-		product->handleMessage (kMessageSetMidiEventList, &message);
-	}
-	updateQueues.clear ();
-	midiEventList.reset ();
+    if (product)
+    {
+        for (int32 i = 0; product->controlTable && i < product->controlCount; ++i)
+            if (CControlRecord* record = product->controlTable[i])
+                record->valueSource = nullptr;
+        ProcessMessage message{};
+        product->handleMessage(kMessageSetMidiEventList, &message);
+    }
+    updateQueues.clear();
+    midiEventList.reset();
 }
 
-void Processor::readProductSettings ()
+void Processor::readProductSettings()
 {
-	const float latency = product->latencySamples ();
-	latencySamples = latency > 0.0f && latency < 4294967296.0f ? static_cast<uint32> (latency) : 0;
-	sideChainEnabled = product->sideChainEnabled () != 0;
-	sampleAccurateAutomation = product->sampleAccurateAutomation () != 0;
-	automationGranularity = product->automationGranularity ();
+    const float latency = product->latencySamples();
+    latencySamples = latency > 0.0f && latency < 4294967296.0f ? static_cast<uint32>(latency) : 0;
+    sideChainEnabled = product->sideChainEnabled() != 0;
+    sampleAccurateAutomation = product->sampleAccurateAutomation() != 0;
+    automationGranularity = product->automationGranularity();
 }
 
-void Processor::addBusses ()
+void Processor::addBusses()
 {
-	addAudioOutput (STR16 ("Audio Output"), SpeakerArr::kStereo);
-	if (!product || !product->noAudioInput)
-	{
-		addAudioInput (STR16 ("AudioInput"), SpeakerArr::kStereo);
-		if (product && sideChainEnabled)
-			addAudioInput (STR16 ("AuxInput"), SpeakerArr::kStereo, kAux);
-	}
-	addEventInput (STR16 ("Event Input"), 16);
+    addAudioOutput(STR16("Audio Output"), SpeakerArr::kStereo);
+    if (!product || !product->noAudioInput)
+    {
+        addAudioInput(STR16("AudioInput"), SpeakerArr::kStereo);
+        if (product && sideChainEnabled)
+            addAudioInput(STR16("AuxInput"), SpeakerArr::kStereo, kAux);
+    }
+    addEventInput(STR16("Event Input"), 16);
 }
 
-void Processor::addControlParameters ()
+void Processor::addControlParameters()
 {
-	if (!product || !product->controlTable)
-		return;
-	for (int32 i = 0; i < product->controlCount; ++i)
-		if (const CControlRecord* record = product->controlTable[i])
-			addControlParameter (i, *record);
+    if (!product || !product->controlTable)
+        return;
+    for (int32 i = 0; i < product->controlCount; ++i)
+        if (const CControlRecord* record = product->controlTable[i])
+            addControlParameter(i, *record);
 }
 
-void Processor::addControlParameter (int32 index, const CControlRecord& record)
+void Processor::addControlParameter(int32 index, const CControlRecord& record)
 {
-	const auto id = static_cast<ParamID> (index);
-	String128 title;
-	toString128 (record.displayName, title);
+    const auto id = static_cast<ParamID>(index);
+    String128 title;
+    toString128(record.displayName, title);
 
-	if (record.controlType == kControlTypeMeter)
-	{
-		auto* meter = new PeakParameter (ParameterInfo::kIsReadOnly, id, title);
-		meter->setNormalized (0.0);
-		parameters.addParameter (meter);
-		meterIndexes.push_back (index);
-		return;
-	}
-	if (!makesControlParameter (record.controlType))
-		return;
+    if (record.controlType == kControlTypeMeter)
+    {
+        auto* meter = new PeakParameter(ParameterInfo::kIsReadOnly, id, title);
+        meter->setNormalized(0.0);
+        parameters.addParameter(meter);
+        meterIndexes.push_back(index);
+        return;
+    }
+    if (!makesControlParameter(record.controlType))
+        return;
 
-	if (record.dataType == kDataTypeUInt)
-	{
-		auto* list = new StringListParameter (title, id, nullptr,
-		                                      ParameterInfo::kCanAutomate | ParameterInfo::kIsList, 0);
-		String128 item;
-		for (int k = 0;; ++k)
-		{
-			const auto text = getEnumString (record.enumStrings, k);
-			if (!text)
-				break;
-			toString128 (text->c_str (), item);
-			list->appendString (item);
-		}
-		parameters.addParameter (list);
-		return;
-	}
+    if (record.dataType == kDataTypeUInt)
+    {
+        auto* list = new StringListParameter(
+            title, id, nullptr, ParameterInfo::kCanAutomate | ParameterInfo::kIsList, 0);
+        String128 item;
+        for (int k = 0;; ++k)
+        {
+            const auto text = getEnumString(record.enumStrings, k);
+            if (!text)
+                break;
+            toString128(text->c_str(), item);
+            list->appendString(item);
+        }
+        parameters.addParameter(list);
+        return;
+    }
 
-	String128 units;
-	toString128 (record.units, units);
-	const double min = record.minValue;
-	const double max = record.maxValue;
-	const double value = product->getControlValue (static_cast<uint32_t> (index));
-	Parameter* parameter;
-	if (record.logControl)
-		parameter = new LogParameter (title, id, units, min, max, value, 0, ParameterInfo::kCanAutomate, 0);
-	else if (record.voltOctaveControl)
-		parameter = new VoltOctaveParameter (title, id, units, min, max, value, 0,
-		                                     ParameterInfo::kCanAutomate, 0);
-	else
-	{
-		parameter = new RangeParameter (title, id, units, min, max, value, 0, ParameterInfo::kCanAutomate, 0);
-		if (max == min)
-		{
-			// An empty range has one value; keep the host from seeing 0 / 0.
-			parameter->getInfo ().defaultNormalizedValue = 0.0;
-			parameter->setNormalized (0.0);
-		}
-	}
-	parameter->setPrecision (record.dataType == kDataTypeInt ? 0 : record.displayPrecision ());
-	parameters.addParameter (parameter);
+    String128 units;
+    toString128(record.units, units);
+    const double min = record.minValue;
+    const double max = record.maxValue;
+    const double value = product->getControlValue(static_cast<uint32_t>(index));
+    Parameter* parameter;
+    if (record.logControl)
+        parameter =
+            new LogParameter(title, id, units, min, max, value, 0, ParameterInfo::kCanAutomate, 0);
+    else if (record.voltOctaveControl)
+        parameter = new VoltOctaveParameter(title, id, units, min, max, value, 0,
+                                            ParameterInfo::kCanAutomate, 0);
+    else
+    {
+        parameter = new RangeParameter(title, id, units, min, max, value, 0,
+                                       ParameterInfo::kCanAutomate, 0);
+        if (max == min)
+        {
+            // An empty range has one value; keep the host from seeing 0 / 0.
+            parameter->getInfo().defaultNormalizedValue = 0.0;
+            parameter->setNormalized(0.0);
+        }
+    }
+    parameter->setPrecision(record.dataType == kDataTypeInt ? 0 : record.displayPrecision());
+    parameters.addParameter(parameter);
 }
 
-void Processor::addFixedParameters ()
+void Processor::addFixedParameters()
 {
-	constexpr int32 kAutomate = ParameterInfo::kCanAutomate;
-	if (product)
-	{
-		parameters.addParameter (makeSwitch (STR16 ("VectorJoystick X"), kParamJoystickX, 0.5, kAutomate, 2));
-		parameters.addParameter (makeSwitch (STR16 ("VectorJoystick Y"), kParamJoystickY, 0.5, kAutomate, 2));
-		for (int k = 0; k < CPlugIn::kAssignButtonCount; ++k)
-		{
-			if (!isNonEmpty (product->assignButtonNames[k]))
-				continue;
-			String128 name;
-			toString128 (product->assignButtonNames[k], name);
-			parameters.addParameter (makeSwitch (name, kParamAssignButton1 + k, 0.0, kAutomate, 0));
-		}
-	}
-	parameters.addParameter (makeSwitch (STR16 ("Bypass"), kParamBypass, 0.0,
-	                                     kAutomate | ParameterInfo::kIsBypass, -1));
-	struct MidiParameter { const TChar* title; ParamID id; };
-	static const MidiParameter kMidiParameters[] = {
-	    {STR16 ("PitchBend"), kParamMidiPitchBend},
-	    {STR16 ("MIDI Vol"), kParamMidiVolume},
-	    {STR16 ("MIDI Pan"), kParamMidiPan},
-	    {STR16 ("MIDI Mod Wheel"), kParamMidiModWheel},
-	    {STR16 ("MIDI Expression"), kParamMidiExpression},
-	    {STR16 ("MIDI Channel Pressure"), kParamMidiChannelPressure},
-	    {STR16 ("MIDI Sustain Pedal"), kParamMidiSustainPedal},
-	    {STR16 ("All Notes Off"), kParamMidiAllNotesOff},
-	};
-	for (const auto& midi : kMidiParameters)
-		parameters.addParameter (makeSwitch (midi.title, midi.id, 0.0, kAutomate, 1));
+    constexpr int32 kAutomate = ParameterInfo::kCanAutomate;
+    if (product)
+    {
+        parameters.addParameter(
+            makeSwitch(STR16("VectorJoystick X"), kParamJoystickX, 0.5, kAutomate, 2));
+        parameters.addParameter(
+            makeSwitch(STR16("VectorJoystick Y"), kParamJoystickY, 0.5, kAutomate, 2));
+        for (int k = 0; k < CPlugIn::kAssignButtonCount; ++k)
+        {
+            if (!isNonEmpty(product->assignButtonNames[k]))
+                continue;
+            String128 name;
+            toString128(product->assignButtonNames[k], name);
+            parameters.addParameter(makeSwitch(name, kParamAssignButton1 + k, 0.0, kAutomate, 0));
+        }
+    }
+    parameters.addParameter(
+        makeSwitch(STR16("Bypass"), kParamBypass, 0.0, kAutomate | ParameterInfo::kIsBypass, -1));
+    struct MidiParameter
+    {
+        const TChar* title;
+        ParamID id;
+    };
+    static const MidiParameter kMidiParameters[] = {
+        {STR16("PitchBend"), kParamMidiPitchBend},
+        {STR16("MIDI Vol"), kParamMidiVolume},
+        {STR16("MIDI Pan"), kParamMidiPan},
+        {STR16("MIDI Mod Wheel"), kParamMidiModWheel},
+        {STR16("MIDI Expression"), kParamMidiExpression},
+        {STR16("MIDI Channel Pressure"), kParamMidiChannelPressure},
+        {STR16("MIDI Sustain Pedal"), kParamMidiSustainPedal},
+        {STR16("All Notes Off"), kParamMidiAllNotesOff},
+    };
+    for (const auto& midi : kMidiParameters)
+        parameters.addParameter(makeSwitch(midi.title, midi.id, 0.0, kAutomate, 1));
 }
 
-void Processor::addUnitsAndPresets ()
+void Processor::addUnitsAndPresets()
 {
-	int presetCount = 0;
-	if (product)
-		for (const char* name : product->presetNames)
-			presetCount += isNonEmpty (name) ? 1 : 0;
+    int presetCount = 0;
+    if (product)
+        for (const char* name : product->presetNames)
+            presetCount += isNonEmpty(name) ? 1 : 0;
 
-	addUnit (new Unit (STR16 ("RootUnit"), kRootUnitID, 0, kNoProgramListId));
-	if (presetCount == 0)
-		return;
-	addUnit (new Unit (STR16 ("PresetsUnit"), kPresetsUnitID, kRootUnitID, kPresetsProgramListID));
-	auto* presets = new StringListParameter (STR16 ("Factory Presets"), kParamFactoryPresets, nullptr,
-	                                         ParameterInfo::kIsProgramChange | ParameterInfo::kIsList, 0);
-	String128 name;
-	for (const char* preset : product->presetNames)
-	{
-		if (!isNonEmpty (preset))
-			continue;
-		toString128 (preset, name);
-		presets->appendString (name);
-	}
-	parameters.addParameter (presets);
+    addUnit(new Unit(STR16("RootUnit"), kRootUnitID, 0, kNoProgramListId));
+    if (presetCount == 0)
+        return;
+    addUnit(new Unit(STR16("PresetsUnit"), kPresetsUnitID, kRootUnitID, kPresetsProgramListID));
+    auto* presets =
+        new StringListParameter(STR16("Factory Presets"), kParamFactoryPresets, nullptr,
+                                ParameterInfo::kIsProgramChange | ParameterInfo::kIsList, 0);
+    String128 name;
+    for (const char* preset : product->presetNames)
+    {
+        if (!isNonEmpty(preset))
+            continue;
+        toString128(preset, name);
+        presets->appendString(name);
+    }
+    parameters.addParameter(presets);
 }
 
-tresult PLUGIN_API Processor::terminate ()
+tresult PLUGIN_API Processor::terminate()
 {
-	meterIndexes.clear ();
-	// Nothing the wrapper made may stay reachable from the effect.
-	releaseEffectLinks ();
-	return SingleComponentEffect::terminate ();
+    meterIndexes.clear();
+    // Nothing the wrapper made may stay reachable from the effect.
+    releaseEffectLinks();
+    return SingleComponentEffect::terminate();
 }
 
-void Processor::prepareProduct ()
+void Processor::prepareProduct()
 {
-	product->sampleRate = static_cast<int32_t> (processSetup.sampleRate);
-	product->prepareForProcessing ();
-	// The road lets a silent input run through the tail before it skips blocks.
-	tailSamples = getTailSamples ();
-	silentSamples = 0;
+    product->sampleRate = static_cast<int32_t>(processSetup.sampleRate);
+    product->prepareForProcessing();
+    // The road lets a silent input run through the tail before it skips blocks.
+    tailSamples = getTailSamples();
+    silentSamples = 0;
 }
 
-tresult PLUGIN_API Processor::setupProcessing (ProcessSetup& setup)
+tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup)
 {
-	if (!std::isfinite (setup.sampleRate) || setup.sampleRate < 1.0 ||
-	    setup.sampleRate > kMaxSampleRate)
-		return kInvalidArgument;
-	const tresult result = SingleComponentEffect::setupProcessing (setup);
-	if (product)
-		prepareProduct ();
-	return result;
+    if (!std::isfinite(setup.sampleRate) || setup.sampleRate < 1.0 ||
+        setup.sampleRate > kMaxSampleRate)
+        return kInvalidArgument;
+    const tresult result = SingleComponentEffect::setupProcessing(setup);
+    if (product)
+        prepareProduct();
+    return result;
 }
 
-tresult PLUGIN_API Processor::setActive (TBool state)
+tresult PLUGIN_API Processor::setActive(TBool state)
 {
-	if (!state)
-	{
-		// The audio thread has stopped: what it left in the hand-off queue is applied here.
-		active.store (false, std::memory_order_release);
-		drainChanges ();
-		return kResultOk;
-	}
-	if (product)
-	{
-		drainChanges ();
-		prepareProduct ();
-		publishSnapshot ();
-	}
-	active.store (true, std::memory_order_release);
-	return kResultOk;
+    if (!state)
+    {
+        // The audio thread has stopped: what it left in the hand-off queue is applied here.
+        active.store(false, std::memory_order_release);
+        drainChanges();
+        return kResultOk;
+    }
+    if (product)
+    {
+        drainChanges();
+        prepareProduct();
+        publishSnapshot();
+    }
+    active.store(true, std::memory_order_release);
+    return kResultOk;
 }
 
-void Processor::useStereoBusses (SpeakerArrangement in, SpeakerArrangement out)
+void Processor::useStereoBusses(SpeakerArrangement in, SpeakerArrangement out)
 {
-	removeAudioBusses ();
-	addAudioInput (STR16 ("Stereo In"), in);
-	addAudioOutput (STR16 ("Stereo Out"), out);
-	addAudioInput (STR16 ("Mono Aux In"), SpeakerArr::kMono, kAux, 0);
+    removeAudioBusses();
+    addAudioInput(STR16("Stereo In"), in);
+    addAudioOutput(STR16("Stereo Out"), out);
+    addAudioInput(STR16("Mono Aux In"), SpeakerArr::kMono, kAux, 0);
 }
 
-tresult PLUGIN_API Processor::setBusArrangements (SpeakerArrangement* inputs, int32 numIns,
-                                                  SpeakerArrangement* outputs, int32 numOuts)
+tresult PLUGIN_API Processor::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
+                                                 SpeakerArrangement* outputs, int32 numOuts)
 {
-	if (numIns != 2 || numOuts != 1 || !inputs || !outputs)
-		return kResultFalse;
-	const SpeakerArrangement in = inputs[0];
-	const SpeakerArrangement out = outputs[0];
-	auto* reference = audioInputs.empty () ? nullptr : FCast<AudioBus> (audioInputs.at (0).get ());
-	if (!reference)
-		return kResultFalse;
-	const int32 inChannels = SpeakerArr::getChannelCount (in);
-	const int32 outChannels = SpeakerArr::getChannelCount (out);
+    if (numIns != 2 || numOuts != 1 || !inputs || !outputs)
+        return kResultFalse;
+    const SpeakerArrangement in = inputs[0];
+    const SpeakerArrangement out = outputs[0];
+    auto* reference = audioInputs.empty() ? nullptr : FCast<AudioBus>(audioInputs.at(0).get());
+    if (!reference)
+        return kResultFalse;
+    const int32 inChannels = SpeakerArr::getChannelCount(in);
+    const int32 outChannels = SpeakerArr::getChannelCount(out);
 
-	if (inChannels == 1 && outChannels == 1)
-	{
-		if (in != reference->getArrangement ())
-		{
-			removeAudioBusses ();
-			addAudioInput (STR16 ("Mono In"), in);
-			addAudioOutput (STR16 ("Mono Out"), in);
-			addAudioInput (STR16 ("Mono Aux In"), SpeakerArr::kMono, kAux, 0);
-		}
-		return kResultOk;
-	}
-	if (inChannels == 2 && outChannels == 2)
-	{
-		useStereoBusses (in, out);
-		return kResultOk;
-	}
-	if (reference->getArrangement () != SpeakerArr::kStereo)
-		useStereoBusses (SpeakerArr::kStereo, SpeakerArr::kStereo);
-	return kResultFalse;
+    if (inChannels == 1 && outChannels == 1)
+    {
+        if (in != reference->getArrangement())
+        {
+            removeAudioBusses();
+            addAudioInput(STR16("Mono In"), in);
+            addAudioOutput(STR16("Mono Out"), in);
+            addAudioInput(STR16("Mono Aux In"), SpeakerArr::kMono, kAux, 0);
+        }
+        return kResultOk;
+    }
+    if (inChannels == 2 && outChannels == 2)
+    {
+        useStereoBusses(in, out);
+        return kResultOk;
+    }
+    if (reference->getArrangement() != SpeakerArr::kStereo)
+        useStereoBusses(SpeakerArr::kStereo, SpeakerArr::kStereo);
+    return kResultFalse;
 }
 
-tresult PLUGIN_API Processor::canProcessSampleSize (int32 symbolicSampleSize)
+tresult PLUGIN_API Processor::canProcessSampleSize(int32 symbolicSampleSize)
 {
-	return symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
+    return symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
 }
 
-uint32 PLUGIN_API Processor::getLatencySamples ()
+uint32 PLUGIN_API Processor::getLatencySamples()
 {
-	return latencySamples;
+    return latencySamples;
 }
 
-uint32 PLUGIN_API Processor::getTailSamples ()
+uint32 PLUGIN_API Processor::getTailSamples()
 {
-	if (!product)
-		return 0;
-	if (product->infiniteTail () == 1)
-		return kInfiniteTail;
-	const float seconds = product->tailTimeMs () * 0.001f;
-	const double samples = seconds * processSetup.sampleRate;
-	if (!(samples > 0.0))
-		return 0;
-	return samples < 4294967295.0 ? static_cast<uint32> (samples) : kInfiniteTail;
+    if (!product)
+        return 0;
+    if (product->infiniteTail() == 1)
+        return kInfiniteTail;
+    const float seconds = product->tailTimeMs() * 0.001f;
+    const double samples = seconds * processSetup.sampleRate;
+    if (!(samples > 0.0))
+        return 0;
+    return samples < 4294967295.0 ? static_cast<uint32>(samples) : kInfiniteTail;
 }
 
-tresult PLUGIN_API Processor::queryInterface (const TUID iid, void** obj)
+tresult PLUGIN_API Processor::queryInterface(const TUID iid, void** obj)
 {
-	if (FUnknownPrivate::iidEqual (iid, IMidiMapping::iid))
-	{
-		addRef ();
-		*obj = static_cast<IMidiMapping*> (this);
-		return kResultOk;
-	}
-	return SingleComponentEffect::queryInterface (iid, obj);
+    if (FUnknownPrivate::iidEqual(iid, IMidiMapping::iid))
+    {
+        addRef();
+        *obj = static_cast<IMidiMapping*>(this);
+        return kResultOk;
+    }
+    return SingleComponentEffect::queryInterface(iid, obj);
 }
 
-}  // namespace Vrel2VST3
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vrel2VST3
+} // namespace Vst
+} // namespace Steinberg

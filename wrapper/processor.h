@@ -16,9 +16,12 @@
 class CControlRecord;
 class CPlugIn;
 
-namespace Steinberg {
-namespace Vst {
-namespace Vrel2VST3 {
+namespace Steinberg
+{
+namespace Vst
+{
+namespace Vrel2VST3
+{
 
 class CVSTMidiEventList;
 class CVSTParamUpdateQueue;
@@ -31,136 +34,136 @@ class CVSTParamUpdateQueue;
 class Processor : public SingleComponentEffect, public IMidiMapping
 {
 public:
-	Processor ();
-	~Processor () override;
+    Processor();
+    ~Processor() override;
 
-	// The factory's create function; returns the new object's IAudioProcessor face, or null.
-	static FUnknown* createInstance (void* context);
+    // The factory's create function; returns the new object's IAudioProcessor face, or null.
+    static FUnknown* createInstance(void* context);
 
-	//---IPluginBase
-	tresult PLUGIN_API initialize (FUnknown* context) SMTG_OVERRIDE;
-	tresult PLUGIN_API terminate () SMTG_OVERRIDE;
+    //---IPluginBase
+    tresult PLUGIN_API initialize(FUnknown* context) SMTG_OVERRIDE;
+    tresult PLUGIN_API terminate() SMTG_OVERRIDE;
 
-	//---IComponent
-	tresult PLUGIN_API setActive (TBool state) SMTG_OVERRIDE;
-	// The component's state stream (little-endian): int64 version 1, one field per control by
-	// data type, int16 bypass, float32 joystick X and Y. An untrusted stream is checked whole
-	// before anything changes.
-	tresult PLUGIN_API setState (IBStream* state) SMTG_OVERRIDE;
-	tresult PLUGIN_API getState (IBStream* state) SMTG_OVERRIDE;
+    //---IComponent
+    tresult PLUGIN_API setActive(TBool state) SMTG_OVERRIDE;
+    // The component's state stream (little-endian): int64 version 1, one field per control by
+    // data type, int16 bypass, float32 joystick X and Y. An untrusted stream is checked whole
+    // before anything changes.
+    tresult PLUGIN_API setState(IBStream* state) SMTG_OVERRIDE;
+    tresult PLUGIN_API getState(IBStream* state) SMTG_OVERRIDE;
 
-	//---IEditController
-	// The same stream into the host parameters.
-	tresult PLUGIN_API setComponentState (IBStream* state) SMTG_OVERRIDE;
-	// Also tells the effect (GUI message 13); the "Factory Presets" parameter loads a preset.
-	tresult PLUGIN_API setParamNormalized (ParamID id, ParamValue value) SMTG_OVERRIDE;
+    //---IEditController
+    // The same stream into the host parameters.
+    tresult PLUGIN_API setComponentState(IBStream* state) SMTG_OVERRIDE;
+    // Also tells the effect (GUI message 13); the "Factory Presets" parameter loads a preset.
+    tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) SMTG_OVERRIDE;
 
-	//---IUnitInfo: one program list, served from the "Factory Presets" parameter
-	int32 PLUGIN_API getProgramListCount () SMTG_OVERRIDE;
-	tresult PLUGIN_API getProgramListInfo (int32 listIndex, ProgramListInfo& info) SMTG_OVERRIDE;
-	tresult PLUGIN_API getProgramName (ProgramListID listId, int32 programIndex,
-	                                   String128 name) SMTG_OVERRIDE;
+    //---IUnitInfo: one program list, served from the "Factory Presets" parameter
+    int32 PLUGIN_API getProgramListCount() SMTG_OVERRIDE;
+    tresult PLUGIN_API getProgramListInfo(int32 listIndex, ProgramListInfo& info) SMTG_OVERRIDE;
+    tresult PLUGIN_API getProgramName(ProgramListID listId, int32 programIndex,
+                                      String128 name) SMTG_OVERRIDE;
 
-	//---ComponentBase: texts from the editor
-	tresult receiveText (const char8* text) SMTG_OVERRIDE;
+    //---ComponentBase: texts from the editor
+    tresult receiveText(const char8* text) SMTG_OVERRIDE;
 
-	//---IAudioProcessor
-	tresult PLUGIN_API setupProcessing (ProcessSetup& setup) SMTG_OVERRIDE;
-	tresult PLUGIN_API setBusArrangements (SpeakerArrangement* inputs, int32 numIns,
-	                                       SpeakerArrangement* outputs, int32 numOuts) SMTG_OVERRIDE;
-	tresult PLUGIN_API canProcessSampleSize (int32 symbolicSampleSize) SMTG_OVERRIDE;
-	uint32 PLUGIN_API getLatencySamples () SMTG_OVERRIDE;
-	uint32 PLUGIN_API getTailSamples () SMTG_OVERRIDE;
-	tresult PLUGIN_API process (ProcessData& data) SMTG_OVERRIDE;
+    //---IAudioProcessor
+    tresult PLUGIN_API setupProcessing(ProcessSetup& setup) SMTG_OVERRIDE;
+    tresult PLUGIN_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
+                                          SpeakerArrangement* outputs, int32 numOuts) SMTG_OVERRIDE;
+    tresult PLUGIN_API canProcessSampleSize(int32 symbolicSampleSize) SMTG_OVERRIDE;
+    uint32 PLUGIN_API getLatencySamples() SMTG_OVERRIDE;
+    uint32 PLUGIN_API getTailSamples() SMTG_OVERRIDE;
+    tresult PLUGIN_API process(ProcessData& data) SMTG_OVERRIDE;
 
-	//---IMidiMapping
-	tresult PLUGIN_API getMidiControllerAssignment (int32 busIndex, int16 channel,
-	                                                CtrlNumber midiControllerNumber,
-	                                                ParamID& id) SMTG_OVERRIDE;
+    //---IMidiMapping
+    tresult PLUGIN_API getMidiControllerAssignment(int32 busIndex, int16 channel,
+                                                   CtrlNumber midiControllerNumber,
+                                                   ParamID& id) SMTG_OVERRIDE;
 
-	//---Interface
-	OBJ_METHODS (Processor, SingleComponentEffect)
-	tresult PLUGIN_API queryInterface (const TUID iid, void** obj) SMTG_OVERRIDE;
-	REFCOUNT_METHODS (SingleComponentEffect)
+    //---Interface
+    OBJ_METHODS(Processor, SingleComponentEffect)
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) SMTG_OVERRIDE;
+    REFCOUNT_METHODS(SingleComponentEffect)
 
-	// Sets a host parameter from a plain value without telling the effect.
-	tresult setParameterFromPlain (ParamID id, ParamValue plainValue);
-	// Notifies the effect of a host parameter's new value (GUI message 13).
-	void sendGuiParameterChanged (ParamID id, ParamValue value);
-	// Pushes the effect's linked-control updates for every control to the host.
-	void refreshLinkedControls ();
-	void refreshLinkedControl (int32 controlID, float plainValue, bool fromState);
-	// The single-event form of the MIDI dispatch; true for note on and note off.
-	bool dispatchMidiEvent (const Event& event);
+    // Sets a host parameter from a plain value without telling the effect.
+    tresult setParameterFromPlain(ParamID id, ParamValue plainValue);
+    // Notifies the effect of a host parameter's new value (GUI message 13).
+    void sendGuiParameterChanged(ParamID id, ParamValue value);
+    // Pushes the effect's linked-control updates for every control to the host.
+    void refreshLinkedControls();
+    void refreshLinkedControl(int32 controlID, float plainValue, bool fromState);
+    // The single-event form of the MIDI dispatch; true for note on and note off.
+    bool dispatchMidiEvent(const Event& event);
 
-	CPlugIn* getProduct () const { return product; }
-	const std::vector<int32>& getMeterIndexes () const { return meterIndexes; }
-	bool isBypassed () const { return bypass; }
+    CPlugIn* getProduct() const { return product; }
+    const std::vector<int32>& getMeterIndexes() const { return meterIndexes; }
+    bool isBypassed() const { return bypass; }
 
 protected:
-	uint32 latencySamples = 0;
-	CPlugIn* product = nullptr;          // owned; lives from initialize to the destructor
-	bool bypass = false;
-	std::vector<int32> meterIndexes;     // list indexes of the meter records, in list order
-	bool sideChainEnabled = false;
-	bool unitsViewsEnabled = true;
-	int32 automationGranularity = 1;
-	bool sampleAccurateAutomation = false;
-	std::unique_ptr<CVSTMidiEventList> midiEventList;
-	std::vector<std::unique_ptr<CVSTParamUpdateQueue>> updateQueues;  // by list index; may hold null
-	GuiMessage guiMessage;
+    uint32 latencySamples = 0;
+    CPlugIn* product = nullptr; // owned; lives from initialize to the destructor
+    bool bypass = false;
+    std::vector<int32> meterIndexes; // list indexes of the meter records, in list order
+    bool sideChainEnabled = false;
+    bool unitsViewsEnabled = true;
+    int32 automationGranularity = 1;
+    bool sampleAccurateAutomation = false;
+    std::unique_ptr<CVSTMidiEventList> midiEventList;
+    std::vector<std::unique_ptr<CVSTParamUpdateQueue>> updateQueues; // by list index; may hold null
+    GuiMessage guiMessage;
 
 private:
-	//---Set-up
-	void releaseProduct ();
-	void readProductSettings ();
-	void addBusses ();
-	void addControlParameters ();
-	void addControlParameter (int32 index, const CControlRecord& record);
-	void addFixedParameters ();
-	void addUnitsAndPresets ();
-	void prepareProduct ();
-	void useStereoBusses (SpeakerArrangement in, SpeakerArrangement out);
-	void makeEffectLinks ();
-	void releaseEffectLinks ();
+    //---Set-up
+    void releaseProduct();
+    void readProductSettings();
+    void addBusses();
+    void addControlParameters();
+    void addControlParameter(int32 index, const CControlRecord& record);
+    void addFixedParameters();
+    void addUnitsAndPresets();
+    void prepareProduct();
+    void useStereoBusses(SpeakerArrangement in, SpeakerArrangement out);
+    void makeEffectLinks();
+    void releaseEffectLinks();
 
-	//---Process road (audio thread)
-	tresult processBlock (ProcessData& data);
-	void applyParameterChanges (ProcessData& data);
-	void applyFixedParameterChange (ParamID id, ParamValue value);
-	void writeMeterOutputs (ProcessData& data, bool bufferMode);
-	void unbindUpdateQueues ();
-	CControlRecord* controlRecord (ParamID id) const;
+    //---Process road (audio thread)
+    tresult processBlock(ProcessData& data);
+    void applyParameterChanges(ProcessData& data);
+    void applyFixedParameterChange(ParamID id, ParamValue value);
+    void writeMeterOutputs(ProcessData& data, bool bufferMode);
+    void unbindUpdateQueues();
+    CControlRecord* controlRecord(ParamID id) const;
 
-	//---Hand-off between the UI thread and the audio thread
-	// Starts a batch; false when the queue has no room for `count` changes.
-	bool beginChanges (size_t count);
-	void addChange (ControlChange::Kind kind, int32 index, double value);
-	// Publishes the batch; while inactive it is applied here and now.
-	void commitChanges ();
-	void drainChanges ();
-	void applyChange (const ControlChange& change);
-	void restoreControl (int32 index, float plainValue);
-	void restoreJoystickAxis (bool yAxis, float value);
-	void publishSnapshot ();
+    //---Hand-off between the UI thread and the audio thread
+    // Starts a batch; false when the queue has no room for `count` changes.
+    bool beginChanges(size_t count);
+    void addChange(ControlChange::Kind kind, int32 index, double value);
+    // Publishes the batch; while inactive it is applied here and now.
+    void commitChanges();
+    void drainChanges();
+    void applyChange(const ControlChange& change);
+    void restoreControl(int32 index, float plainValue);
+    void restoreJoystickAxis(bool yAxis, float value);
+    void publishSnapshot();
 
-	//---Controller
-	int32 presetSlotOfItem (int32 item) const;
-	void loadPreset (int32 slot);
+    //---Controller
+    int32 presetSlotOfItem(int32 item) const;
+    void loadPreset(int32 slot);
 
-	CControlChangeQueue changes;
-	std::atomic<bool> active {false};
-	// What the audio thread last published, for getState while active.
-	std::unique_ptr<std::atomic<float>[]> snapshotValues;
-	int32 snapshotCount = 0;
-	std::atomic<bool> snapshotBypass {false};
-	std::atomic<float> snapshotJoystickX {0.0f};
-	std::atomic<float> snapshotJoystickY {0.0f};
-	// Silent input samples since the last sound, against the effect's tail.
-	uint64 silentSamples = 0;
-	uint32 tailSamples = 0;
+    CControlChangeQueue changes;
+    std::atomic<bool> active{false};
+    // What the audio thread last published, for getState while active.
+    std::unique_ptr<std::atomic<float>[]> snapshotValues;
+    int32 snapshotCount = 0;
+    std::atomic<bool> snapshotBypass{false};
+    std::atomic<float> snapshotJoystickX{0.0f};
+    std::atomic<float> snapshotJoystickY{0.0f};
+    // Silent input samples since the last sound, against the effect's tail.
+    uint64 silentSamples = 0;
+    uint32 tailSamples = 0;
 };
 
-}  // namespace Vrel2VST3
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vrel2VST3
+} // namespace Vst
+} // namespace Steinberg

@@ -13,234 +13,259 @@
 #include <cmath>
 #include <cstring>
 
-namespace Steinberg {
-namespace Vst {
-namespace Vrel2VST3 {
+namespace Steinberg
+{
+namespace Vst
+{
+namespace Vrel2VST3
+{
 
-namespace {
+namespace
+{
 
 constexpr double kJoystickPresetScale = 0.5000755179441972;
 
-bool isNonEmpty (const char* text)
+bool isNonEmpty(const char* text)
 {
-	return text && text[0] != 0;
+    return text && text[0] != 0;
 }
 
 // The host value that the parameter intake turns back into the linear value t.
-float hostValueOf (const CControlRecord& record, float plain, float t)
+float hostValueOf(const CControlRecord& record, float plain, float t)
 {
-	const float low = record.minValue;
-	const float high = record.maxValue;
-	if (record.logControl)
-		return (std::pow (10.0f, t) - 1.0f) * 0.11111111f;
-	if (record.voltOctaveControl && low > 0.0f && high > 0.0f && high != low && plain > 0.0f)
-	{
-		const float span = fastlog2 (high * (1.0f / low));
-		if (span != 0.0f)
-			return fastlog2 (plain * (1.0f / low)) / span;
-	}
-	return t;
+    const float low = record.minValue;
+    const float high = record.maxValue;
+    if (record.logControl)
+        return (std::pow(10.0f, t) - 1.0f) * 0.11111111f;
+    if (record.voltOctaveControl && low > 0.0f && high > 0.0f && high != low && plain > 0.0f)
+    {
+        const float span = fastlog2(high * (1.0f / low));
+        if (span != 0.0f)
+            return fastlog2(plain * (1.0f / low)) / span;
+    }
+    return t;
 }
 
-}  // namespace
+} // namespace
 
-void Processor::sendGuiParameterChanged (ParamID id, ParamValue value)
+void Processor::sendGuiParameterChanged(ParamID id, ParamValue value)
 {
-	if (!product)
-		return;
-	GuiMessage message {};
-	message.code = kGuiParameterChanged;
-	message.parameterIndex = static_cast<int32_t> (id);
-	message.normalizedValue = value;
-	product->handleGuiMessage (&message);
+    if (!product)
+        return;
+    GuiMessage message{};
+    message.code = kGuiParameterChanged;
+    message.parameterIndex = static_cast<int32_t>(id);
+    message.normalizedValue = value;
+    product->handleGuiMessage(&message);
 }
 
-tresult PLUGIN_API Processor::setParamNormalized (ParamID id, ParamValue value)
+tresult PLUGIN_API Processor::setParamNormalized(ParamID id, ParamValue value)
 {
-	const bool presetChange = id == kParamFactoryPresets && product && getParameterObject (id);
-	// A preset is one batch for the audio thread: without room for it nothing changes.
-	if (presetChange && !beginChanges (static_cast<size_t> (product->controlCount) + 2))
-		return kResultFalse;
-	const tresult result = EditControllerEx1::setParamNormalized (id, value);
-	sendGuiParameterChanged (id, value);
-	if (result != kResultOk || !presetChange)
-		return result;
+    const bool presetChange = id == kParamFactoryPresets && product && getParameterObject(id);
+    // A preset is one batch for the audio thread: without room for it nothing changes.
+    if (presetChange && !beginChanges(static_cast<size_t>(product->controlCount) + 2))
+        return kResultFalse;
+    const tresult result = EditControllerEx1::setParamNormalized(id, value);
+    sendGuiParameterChanged(id, value);
+    if (result != kResultOk || !presetChange)
+        return result;
 
-	const Parameter* presets = getParameterObject (kParamFactoryPresets);
-	const int32 slot = presetSlotOfItem (static_cast<int32> (presets->toPlain (presets->getNormalized ())));
-	if (slot >= 0)
-		loadPreset (slot);
-	return result;
+    const Parameter* presets = getParameterObject(kParamFactoryPresets);
+    const int32 slot =
+        presetSlotOfItem(static_cast<int32>(presets->toPlain(presets->getNormalized())));
+    if (slot >= 0)
+        loadPreset(slot);
+    return result;
 }
 
-int32 Processor::presetSlotOfItem (int32 item) const
+int32 Processor::presetSlotOfItem(int32 item) const
 {
-	// The list shows only the named slots, in slot order.
-	for (int32 slot = 0; product && item >= 0 && slot < CPlugIn::kPresetCount; ++slot)
-		if (isNonEmpty (product->presetNames[slot]) && item-- == 0)
-			return slot;
-	return -1;
+    // The list shows only the named slots, in slot order.
+    for (int32 slot = 0; product && item >= 0 && slot < CPlugIn::kPresetCount; ++slot)
+        if (isNonEmpty(product->presetNames[slot]) && item-- == 0)
+            return slot;
+    return -1;
 }
 
-void Processor::loadPreset (int32 slot)
+void Processor::loadPreset(int32 slot)
 {
-	for (int32 i = 0; product->controlTable && i < product->controlCount; ++i)
-	{
-		const CControlRecord* record = product->controlTable[i];
-		if (!record)
-			continue;
-		const auto plain = static_cast<float> (record->presetValues[slot]);
-		const float span = record->maxValue - record->minValue;
-		const float t = span != 0.0f ? (plain - record->minValue) / span : 0.0f;
-		const float h = hostValueOf (*record, plain, t);
-		if (record->dataType >= kDataTypeInt && record->dataType <= kDataTypeUInt)
-			addChange (ControlChange::kPresetControl, i, t);
-		EditControllerEx1::setParamNormalized (static_cast<ParamID> (i), h);
-		sendGuiParameterChanged (static_cast<ParamID> (i), h);
-	}
+    for (int32 i = 0; product->controlTable && i < product->controlCount; ++i)
+    {
+        const CControlRecord* record = product->controlTable[i];
+        if (!record)
+            continue;
+        const auto plain = static_cast<float>(record->presetValues[slot]);
+        const float span = record->maxValue - record->minValue;
+        const float t = span != 0.0f ? (plain - record->minValue) / span : 0.0f;
+        const float h = hostValueOf(*record, plain, t);
+        if (record->dataType >= kDataTypeInt && record->dataType <= kDataTypeUInt)
+            addChange(ControlChange::kPresetControl, i, t);
+        EditControllerEx1::setParamNormalized(static_cast<ParamID>(i), h);
+        sendGuiParameterChanged(static_cast<ParamID>(i), h);
+    }
 
-	const double a = product->joystickXControl.presetValues[slot];
-	const double b = product->joystickYControl.presetValues[slot];
-	const auto x = static_cast<float> ((a - b) * kJoystickPresetScale);
-	const auto y = static_cast<float> ((a + b) * kJoystickPresetScale);
-	addChange (ControlChange::kPresetJoystickX, 0, x);
-	addChange (ControlChange::kPresetJoystickY, 0, y);
-	commitChanges ();
-	for (const auto& [id, axis] : {std::pair<ParamID, float> {kParamJoystickX, x}, {kParamJoystickY, y}})
-	{
-		const ParamValue hostValue = (axis + 1.0) * 0.5;
-		EditControllerEx1::setParamNormalized (id, hostValue);
-		sendGuiParameterChanged (id, hostValue);
-	}
+    const double a = product->joystickXControl.presetValues[slot];
+    const double b = product->joystickYControl.presetValues[slot];
+    const auto x = static_cast<float>((a - b) * kJoystickPresetScale);
+    const auto y = static_cast<float>((a + b) * kJoystickPresetScale);
+    addChange(ControlChange::kPresetJoystickX, 0, x);
+    addChange(ControlChange::kPresetJoystickY, 0, y);
+    commitChanges();
+    for (const auto& [id, axis] :
+         {std::pair<ParamID, float>{kParamJoystickX, x}, {kParamJoystickY, y}})
+    {
+        const ParamValue hostValue = (axis + 1.0) * 0.5;
+        EditControllerEx1::setParamNormalized(id, hostValue);
+        sendGuiParameterChanged(id, hostValue);
+    }
 
-	if (componentHandler)
-		componentHandler->restartComponent (kParamValuesChanged);
-	refreshLinkedControls ();
+    if (componentHandler)
+        componentHandler->restartComponent(kParamValuesChanged);
+    refreshLinkedControls();
 }
 
-void Processor::refreshLinkedControls ()
+void Processor::refreshLinkedControls()
 {
-	if (!product || !product->controlTable)
-		return;
-	for (int32 i = 0; i < product->controlCount; ++i)
-	{
-		const CControlRecord* record = product->controlTable[i];
-		if (!record)
-			continue;
-		const ParamValue normalized = getParamNormalized (static_cast<ParamID> (i));
-		const ParamValue plain = normalizedParamToPlain (static_cast<ParamID> (i), normalized);
-		refreshLinkedControl (record->controlID, static_cast<float> (plain), true);
-	}
+    if (!product || !product->controlTable)
+        return;
+    for (int32 i = 0; i < product->controlCount; ++i)
+    {
+        const CControlRecord* record = product->controlTable[i];
+        if (!record)
+            continue;
+        const ParamValue normalized = getParamNormalized(static_cast<ParamID>(i));
+        const ParamValue plain = normalizedParamToPlain(static_cast<ParamID>(i), normalized);
+        refreshLinkedControl(record->controlID, static_cast<float>(plain), true);
+    }
 }
 
-void Processor::refreshLinkedControl (int32 controlID, float plainValue, bool fromState)
+void Processor::refreshLinkedControl(int32 controlID, float plainValue, bool fromState)
 {
-	if (!product || !product->controlTable)
-		return;
-	CControlUpdateList updates;
-	if (!product->collectLinkedControlUpdates (controlID, plainValue, &updates.head, fromState))
-		return;
-	for (const CControlUpdateNode* node = updates.head; node; node = node->next)
-	{
-		for (int32 l = 0; l < product->controlCount; ++l)
-		{
-			const CControlRecord* record = product->controlTable[l];
-			if (!record || record->controlID != node->controlID)
-				continue;
-			const auto id = static_cast<ParamID> (l);
-			const ParamValue normalized = plainParamToNormalized (id, node->actualValue);
-			setParamNormalized (id, normalized);
-			performEdit (id, normalized);
-			break;
-		}
-	}
-	product->freeLinkedControlUpdates (&updates.head);
+    if (!product || !product->controlTable)
+        return;
+    CControlUpdateList updates;
+    if (!product->collectLinkedControlUpdates(controlID, plainValue, &updates.head, fromState))
+        return;
+    for (const CControlUpdateNode* node = updates.head; node; node = node->next)
+    {
+        for (int32 l = 0; l < product->controlCount; ++l)
+        {
+            const CControlRecord* record = product->controlTable[l];
+            if (!record || record->controlID != node->controlID)
+                continue;
+            const auto id = static_cast<ParamID>(l);
+            const ParamValue normalized = plainParamToNormalized(id, node->actualValue);
+            setParamNormalized(id, normalized);
+            performEdit(id, normalized);
+            break;
+        }
+    }
+    product->freeLinkedControlUpdates(&updates.head);
 }
 
-tresult PLUGIN_API Processor::getMidiControllerAssignment (int32 busIndex, int16 /*channel*/,
-                                                           CtrlNumber midiControllerNumber, ParamID& id)
+tresult PLUGIN_API Processor::getMidiControllerAssignment(int32 busIndex, int16 /*channel*/,
+                                                          CtrlNumber midiControllerNumber,
+                                                          ParamID& id)
 {
-	if (!product || busIndex != 0)
-		return kResultFalse;
-	switch (midiControllerNumber)
-	{
-		case kCtrlModWheel: id = kParamMidiModWheel; return kResultOk;
-		case kCtrlVolume: id = kParamMidiVolume; return kResultOk;
-		case kCtrlPan: id = kParamMidiPan; return kResultOk;
-		case kCtrlExpression: id = kParamMidiExpression; return kResultOk;
-		case kCtrlSustainOnOff: id = kParamMidiSustainPedal; return kResultOk;
-		case kCtrlAllNotesOff: id = kParamMidiAllNotesOff; return kResultOk;
-		case kAfterTouch: id = kParamMidiChannelPressure; return kResultOk;
-		case kPitchBend: id = kParamMidiPitchBend; return kResultOk;
-		default: break;
-	}
-	// A learned controller: the last record in the list that listens to it.
-	for (int32 i = (product->controlTable ? product->controlCount : 0) - 1; i >= 0; --i)
-	{
-		const CControlRecord* record = product->controlTable[i];
-		if (record && record->midiControlEnabled && record->midiController == midiControllerNumber)
-		{
-			id = static_cast<ParamID> (i);
-			return kResultOk;
-		}
-	}
-	id = 0;
-	return kResultFalse;
+    if (!product || busIndex != 0)
+        return kResultFalse;
+    switch (midiControllerNumber)
+    {
+        case kCtrlModWheel:
+            id = kParamMidiModWheel;
+            return kResultOk;
+        case kCtrlVolume:
+            id = kParamMidiVolume;
+            return kResultOk;
+        case kCtrlPan:
+            id = kParamMidiPan;
+            return kResultOk;
+        case kCtrlExpression:
+            id = kParamMidiExpression;
+            return kResultOk;
+        case kCtrlSustainOnOff:
+            id = kParamMidiSustainPedal;
+            return kResultOk;
+        case kCtrlAllNotesOff:
+            id = kParamMidiAllNotesOff;
+            return kResultOk;
+        case kAfterTouch:
+            id = kParamMidiChannelPressure;
+            return kResultOk;
+        case kPitchBend:
+            id = kParamMidiPitchBend;
+            return kResultOk;
+        default:
+            break;
+    }
+    // A learned controller: the last record in the list that listens to it.
+    for (int32 i = (product->controlTable ? product->controlCount : 0) - 1; i >= 0; --i)
+    {
+        const CControlRecord* record = product->controlTable[i];
+        if (record && record->midiControlEnabled && record->midiController == midiControllerNumber)
+        {
+            id = static_cast<ParamID>(i);
+            return kResultOk;
+        }
+    }
+    id = 0;
+    return kResultFalse;
 }
 
-bool Processor::dispatchMidiEvent (const Event& event)
+bool Processor::dispatchMidiEvent(const Event& event)
 {
-	return product && CVSTMidiEventList::dispatch (*product, event);
+    return product && CVSTMidiEventList::dispatch(*product, event);
 }
 
-tresult Processor::receiveText (const char8* text)
+tresult Processor::receiveText(const char8* text)
 {
-	if (!product || !text)
-		return kResultOk;
-	if (std::strcmp (text, "VSTGUITimerPing") == 0)
-	{
-		guiMessage.code = kGuiTimerPing;
-		product->handleGuiMessage (&guiMessage);
-	}
-	else if (std::strcmp (text, "RecreateView") == 0)
-	{
-		guiMessage.code = kGuiEditorOpened;
-		guiMessage.customViewName = "";
-		guiMessage.reservedText = "";
-		guiMessage.editorView = nullptr;
-		guiMessage.controlListener = nullptr;
-		guiMessage.replyHandled = false;
-		product->handleGuiMessage (&guiMessage);
-	}
-	return kResultOk;
+    if (!product || !text)
+        return kResultOk;
+    if (std::strcmp(text, "VSTGUITimerPing") == 0)
+    {
+        guiMessage.code = kGuiTimerPing;
+        product->handleGuiMessage(&guiMessage);
+    }
+    else if (std::strcmp(text, "RecreateView") == 0)
+    {
+        guiMessage.code = kGuiEditorOpened;
+        guiMessage.customViewName = "";
+        guiMessage.reservedText = "";
+        guiMessage.editorView = nullptr;
+        guiMessage.controlListener = nullptr;
+        guiMessage.replyHandled = false;
+        product->handleGuiMessage(&guiMessage);
+    }
+    return kResultOk;
 }
 
-int32 PLUGIN_API Processor::getProgramListCount ()
+int32 PLUGIN_API Processor::getProgramListCount()
 {
-	return getParameterObject (kParamFactoryPresets) ? 1 : 0;
+    return getParameterObject(kParamFactoryPresets) ? 1 : 0;
 }
 
-tresult PLUGIN_API Processor::getProgramListInfo (int32 listIndex, ProgramListInfo& info)
+tresult PLUGIN_API Processor::getProgramListInfo(int32 listIndex, ProgramListInfo& info)
 {
-	const Parameter* presets = getParameterObject (kParamFactoryPresets);
-	if (!presets || listIndex != 0)
-		return kResultFalse;
-	info.id = kPresetsProgramListID;
-	toString128 ("Presets", info.name);
-	info.programCount = static_cast<int32> (presets->toPlain (1.0)) + 1;
-	return kResultOk;
+    const Parameter* presets = getParameterObject(kParamFactoryPresets);
+    if (!presets || listIndex != 0)
+        return kResultFalse;
+    info.id = kPresetsProgramListID;
+    toString128("Presets", info.name);
+    info.programCount = static_cast<int32>(presets->toPlain(1.0)) + 1;
+    return kResultOk;
 }
 
-tresult PLUGIN_API Processor::getProgramName (ProgramListID listId, int32 programIndex, String128 name)
+tresult PLUGIN_API Processor::getProgramName(ProgramListID listId, int32 programIndex,
+                                             String128 name)
 {
-	const Parameter* presets = getParameterObject (kParamFactoryPresets);
-	if (listId != kPresetsProgramListID || !presets || programIndex < 0 ||
-	    programIndex > static_cast<int32> (presets->toPlain (1.0)))
-		return kResultFalse;
-	presets->toString (presets->toNormalized (programIndex), name);
-	return kResultOk;
+    const Parameter* presets = getParameterObject(kParamFactoryPresets);
+    if (listId != kPresetsProgramListID || !presets || programIndex < 0 ||
+        programIndex > static_cast<int32>(presets->toPlain(1.0)))
+        return kResultFalse;
+    presets->toString(presets->toNormalized(programIndex), name);
+    return kResultOk;
 }
 
-}  // namespace Vrel2VST3
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vrel2VST3
+} // namespace Vst
+} // namespace Steinberg

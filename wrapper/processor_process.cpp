@@ -18,343 +18,370 @@
 #include <cmath>
 #include <cstring>
 
-namespace Steinberg {
-namespace Vst {
-namespace Vrel2VST3 {
+namespace Steinberg
+{
+namespace Vst
+{
+namespace Vrel2VST3
+{
 
-namespace {
+namespace
+{
 
 constexpr int32 kMaxFrameChannels = 2;
 
 // A 0..1 host value as 0..127: the single-precision product truncated.
-uint8_t times127 (ParamValue value)
+uint8_t times127(ParamValue value)
 {
-	return static_cast<uint8_t> (static_cast<float> (value) * 127.0f);
+    return static_cast<uint8_t>(static_cast<float>(value) * 127.0f);
 }
 
-uint64 channelMask (int32 channels)
+uint64 channelMask(int32 channels)
 {
-	if (channels <= 0)
-		return 0;
-	return channels >= 64 ? ~uint64 (0) : (uint64 (1) << channels) - 1;
+    if (channels <= 0)
+        return 0;
+    return channels >= 64 ? ~uint64(0) : (uint64(1) << channels) - 1;
 }
 
 // Every channel of the bus is flagged silent.
-bool isSilent (const AudioBusBuffers& bus)
+bool isSilent(const AudioBusBuffers& bus)
 {
-	const uint64 mask = channelMask (bus.numChannels);
-	return mask != 0 && (bus.silenceFlags & mask) == mask;
+    const uint64 mask = channelMask(bus.numChannels);
+    return mask != 0 && (bus.silenceFlags & mask) == mask;
 }
 
-float* channel (const AudioBusBuffers& bus, int32 index)
+float* channel(const AudioBusBuffers& bus, int32 index)
 {
-	return index < bus.numChannels && bus.channelBuffers32 ? bus.channelBuffers32[index] : nullptr;
+    return index < bus.numChannels && bus.channelBuffers32 ? bus.channelBuffers32[index] : nullptr;
 }
 
-}  // namespace
+} // namespace
 
-tresult PLUGIN_API Processor::process (ProcessData& data)
+tresult PLUGIN_API Processor::process(ProcessData& data)
 {
-	if (!product)
-		return kResultFalse;
-	CDenormalGuard denormals;
-	// Changes from the UI thread first, so that the block's own automation wins; the intake
-	// runs even in a call without buffers (a flush), so no change is lost.
-	drainChanges ();
-	applyParameterChanges (data);
-	const tresult result = processBlock (data);
-	unbindUpdateQueues ();
-	publishSnapshot ();
-	return result;
+    if (!product)
+        return kResultFalse;
+    CDenormalGuard denormals;
+    // Changes from the UI thread first, so that the block's own automation wins; the intake
+    // runs even in a call without buffers (a flush), so no change is lost.
+    drainChanges();
+    applyParameterChanges(data);
+    const tresult result = processBlock(data);
+    unbindUpdateQueues();
+    publishSnapshot();
+    return result;
 }
 
-tresult Processor::processBlock (ProcessData& data)
+tresult Processor::processBlock(ProcessData& data)
 {
-	const bool hasAudioInput = !product->noAudioInput;
-	const bool hasInputBus = data.numInputs > 0 && data.inputs;
-	if ((hasAudioInput && !hasInputBus) || data.numOutputs < 1 || !data.outputs)
-		return kResultOk;
-	if (data.numSamples <= 0)
-		return kResultOk;
-	if (data.symbolicSampleSize != kSample32)
-		return kResultFalse;
+    const bool hasAudioInput = !product->noAudioInput;
+    const bool hasInputBus = data.numInputs > 0 && data.inputs;
+    if ((hasAudioInput && !hasInputBus) || data.numOutputs < 1 || !data.outputs)
+        return kResultOk;
+    if (data.numSamples <= 0)
+        return kResultOk;
+    if (data.symbolicSampleSize != kSample32)
+        return kResultFalse;
 
-	AudioBusBuffers& out = data.outputs[0];
-	SpeakerArrangement arrangement = SpeakerArr::kStereo;
-	getBusArrangement (kOutput, 0, arrangement);
-	// Only channels whose buffers exist are written.
-	int32 c = std::min ({SpeakerArr::getChannelCount (arrangement), out.numChannels, kMaxFrameChannels});
-	for (int32 ch = 0; ch < c; ++ch)
-		if (!channel (out, ch))
-		{
-			c = ch;
-			break;
-		}
-	if (c <= 0)
-		return kResultOk;
-	const AudioBusBuffers* in = hasAudioInput && hasInputBus ? &data.inputs[0] : nullptr;
-	const int32 frames = data.numSamples;
-	const size_t bytes = static_cast<size_t> (frames) * sizeof (float);
+    AudioBusBuffers& out = data.outputs[0];
+    SpeakerArrangement arrangement = SpeakerArr::kStereo;
+    getBusArrangement(kOutput, 0, arrangement);
+    // Only channels whose buffers exist are written.
+    int32 c =
+        std::min({SpeakerArr::getChannelCount(arrangement), out.numChannels, kMaxFrameChannels});
+    for (int32 ch = 0; ch < c; ++ch)
+        if (!channel(out, ch))
+        {
+            c = ch;
+            break;
+        }
+    if (c <= 0)
+        return kResultOk;
+    const AudioBusBuffers* in = hasAudioInput && hasInputBus ? &data.inputs[0] : nullptr;
+    const int32 frames = data.numSamples;
+    const size_t bytes = static_cast<size_t>(frames) * sizeof(float);
 
-	HostInfo hostInfo {};
-	ProcessMessage message {};
-	const double period = product->sampleRate > 0 ? 1.0 / product->sampleRate : 0.0;
-	if (const ProcessContext* context = data.processContext)
-	{
-		hostInfo.samplePosition = static_cast<uint32> (context->projectTimeSamples);
-		hostInfo.timeSeconds = static_cast<double> (hostInfo.samplePosition) * period;
-		hostInfo.tempo = context->tempo;
-		hostInfo.timeSigNumerator = static_cast<float> (context->timeSigNumerator);
-		hostInfo.timeSigDenominator = context->timeSigDenominator;
-		message.hostInfo = &hostInfo;
-		message.entryCount = -1;
-		product->handleMessage (kMessageHostInfo, &message);
-	}
+    HostInfo hostInfo{};
+    ProcessMessage message{};
+    const double period = product->sampleRate > 0 ? 1.0 / product->sampleRate : 0.0;
+    if (const ProcessContext* context = data.processContext)
+    {
+        hostInfo.samplePosition = static_cast<uint32>(context->projectTimeSamples);
+        hostInfo.timeSeconds = static_cast<double>(hostInfo.samplePosition) * period;
+        hostInfo.tempo = context->tempo;
+        hostInfo.timeSigNumerator = static_cast<float>(context->timeSigNumerator);
+        hostInfo.timeSigDenominator = context->timeSigDenominator;
+        message.hostInfo = &hostInfo;
+        message.entryCount = -1;
+        product->handleMessage(kMessageHostInfo, &message);
+    }
 
-	// A block is silent only when every input channel is; it is skipped once the effect's
-	// tail has run out since the last sound.
-	if (in && isSilent (*in))
-	{
-		const bool tailDone = tailSamples != kInfiniteTail && silentSamples >= tailSamples;
-		silentSamples += static_cast<uint64> (frames);
-		if (tailDone)
-		{
-			for (int32 ch = 0; ch < out.numChannels; ++ch)
-				if (float* dst = channel (out, ch))
-					std::memset (dst, 0, bytes);
-			out.silenceFlags = channelMask (out.numChannels);
-			return kResultOk;
-		}
-	}
-	else
-		silentSamples = 0;
-	out.silenceFlags = 0;
+    // A block is silent only when every input channel is; it is skipped once the effect's
+    // tail has run out since the last sound.
+    if (in && isSilent(*in))
+    {
+        const bool tailDone = tailSamples != kInfiniteTail && silentSamples >= tailSamples;
+        silentSamples += static_cast<uint64>(frames);
+        if (tailDone)
+        {
+            for (int32 ch = 0; ch < out.numChannels; ++ch)
+                if (float* dst = channel(out, ch))
+                    std::memset(dst, 0, bytes);
+            out.silenceFlags = channelMask(out.numChannels);
+            return kResultOk;
+        }
+    }
+    else
+        silentSamples = 0;
+    out.silenceFlags = 0;
 
-	if (hasAudioInput && bypass)
-	{
-		for (int32 ch = 0; ch < c; ++ch)
-		{
-			float* dst = channel (out, ch);
-			const float* src = in ? channel (*in, ch) : nullptr;
-			if (!src)
-				std::memset (dst, 0, bytes);
-			else if (src != dst)
-				std::memmove (dst, src, bytes);
-		}
-		return kResultOk;
-	}
+    if (hasAudioInput && bypass)
+    {
+        for (int32 ch = 0; ch < c; ++ch)
+        {
+            float* dst = channel(out, ch);
+            const float* src = in ? channel(*in, ch) : nullptr;
+            if (!src)
+                std::memset(dst, 0, bytes);
+            else if (src != dst)
+                std::memmove(dst, src, bytes);
+        }
+        return kResultOk;
+    }
 
-	IEventList* events = data.inputEvents;
-	if (midiEventList)
-		midiEventList->bind (events);
+    IEventList* events = data.inputEvents;
+    if (midiEventList)
+        midiEventList->bind(events);
 
-	AuxInputInfo aux {};
-	aux.kind = 1;
-	const AudioBusBuffers* side = nullptr;
-	if (sideChainEnabled && audioInputs.size () >= 2 && audioInputs.at (1)->isActive () &&
-	    data.numInputs >= 2 && channel (data.inputs[1], 0) &&
-	    (data.inputs[1].numChannels < 2 || channel (data.inputs[1], 1)))
-		side = &data.inputs[1];
+    AuxInputInfo aux{};
+    aux.kind = 1;
+    const AudioBusBuffers* side = nullptr;
+    if (sideChainEnabled && audioInputs.size() >= 2 && audioInputs.at(1)->isActive() &&
+        data.numInputs >= 2 && channel(data.inputs[1], 0) &&
+        (data.inputs[1].numChannels < 2 || channel(data.inputs[1], 1)))
+        side = &data.inputs[1];
 
-	if (product->bufferProcessing)
-	{
-		if (side)
-		{
-			aux.valid = true;
-			aux.channelBuffers = side->channelBuffers32;
-			aux.channelCount = side->numChannels;
-			product->setAuxInputInfo (&aux);
-		}
-		float* inputs[kMaxFrameChannels] = {};
-		for (int32 ch = 0; ch < c; ++ch)
-		{
-			inputs[ch] = in ? channel (*in, ch) : nullptr;
-			if (!inputs[ch])
-			{
-				// A missing input channel is silence, processed in place.
-				inputs[ch] = channel (out, ch);
-				std::memset (inputs[ch], 0, bytes);
-			}
-		}
-		product->processChannelBuffers (inputs, out.channelBuffers32, static_cast<uint32> (c),
-		                                static_cast<uint32> (frames));
-		writeMeterOutputs (data, true);
-		return kResultOk;
-	}
+    if (product->bufferProcessing)
+    {
+        if (side)
+        {
+            aux.valid = true;
+            aux.channelBuffers = side->channelBuffers32;
+            aux.channelCount = side->numChannels;
+            product->setAuxInputInfo(&aux);
+        }
+        float* inputs[kMaxFrameChannels] = {};
+        for (int32 ch = 0; ch < c; ++ch)
+        {
+            inputs[ch] = in ? channel(*in, ch) : nullptr;
+            if (!inputs[ch])
+            {
+                // A missing input channel is silence, processed in place.
+                inputs[ch] = channel(out, ch);
+                std::memset(inputs[ch], 0, bytes);
+            }
+        }
+        product->processChannelBuffers(inputs, out.channelBuffers32, static_cast<uint32>(c),
+                                       static_cast<uint32>(frames));
+        writeMeterOutputs(data, true);
+        return kResultOk;
+    }
 
-	float inFrame[kMaxFrameChannels] = {};
-	float outFrame[kMaxFrameChannels] = {};
-	float sideFrame[kMaxFrameChannels] = {};
-	const float* inputs[kMaxFrameChannels] = {};
-	float* outputs[kMaxFrameChannels] = {};
-	for (int32 ch = 0; ch < c; ++ch)
-	{
-		inputs[ch] = in ? channel (*in, ch) : nullptr;
-		outputs[ch] = channel (out, ch);
-	}
+    float inFrame[kMaxFrameChannels] = {};
+    float outFrame[kMaxFrameChannels] = {};
+    float sideFrame[kMaxFrameChannels] = {};
+    const float* inputs[kMaxFrameChannels] = {};
+    float* outputs[kMaxFrameChannels] = {};
+    for (int32 ch = 0; ch < c; ++ch)
+    {
+        inputs[ch] = in ? channel(*in, ch) : nullptr;
+        outputs[ch] = channel(out, ch);
+    }
 
-	Event event {};
-	int32 nextEvent = 0;
-	bool pending = false;
-	if (events && events->getEventCount () >= 1)
-	{
-		pending = events->getEvent (0, event) == kResultOk;
-		nextEvent = 1;
-	}
+    Event event{};
+    int32 nextEvent = 0;
+    bool pending = false;
+    if (events && events->getEventCount() >= 1)
+    {
+        pending = events->getEvent(0, event) == kResultOk;
+        nextEvent = 1;
+    }
 
-	for (int32 i = 0; i < frames; ++i)
-	{
-		if (side)
-		{
-			sideFrame[0] = side->channelBuffers32[0][i];
-			if (side->numChannels == 2)
-				sideFrame[1] = side->channelBuffers32[1][i];
-			aux.valid = true;
-			aux.channelCount = side->numChannels;
-			aux.frameValues = sideFrame;
-			product->setAuxInputInfo (&aux);
-		}
-		// An event dated before this frame (out of order) is late, not lost.
-		while (pending && event.sampleOffset <= i)
-		{
-			CVSTMidiEventList::dispatch (*product, event);
-			pending = events->getEvent (nextEvent, event) == kResultOk;
-			++nextEvent;
-		}
-		for (int32 ch = 0; ch < c; ++ch)
-			if (inputs[ch])
-				inFrame[ch] = inputs[ch][i];
-		product->processFrame (inFrame, outFrame, static_cast<uint32> (c), static_cast<uint32> (c));
-		for (int32 ch = 0; ch < c; ++ch)
-			outputs[ch][i] = outFrame[ch];
-		hostInfo.samplePosition += 1;
-		hostInfo.timeSeconds = static_cast<double> (hostInfo.samplePosition) * period;
-		product->handleMessage (kMessageHostInfo, &message);
-	}
-	writeMeterOutputs (data, false);
-	return kResultOk;
+    for (int32 i = 0; i < frames; ++i)
+    {
+        if (side)
+        {
+            sideFrame[0] = side->channelBuffers32[0][i];
+            if (side->numChannels == 2)
+                sideFrame[1] = side->channelBuffers32[1][i];
+            aux.valid = true;
+            aux.channelCount = side->numChannels;
+            aux.frameValues = sideFrame;
+            product->setAuxInputInfo(&aux);
+        }
+        // An event dated before this frame (out of order) is late, not lost.
+        while (pending && event.sampleOffset <= i)
+        {
+            CVSTMidiEventList::dispatch(*product, event);
+            pending = events->getEvent(nextEvent, event) == kResultOk;
+            ++nextEvent;
+        }
+        for (int32 ch = 0; ch < c; ++ch)
+            if (inputs[ch])
+                inFrame[ch] = inputs[ch][i];
+        product->processFrame(inFrame, outFrame, static_cast<uint32>(c), static_cast<uint32>(c));
+        for (int32 ch = 0; ch < c; ++ch)
+            outputs[ch][i] = outFrame[ch];
+        hostInfo.samplePosition += 1;
+        hostInfo.timeSeconds = static_cast<double>(hostInfo.samplePosition) * period;
+        product->handleMessage(kMessageHostInfo, &message);
+    }
+    writeMeterOutputs(data, false);
+    return kResultOk;
 }
 
-CControlRecord* Processor::controlRecord (ParamID id) const
+CControlRecord* Processor::controlRecord(ParamID id) const
 {
-	if (!product || !product->controlTable || product->controlCount <= 0 ||
-	    id >= static_cast<ParamID> (product->controlCount))
-		return nullptr;
-	return product->controlTable[id];
+    if (!product || !product->controlTable || product->controlCount <= 0 ||
+        id >= static_cast<ParamID>(product->controlCount))
+        return nullptr;
+    return product->controlTable[id];
 }
 
-void Processor::applyParameterChanges (ProcessData& data)
+void Processor::applyParameterChanges(ProcessData& data)
 {
-	IParameterChanges* changesIn = data.inputParameterChanges;
-	if (!changesIn)
-		return;
-	const int32 queueCount = changesIn->getParameterCount ();
-	for (int32 k = 0; k < queueCount; ++k)
-	{
-		IParamValueQueue* queue = changesIn->getParameterData (k);
-		if (!queue)
-			continue;
-		const int32 points = queue->getPointCount ();
-		if (points < 1)
-			continue;
-		const ParamID id = queue->getParameterId ();
-		int32 offset = 0;
-		ParamValue value = 0.0;
-		// Only the block's last point counts: it is applied before the block's audio.
-		if (queue->getPoint (points - 1, offset, value) != kResultOk || std::isnan (value))
-			continue;
-		value = std::min (std::max (value, 0.0), 1.0);
+    IParameterChanges* changesIn = data.inputParameterChanges;
+    if (!changesIn)
+        return;
+    const int32 queueCount = changesIn->getParameterCount();
+    for (int32 k = 0; k < queueCount; ++k)
+    {
+        IParamValueQueue* queue = changesIn->getParameterData(k);
+        if (!queue)
+            continue;
+        const int32 points = queue->getPointCount();
+        if (points < 1)
+            continue;
+        const ParamID id = queue->getParameterId();
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        // Only the block's last point counts: it is applied before the block's audio.
+        if (queue->getPoint(points - 1, offset, value) != kResultOk || std::isnan(value))
+            continue;
+        value = std::min(std::max(value, 0.0), 1.0);
 
-		CControlRecord* record = controlRecord (id);
-		if (!record)
-		{
-			applyFixedParameterChange (id, value);
-			continue;
-		}
-		float normalized = static_cast<float> (value);
-		const float low = record->minValue;
-		const float high = record->maxValue;
-		if (record->logControl)
-			normalized = std::log10 (9.0f * normalized + 1.0f);
-		else if (record->voltOctaveControl && record->dataType != kDataTypeUInt && low > 0.0f &&
-		         high > 0.0f && high != low)
-		{
-			// Without a positive range the taper has no meaning: the value stays linear.
-			const float ratio = high / low;
-			const float p = fastpow2 (fastlog2 (ratio) * normalized);
-			normalized = (low * p - low) / (high - low);
-		}
-		if (sampleAccurateAutomation && id < updateQueues.size () && updateQueues[id])
-		{
-			updateQueues[id]->bind (queue, data.numSamples);
-			record->valueSource = updateQueues[id].get ();
-		}
-		else
-			record->valueSource = nullptr;
-		product->setControlNormalized (id, normalized, false);
-	}
+        CControlRecord* record = controlRecord(id);
+        if (!record)
+        {
+            applyFixedParameterChange(id, value);
+            continue;
+        }
+        float normalized = static_cast<float>(value);
+        const float low = record->minValue;
+        const float high = record->maxValue;
+        if (record->logControl)
+            normalized = std::log10(9.0f * normalized + 1.0f);
+        else if (record->voltOctaveControl && record->dataType != kDataTypeUInt && low > 0.0f &&
+                 high > 0.0f && high != low)
+        {
+            // Without a positive range the taper has no meaning: the value stays linear.
+            const float ratio = high / low;
+            const float p = fastpow2(fastlog2(ratio) * normalized);
+            normalized = (low * p - low) / (high - low);
+        }
+        if (sampleAccurateAutomation && id < updateQueues.size() && updateQueues[id])
+        {
+            updateQueues[id]->bind(queue, data.numSamples);
+            record->valueSource = updateQueues[id].get();
+        }
+        else
+            record->valueSource = nullptr;
+        product->setControlNormalized(id, normalized, false);
+    }
 }
 
-void Processor::applyFixedParameterChange (ParamID id, ParamValue value)
+void Processor::applyFixedParameterChange(ParamID id, ParamValue value)
 {
-	switch (id)
-	{
-		case kParamAssignButton1:
-		case kParamAssignButton2:
-		case kParamAssignButton3:
-			product->onControlChanged (static_cast<int32_t> (50 + (id - kParamAssignButton1)));
-			break;
-		case kParamJoystickX: product->setJoystickX (static_cast<float> (2.0 * value - 1.0), true); break;
-		case kParamJoystickY: product->setJoystickY (static_cast<float> (2.0 * value - 1.0), true); break;
-		case kParamBypass: bypass = value != 0.0; break;
-		case kParamMidiPitchBend:
-		{
-			const double bend = 2.0 * value - 1.0;
-			const int32 amount = bend == -1.0 ? -8192 : static_cast<int32> (bend * 8191.0);
-			product->onMidiPitchBend (0, amount, static_cast<float> (bend));
-			break;
-		}
-		case kParamMidiModWheel: product->onMidiModWheel (0, times127 (value)); break;
-		case kParamMidiVolume: product->onMidiMessage (0, 7, times127 (value), 0); break;
-		case kParamMidiPan: product->onMidiMessage (0, 10, times127 (value), 0); break;
-		case kParamMidiExpression: product->onMidiMessage (0, 11, times127 (value), 0); break;
-		case kParamMidiSustainPedal: product->onMidiMessage (0, 64, value > 0.5 ? 127 : 0, 0); break;
-		case kParamMidiChannelPressure: product->onMidiMessage (0, 0xD0, times127 (value), 0); break;
-		case kParamMidiAllNotesOff: product->onMidiNoteOff (0, 0, 0, true); break;
-		default: break;
-	}
+    switch (id)
+    {
+        case kParamAssignButton1:
+        case kParamAssignButton2:
+        case kParamAssignButton3:
+            product->onControlChanged(static_cast<int32_t>(50 + (id - kParamAssignButton1)));
+            break;
+        case kParamJoystickX:
+            product->setJoystickX(static_cast<float>(2.0 * value - 1.0), true);
+            break;
+        case kParamJoystickY:
+            product->setJoystickY(static_cast<float>(2.0 * value - 1.0), true);
+            break;
+        case kParamBypass:
+            bypass = value != 0.0;
+            break;
+        case kParamMidiPitchBend:
+        {
+            const double bend = 2.0 * value - 1.0;
+            const int32 amount = bend == -1.0 ? -8192 : static_cast<int32>(bend * 8191.0);
+            product->onMidiPitchBend(0, amount, static_cast<float>(bend));
+            break;
+        }
+        case kParamMidiModWheel:
+            product->onMidiModWheel(0, times127(value));
+            break;
+        case kParamMidiVolume:
+            product->onMidiMessage(0, 7, times127(value), 0);
+            break;
+        case kParamMidiPan:
+            product->onMidiMessage(0, 10, times127(value), 0);
+            break;
+        case kParamMidiExpression:
+            product->onMidiMessage(0, 11, times127(value), 0);
+            break;
+        case kParamMidiSustainPedal:
+            product->onMidiMessage(0, 64, value > 0.5 ? 127 : 0, 0);
+            break;
+        case kParamMidiChannelPressure:
+            product->onMidiMessage(0, 0xD0, times127(value), 0);
+            break;
+        case kParamMidiAllNotesOff:
+            product->onMidiNoteOff(0, 0, 0, true);
+            break;
+        default:
+            break;
+    }
 }
 
-void Processor::writeMeterOutputs (ProcessData& data, bool bufferMode)
+void Processor::writeMeterOutputs(ProcessData& data, bool bufferMode)
 {
-	IParameterChanges* changesOut = data.outputParameterChanges;
-	if (!changesOut)
-		return;
-	for (const int32 index : meterIndexes)
-	{
-		const CControlRecord* record = controlRecord (static_cast<ParamID> (index));
-		if (!record)
-			continue;
-		int32 queueIndex = 0;
-		IParamValueQueue* queue = changesOut->addParameterData (static_cast<ParamID> (index), queueIndex);
-		if (!queue || !record->meterVariable)
-			continue;
-		double reading = bufferMode ? 0.0 : *record->meterVariable;
-		reading = std::isnan (reading) ? 0.0 : std::min (std::max (reading, 0.0), 1.0);
-		int32 pointIndex = 0;
-		queue->addPoint (0, reading, pointIndex);
-	}
+    IParameterChanges* changesOut = data.outputParameterChanges;
+    if (!changesOut)
+        return;
+    for (const int32 index : meterIndexes)
+    {
+        const CControlRecord* record = controlRecord(static_cast<ParamID>(index));
+        if (!record)
+            continue;
+        int32 queueIndex = 0;
+        IParamValueQueue* queue =
+            changesOut->addParameterData(static_cast<ParamID>(index), queueIndex);
+        if (!queue || !record->meterVariable)
+            continue;
+        double reading = bufferMode ? 0.0 : *record->meterVariable;
+        reading = std::isnan(reading) ? 0.0 : std::min(std::max(reading, 0.0), 1.0);
+        int32 pointIndex = 0;
+        queue->addPoint(0, reading, pointIndex);
+    }
 }
 
-void Processor::unbindUpdateQueues ()
+void Processor::unbindUpdateQueues()
 {
-	for (const auto& queue : updateQueues)
-		if (queue && queue->isBound ())
-			queue->unbind ();
-	if (midiEventList)
-		midiEventList->bind (nullptr);
+    for (const auto& queue : updateQueues)
+        if (queue && queue->isBound())
+            queue->unbind();
+    if (midiEventList)
+        midiEventList->bind(nullptr);
 }
 
-}  // namespace Vrel2VST3
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vrel2VST3
+} // namespace Vst
+} // namespace Steinberg

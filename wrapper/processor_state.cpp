@@ -15,381 +15,409 @@
 #include <limits>
 #include <vector>
 
-namespace Steinberg {
-namespace Vst {
-namespace Vrel2VST3 {
+namespace Steinberg
+{
+namespace Vst
+{
+namespace Vrel2VST3
+{
 
-namespace {
+namespace
+{
 
 constexpr int64 kStateVersion = 1;
 constexpr size_t kVersionBytes = 8;
 constexpr size_t kBypassBytes = 2;
 constexpr size_t kJoystickBytes = 8;
 
-bool hasStateField (const CControlRecord* record)
+bool hasStateField(const CControlRecord* record)
 {
-	return record && record->dataType >= kDataTypeInt && record->dataType <= kDataTypeUInt;
+    return record && record->dataType >= kDataTypeInt && record->dataType <= kDataTypeUInt;
 }
 
-size_t fieldBytes (const CControlRecord* record)
+size_t fieldBytes(const CControlRecord* record)
 {
-	if (!hasStateField (record))
-		return 0;
-	return record->dataType == kDataTypeDouble ? 8 : 4;
+    if (!hasStateField(record))
+        return 0;
+    return record->dataType == kDataTypeDouble ? 8 : 4;
 }
 
 // The stream's values, checked: one plain value per list index (unused where no field).
 struct StateImage
 {
-	int64 version = 0;
-	std::vector<double> values;
-	bool bypass = false;
-	float joystickX = 0.0f;
-	float joystickY = 0.0f;
+    int64 version = 0;
+    std::vector<double> values;
+    bool bypass = false;
+    float joystickX = 0.0f;
+    float joystickY = 0.0f;
 };
 
 // Little-endian reads from a checked buffer.
 class ByteReader
 {
 public:
-	explicit ByteReader (const std::vector<uint8_t>& bytes) : bytes (bytes) {}
+    explicit ByteReader(const std::vector<uint8_t>& bytes) : bytes(bytes) {}
 
-	uint64_t take (size_t count)
-	{
-		uint64_t value = 0;
-		for (size_t b = 0; b < count; ++b)
-			value |= static_cast<uint64_t> (bytes[position + b]) << (8 * b);
-		position += count;
-		return value;
-	}
-	float takeFloat ()
-	{
-		const auto bits = static_cast<uint32_t> (take (4));
-		float value;
-		std::memcpy (&value, &bits, sizeof value);
-		return value;
-	}
-	double takeDouble ()
-	{
-		const uint64_t bits = take (8);
-		double value;
-		std::memcpy (&value, &bits, sizeof value);
-		return value;
-	}
+    uint64_t take(size_t count)
+    {
+        uint64_t value = 0;
+        for (size_t b = 0; b < count; ++b)
+            value |= static_cast<uint64_t>(bytes[position + b]) << (8 * b);
+        position += count;
+        return value;
+    }
+    float takeFloat()
+    {
+        const auto bits = static_cast<uint32_t>(take(4));
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    double takeDouble()
+    {
+        const uint64_t bits = take(8);
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
 
 private:
-	const std::vector<uint8_t>& bytes;
-	size_t position = 0;
+    const std::vector<uint8_t>& bytes;
+    size_t position = 0;
 };
 
 // Reads at most `limit` bytes of the stream.
-bool readAll (IBStream* stream, size_t limit, std::vector<uint8_t>& bytes)
+bool readAll(IBStream* stream, size_t limit, std::vector<uint8_t>& bytes)
 {
-	bytes.assign (limit, 0);
-	size_t used = 0;
-	while (used < limit)
-	{
-		int32 got = 0;
-		const auto want = static_cast<int32> (std::min<size_t> (limit - used, 1 << 20));
-		if (stream->read (bytes.data () + used, want, &got) != kResultOk || got <= 0)
-			break;
-		used += static_cast<size_t> (std::min (got, want));
-	}
-	bytes.resize (used);
-	return true;
+    bytes.assign(limit, 0);
+    size_t used = 0;
+    while (used < limit)
+    {
+        int32 got = 0;
+        const auto want = static_cast<int32>(std::min<size_t>(limit - used, 1 << 20));
+        if (stream->read(bytes.data() + used, want, &got) != kResultOk || got <= 0)
+            break;
+        used += static_cast<size_t>(std::min(got, want));
+    }
+    bytes.resize(used);
+    return true;
 }
 
-bool within (double value, double low, double high)
+bool within(double value, double low, double high)
 {
-	return std::isfinite (value) && value >= low && value <= high;
+    return std::isfinite(value) && value >= low && value <= high;
 }
 
 // Checks the whole stream against the effect's control list: a known version, the exact length
 // for it, and every value finite and inside its control's range.
-bool parseState (const CPlugIn& effect, IBStream* stream, StateImage& image)
+bool parseState(const CPlugIn& effect, IBStream* stream, StateImage& image)
 {
-	if (!stream || !effect.controlTable || effect.controlCount < 0)
-		return false;
-	size_t valueBytes = 0;
-	for (int32 i = 0; i < effect.controlCount; ++i)
-		valueBytes += fieldBytes (effect.controlTable[i]);
-	const size_t versionZeroLength = kVersionBytes + valueBytes + kBypassBytes;
-	const size_t fullLength = versionZeroLength + kJoystickBytes;
+    if (!stream || !effect.controlTable || effect.controlCount < 0)
+        return false;
+    size_t valueBytes = 0;
+    for (int32 i = 0; i < effect.controlCount; ++i)
+        valueBytes += fieldBytes(effect.controlTable[i]);
+    const size_t versionZeroLength = kVersionBytes + valueBytes + kBypassBytes;
+    const size_t fullLength = versionZeroLength + kJoystickBytes;
 
-	std::vector<uint8_t> bytes;
-	readAll (stream, fullLength + 1, bytes);
-	if (bytes.size () < kVersionBytes)
-		return false;
-	ByteReader reader (bytes);
-	image.version = static_cast<int64> (reader.take (8));
-	if (image.version == 0 ? bytes.size () != versionZeroLength
-	                       : image.version != kStateVersion || bytes.size () != fullLength)
-		return false;
+    std::vector<uint8_t> bytes;
+    readAll(stream, fullLength + 1, bytes);
+    if (bytes.size() < kVersionBytes)
+        return false;
+    ByteReader reader(bytes);
+    image.version = static_cast<int64>(reader.take(8));
+    if (image.version == 0 ? bytes.size() != versionZeroLength
+                           : image.version != kStateVersion || bytes.size() != fullLength)
+        return false;
 
-	image.values.assign (static_cast<size_t> (effect.controlCount), 0.0);
-	for (int32 i = 0; i < effect.controlCount; ++i)
-	{
-		const CControlRecord* record = effect.controlTable[i];
-		if (!hasStateField (record))
-			continue;
-		const double low = std::min (record->minValue, record->maxValue);
-		const double high = std::max (record->minValue, record->maxValue);
-		double value = 0.0;
-		bool valid = false;
-		switch (record->dataType)
-		{
-			case kDataTypeInt:
-				value = static_cast<int32_t> (static_cast<uint32_t> (reader.take (4)));
-				// The stream holds the value truncated toward zero.
-				valid = within (value, std::trunc (low), std::trunc (high));
-				break;
-			case kDataTypeUInt:
-				value = static_cast<uint32_t> (reader.take (4));
-				valid = within (value, std::trunc (low), std::trunc (high));
-				break;
-			case kDataTypeFloat:
-				value = reader.takeFloat ();
-				valid = within (value, low, high);
-				break;
-			case kDataTypeDouble:
-				value = reader.takeDouble ();
-				valid = within (value, low, high);
-				break;
-		}
-		if (!valid)
-			return false;
-		image.values[static_cast<size_t> (i)] = value;
-	}
-	image.bypass = reader.take (2) != 0;
-	if (image.version != 0)
-	{
-		image.joystickX = reader.takeFloat ();
-		image.joystickY = reader.takeFloat ();
-		if (!within (image.joystickX, -1.0, 1.0) || !within (image.joystickY, -1.0, 1.0))
-			return false;
-	}
-	return true;
+    image.values.assign(static_cast<size_t>(effect.controlCount), 0.0);
+    for (int32 i = 0; i < effect.controlCount; ++i)
+    {
+        const CControlRecord* record = effect.controlTable[i];
+        if (!hasStateField(record))
+            continue;
+        const double low = std::min(record->minValue, record->maxValue);
+        const double high = std::max(record->minValue, record->maxValue);
+        double value = 0.0;
+        bool valid = false;
+        switch (record->dataType)
+        {
+            case kDataTypeInt:
+                value = static_cast<int32_t>(static_cast<uint32_t>(reader.take(4)));
+                // The stream holds the value truncated toward zero.
+                valid = within(value, std::trunc(low), std::trunc(high));
+                break;
+            case kDataTypeUInt:
+                value = static_cast<uint32_t>(reader.take(4));
+                valid = within(value, std::trunc(low), std::trunc(high));
+                break;
+            case kDataTypeFloat:
+                value = reader.takeFloat();
+                valid = within(value, low, high);
+                break;
+            case kDataTypeDouble:
+                value = reader.takeDouble();
+                valid = within(value, low, high);
+                break;
+        }
+        if (!valid)
+            return false;
+        image.values[static_cast<size_t>(i)] = value;
+    }
+    image.bypass = reader.take(2) != 0;
+    if (image.version != 0)
+    {
+        image.joystickX = reader.takeFloat();
+        image.joystickY = reader.takeFloat();
+        if (!within(image.joystickX, -1.0, 1.0) || !within(image.joystickY, -1.0, 1.0))
+            return false;
+    }
+    return true;
 }
 
-int32 truncateToInt32 (float value)
+int32 truncateToInt32(float value)
 {
-	if (!(value > -2147483648.0f))
-		return value < 0.0f ? std::numeric_limits<int32>::min () : 0;
-	if (value >= 2147483648.0f)
-		return std::numeric_limits<int32>::max ();
-	return static_cast<int32> (value);
+    if (!(value > -2147483648.0f))
+        return value < 0.0f ? std::numeric_limits<int32>::min() : 0;
+    if (value >= 2147483648.0f)
+        return std::numeric_limits<int32>::max();
+    return static_cast<int32>(value);
 }
 
-uint32 truncateToLow32 (float value)
+uint32 truncateToLow32(float value)
 {
-	if (!std::isfinite (value) || std::fabs (value) >= 9.2e18f)
-		return 0;
-	return static_cast<uint32> (static_cast<int64> (value));
+    if (!std::isfinite(value) || std::fabs(value) >= 9.2e18f)
+        return 0;
+    return static_cast<uint32>(static_cast<int64>(value));
 }
 
-}  // namespace
+} // namespace
 
 //------------------------------------------------------------------------
 // State stream
 //------------------------------------------------------------------------
 
-tresult PLUGIN_API Processor::getState (IBStream* state)
+tresult PLUGIN_API Processor::getState(IBStream* state)
 {
-	if (!product || !state)
-		return kResultFalse;
-	// While active the audio thread owns the effect: read what it last published.
-	const bool live = active.load (std::memory_order_acquire) && snapshotValues;
-	auto valueAt = [&] (int32 i) {
-		return live ? snapshotValues[static_cast<size_t> (i)].load (std::memory_order_relaxed)
-		            : product->getControlValue (static_cast<uint32_t> (i));
-	};
+    if (!product || !state)
+        return kResultFalse;
+    // While active the audio thread owns the effect: read what it last published.
+    const bool live = active.load(std::memory_order_acquire) && snapshotValues;
+    auto valueAt = [&](int32 i)
+    {
+        return live ? snapshotValues[static_cast<size_t>(i)].load(std::memory_order_relaxed)
+                    : product->getControlValue(static_cast<uint32_t>(i));
+    };
 
-	IBStreamer streamer (state, kLittleEndian);
-	if (!streamer.writeInt64 (kStateVersion))
-		return kResultFalse;
-	for (int32 i = 0; product->controlTable && i < product->controlCount; ++i)
-	{
-		const CControlRecord* record = product->controlTable[i];
-		if (!hasStateField (record))
-			continue;
-		const float value = valueAt (i);
-		bool written = false;
-		switch (record->dataType)
-		{
-			case kDataTypeInt: written = streamer.writeInt32 (truncateToInt32 (value)); break;
-			case kDataTypeFloat: written = streamer.writeFloat (value); break;
-			case kDataTypeDouble: written = streamer.writeDouble (value); break;
-			case kDataTypeUInt: written = streamer.writeInt32u (truncateToLow32 (value)); break;
-		}
-		if (!written)
-			return kResultFalse;
-	}
-	const bool bypassed = live ? snapshotBypass.load (std::memory_order_relaxed) : bypass;
-	float x = 0.0f, y = 0.0f;
-	if (live)
-	{
-		x = snapshotJoystickX.load (std::memory_order_relaxed);
-		y = snapshotJoystickY.load (std::memory_order_relaxed);
-	}
-	else
-		product->getJoystickValues (&x, &y);
-	if (!streamer.writeInt16 (bypassed ? 1 : 0) || !streamer.writeFloat (x) || !streamer.writeFloat (y))
-		return kResultFalse;
-	return kResultOk;
+    IBStreamer streamer(state, kLittleEndian);
+    if (!streamer.writeInt64(kStateVersion))
+        return kResultFalse;
+    for (int32 i = 0; product->controlTable && i < product->controlCount; ++i)
+    {
+        const CControlRecord* record = product->controlTable[i];
+        if (!hasStateField(record))
+            continue;
+        const float value = valueAt(i);
+        bool written = false;
+        switch (record->dataType)
+        {
+            case kDataTypeInt:
+                written = streamer.writeInt32(truncateToInt32(value));
+                break;
+            case kDataTypeFloat:
+                written = streamer.writeFloat(value);
+                break;
+            case kDataTypeDouble:
+                written = streamer.writeDouble(value);
+                break;
+            case kDataTypeUInt:
+                written = streamer.writeInt32u(truncateToLow32(value));
+                break;
+        }
+        if (!written)
+            return kResultFalse;
+    }
+    const bool bypassed = live ? snapshotBypass.load(std::memory_order_relaxed) : bypass;
+    float x = 0.0f, y = 0.0f;
+    if (live)
+    {
+        x = snapshotJoystickX.load(std::memory_order_relaxed);
+        y = snapshotJoystickY.load(std::memory_order_relaxed);
+    }
+    else
+        product->getJoystickValues(&x, &y);
+    if (!streamer.writeInt16(bypassed ? 1 : 0) || !streamer.writeFloat(x) ||
+        !streamer.writeFloat(y))
+        return kResultFalse;
+    return kResultOk;
 }
 
-tresult PLUGIN_API Processor::setState (IBStream* state)
+tresult PLUGIN_API Processor::setState(IBStream* state)
 {
-	if (!product)
-		return kResultFalse;
-	StateImage image;
-	if (!parseState (*product, state, image))
-		return kResultFalse;
-	if (!beginChanges (static_cast<size_t> (product->controlCount) + 3))
-		return kResultFalse;
-	for (int32 i = 0; i < product->controlCount; ++i)
-		if (hasStateField (product->controlTable[i]))
-			addChange (ControlChange::kRestoreControl, i, image.values[static_cast<size_t> (i)]);
-	addChange (ControlChange::kBypass, 0, image.bypass ? 1.0 : 0.0);
-	if (image.version != 0)
-	{
-		addChange (ControlChange::kRestoreJoystickX, 0, image.joystickX);
-		addChange (ControlChange::kRestoreJoystickY, 0, image.joystickY);
-	}
-	commitChanges ();
-	return kResultOk;
+    if (!product)
+        return kResultFalse;
+    StateImage image;
+    if (!parseState(*product, state, image))
+        return kResultFalse;
+    if (!beginChanges(static_cast<size_t>(product->controlCount) + 3))
+        return kResultFalse;
+    for (int32 i = 0; i < product->controlCount; ++i)
+        if (hasStateField(product->controlTable[i]))
+            addChange(ControlChange::kRestoreControl, i, image.values[static_cast<size_t>(i)]);
+    addChange(ControlChange::kBypass, 0, image.bypass ? 1.0 : 0.0);
+    if (image.version != 0)
+    {
+        addChange(ControlChange::kRestoreJoystickX, 0, image.joystickX);
+        addChange(ControlChange::kRestoreJoystickY, 0, image.joystickY);
+    }
+    commitChanges();
+    return kResultOk;
 }
 
-tresult PLUGIN_API Processor::setComponentState (IBStream* state)
+tresult PLUGIN_API Processor::setComponentState(IBStream* state)
 {
-	if (!product)
-		return kResultFalse;
-	StateImage image;
-	if (!parseState (*product, state, image))
-		return kResultFalse;
-	for (int32 i = 0; i < product->controlCount; ++i)
-		if (hasStateField (product->controlTable[i]))
-			setParameterFromPlain (static_cast<ParamID> (i), image.values[static_cast<size_t> (i)]);
-	if (Parameter* parameter = getParameterObject (kParamBypass))
-		EditControllerEx1::setParamNormalized (kParamBypass, parameter->toNormalized (image.bypass ? 1.0 : 0.0));
-	if (image.version != 0)
-	{
-		setParameterFromPlain (kParamJoystickX, (image.joystickX + 1.0f) * 0.5f);
-		setParameterFromPlain (kParamJoystickY, (image.joystickY + 1.0f) * 0.5f);
-	}
-	refreshLinkedControls ();
-	return kResultOk;
+    if (!product)
+        return kResultFalse;
+    StateImage image;
+    if (!parseState(*product, state, image))
+        return kResultFalse;
+    for (int32 i = 0; i < product->controlCount; ++i)
+        if (hasStateField(product->controlTable[i]))
+            setParameterFromPlain(static_cast<ParamID>(i), image.values[static_cast<size_t>(i)]);
+    if (Parameter* parameter = getParameterObject(kParamBypass))
+        EditControllerEx1::setParamNormalized(kParamBypass,
+                                              parameter->toNormalized(image.bypass ? 1.0 : 0.0));
+    if (image.version != 0)
+    {
+        setParameterFromPlain(kParamJoystickX, (image.joystickX + 1.0f) * 0.5f);
+        setParameterFromPlain(kParamJoystickY, (image.joystickY + 1.0f) * 0.5f);
+    }
+    refreshLinkedControls();
+    return kResultOk;
 }
 
-tresult Processor::setParameterFromPlain (ParamID id, ParamValue plainValue)
+tresult Processor::setParameterFromPlain(ParamID id, ParamValue plainValue)
 {
-	Parameter* parameter = getParameterObject (id);
-	if (!parameter)
-		return kResultFalse;
-	const ParamValue normalized = parameter->toNormalized (plainValue);
-	// A one-point range has no position: 0 stands for it.
-	return EditControllerEx1::setParamNormalized (id, std::isfinite (normalized) ? normalized : 0.0);
+    Parameter* parameter = getParameterObject(id);
+    if (!parameter)
+        return kResultFalse;
+    const ParamValue normalized = parameter->toNormalized(plainValue);
+    // A one-point range has no position: 0 stands for it.
+    return EditControllerEx1::setParamNormalized(id, std::isfinite(normalized) ? normalized : 0.0);
 }
 
 //------------------------------------------------------------------------
 // Hand-off
 //------------------------------------------------------------------------
 
-bool Processor::beginChanges (size_t count)
+bool Processor::beginChanges(size_t count)
 {
-	return changes.beginBatch (count);
+    return changes.beginBatch(count);
 }
 
-void Processor::addChange (ControlChange::Kind kind, int32 index, double value)
+void Processor::addChange(ControlChange::Kind kind, int32 index, double value)
 {
-	changes.push ({kind, index, value});
+    changes.push({kind, index, value});
 }
 
-void Processor::commitChanges ()
+void Processor::commitChanges()
 {
-	changes.publish ();
-	if (!active.load (std::memory_order_acquire))
-		drainChanges ();
+    changes.publish();
+    if (!active.load(std::memory_order_acquire))
+        drainChanges();
 }
 
-void Processor::drainChanges ()
+void Processor::drainChanges()
 {
-	if (product)
-		changes.drain ([this] (const ControlChange& change) { applyChange (change); });
+    if (product)
+        changes.drain([this](const ControlChange& change) { applyChange(change); });
 }
 
-void Processor::applyChange (const ControlChange& change)
+void Processor::applyChange(const ControlChange& change)
 {
-	const auto value = static_cast<float> (change.value);
-	switch (change.kind)
-	{
-		case ControlChange::kRestoreControl: restoreControl (change.index, value); break;
-		case ControlChange::kPresetControl:
-			product->setControlNormalized (static_cast<uint32_t> (change.index), value, false);
-			break;
-		case ControlChange::kBypass: bypass = change.value != 0.0; break;
-		case ControlChange::kRestoreJoystickX: restoreJoystickAxis (false, value); break;
-		case ControlChange::kRestoreJoystickY: restoreJoystickAxis (true, value); break;
-		case ControlChange::kPresetJoystickX: product->setJoystickX (value, true); break;
-		case ControlChange::kPresetJoystickY: product->setJoystickY (value, true); break;
-	}
+    const auto value = static_cast<float>(change.value);
+    switch (change.kind)
+    {
+        case ControlChange::kRestoreControl:
+            restoreControl(change.index, value);
+            break;
+        case ControlChange::kPresetControl:
+            product->setControlNormalized(static_cast<uint32_t>(change.index), value, false);
+            break;
+        case ControlChange::kBypass:
+            bypass = change.value != 0.0;
+            break;
+        case ControlChange::kRestoreJoystickX:
+            restoreJoystickAxis(false, value);
+            break;
+        case ControlChange::kRestoreJoystickY:
+            restoreJoystickAxis(true, value);
+            break;
+        case ControlChange::kPresetJoystickX:
+            product->setJoystickX(value, true);
+            break;
+        case ControlChange::kPresetJoystickY:
+            product->setJoystickY(value, true);
+            break;
+    }
 }
 
-void Processor::restoreControl (int32 index, float plainValue)
+void Processor::restoreControl(int32 index, float plainValue)
 {
-	CControlRecord* record = controlRecord (static_cast<ParamID> (index));
-	if (!record)
-		return;
-	// The value is written at once, and the smoother starts and aims there: no glide back.
-	const bool smoothing = record->smoothingEnabled;
-	record->smoothingEnabled = false;
-	product->setControlValue (static_cast<uint32_t> (index), plainValue);
-	record->smoothingEnabled = smoothing;
-	if (!smoothing)
-		return;
-	const float now = product->getControlValue (static_cast<uint32_t> (index));
-	const double nowDouble =
-	    record->dataType == kDataTypeDouble && record->doubleVariable ? *record->doubleVariable : now;
-	record->smoothingTarget = now;
-	record->smoother.floatState = record->smoother.floatLastOutput = now;
-	record->smoother.doubleState = record->smoother.doubleLastOutput = nowDouble;
+    CControlRecord* record = controlRecord(static_cast<ParamID>(index));
+    if (!record)
+        return;
+    // The value is written at once, and the smoother starts and aims there: no glide back.
+    const bool smoothing = record->smoothingEnabled;
+    record->smoothingEnabled = false;
+    product->setControlValue(static_cast<uint32_t>(index), plainValue);
+    record->smoothingEnabled = smoothing;
+    if (!smoothing)
+        return;
+    const float now = product->getControlValue(static_cast<uint32_t>(index));
+    const double nowDouble = record->dataType == kDataTypeDouble && record->doubleVariable
+                                 ? *record->doubleVariable
+                                 : now;
+    record->smoothingTarget = now;
+    record->smoother.floatState = record->smoother.floatLastOutput = now;
+    record->smoother.doubleState = record->smoother.doubleLastOutput = nowDouble;
 }
 
-void Processor::restoreJoystickAxis (bool yAxis, float value)
+void Processor::restoreJoystickAxis(bool yAxis, float value)
 {
-	CControlRecord& x = product->joystickXControl;
-	CControlRecord& y = product->joystickYControl;
-	// X's flag rules the pair's mixing: both are off while the axis is written.
-	const bool smoothX = x.smoothingEnabled;
-	const bool smoothY = y.smoothingEnabled;
-	x.smoothingEnabled = y.smoothingEnabled = false;
-	if (yAxis)
-		product->setJoystickY (value, true);
-	else
-		product->setJoystickX (value, true);
-	x.smoothingEnabled = smoothX;
-	y.smoothingEnabled = smoothY;
-	CControlRecord& axis = yAxis ? y : x;
-	if (!axis.smoothingEnabled)
-		return;
-	axis.smoothingTarget = axis.joystickValue;
-	axis.smoother.floatState = axis.smoother.floatLastOutput = axis.joystickValue;
+    CControlRecord& x = product->joystickXControl;
+    CControlRecord& y = product->joystickYControl;
+    // X's flag rules the pair's mixing: both are off while the axis is written.
+    const bool smoothX = x.smoothingEnabled;
+    const bool smoothY = y.smoothingEnabled;
+    x.smoothingEnabled = y.smoothingEnabled = false;
+    if (yAxis)
+        product->setJoystickY(value, true);
+    else
+        product->setJoystickX(value, true);
+    x.smoothingEnabled = smoothX;
+    y.smoothingEnabled = smoothY;
+    CControlRecord& axis = yAxis ? y : x;
+    if (!axis.smoothingEnabled)
+        return;
+    axis.smoothingTarget = axis.joystickValue;
+    axis.smoother.floatState = axis.smoother.floatLastOutput = axis.joystickValue;
 }
 
-void Processor::publishSnapshot ()
+void Processor::publishSnapshot()
 {
-	if (!product || !snapshotValues)
-		return;
-	for (int32 i = 0; i < snapshotCount; ++i)
-		snapshotValues[static_cast<size_t> (i)].store (product->getControlValue (static_cast<uint32_t> (i)),
-		                                               std::memory_order_relaxed);
-	snapshotBypass.store (bypass, std::memory_order_relaxed);
-	float x = 0.0f, y = 0.0f;
-	product->getJoystickValues (&x, &y);
-	snapshotJoystickX.store (x, std::memory_order_relaxed);
-	snapshotJoystickY.store (y, std::memory_order_relaxed);
+    if (!product || !snapshotValues)
+        return;
+    for (int32 i = 0; i < snapshotCount; ++i)
+        snapshotValues[static_cast<size_t>(i)].store(
+            product->getControlValue(static_cast<uint32_t>(i)), std::memory_order_relaxed);
+    snapshotBypass.store(bypass, std::memory_order_relaxed);
+    float x = 0.0f, y = 0.0f;
+    product->getJoystickValues(&x, &y);
+    snapshotJoystickX.store(x, std::memory_order_relaxed);
+    snapshotJoystickY.store(y, std::memory_order_relaxed);
 }
 
-}  // namespace Vrel2VST3
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vrel2VST3
+} // namespace Vst
+} // namespace Steinberg

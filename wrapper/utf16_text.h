@@ -3,14 +3,17 @@
 
 #include <pluginterfaces/vst/vsttypes.h>
 
-namespace Steinberg {
-namespace Vst {
-namespace Vrel2VST3 {
+namespace Steinberg
+{
+namespace Vst
+{
+namespace Vrel2VST3
+{
 
 // Converts a NUL-terminated UTF-8 text (null reads as "") into a String128, cut to fit;
 // malformed bytes become U+FFFD.
-void toString128 (const char* utf8, String128 out);
+void toString128(const char* utf8, String128 out);
 
-}  // namespace Vrel2VST3
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vrel2VST3
+} // namespace Vst
+} // namespace Steinberg

@@ -6,49 +6,61 @@
 #include <limits>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Exposes the stored values so the test can check what recirculates.
-class ProbedAllPass : public CAllPassDelay {
- public:
-  using CAllPassDelay::CAllPassDelay;
-  bool storesOnlyNormalOrZero() const {
-    for (double v : buffer)
-      if (v != 0.0 && std::fabs(v) < kFlushLevel) return false;
-    return true;
-  }
+class ProbedAllPass : public CAllPassDelay
+{
+public:
+    using CAllPassDelay::CAllPassDelay;
+    bool storesOnlyNormalOrZero() const
+    {
+        for (double v : buffer)
+            if (v != 0.0 && std::fabs(v) < kFlushLevel)
+                return false;
+        return true;
+    }
 };
 
-}  // namespace
+} // namespace
 
-TEST(AllPassDelay, ImpulseSequence) {
-  CAllPassDelay allPass(44100, 2, 0.5);
-  const std::vector<double> expected{-0.5, 0, 0.75, 0, 0.375, 0, 0.1875, 0, 0.09375};
-  for (size_t n = 0; n < expected.size(); ++n)
-    EXPECT_EQ(allPass.process(n == 0 ? 1.0 : 0.0), expected[n]) << n;
+TEST(AllPassDelay, ImpulseSequence)
+{
+    CAllPassDelay allPass(44100, 2, 0.5);
+    const std::vector<double> expected{-0.5, 0, 0.75, 0, 0.375, 0, 0.1875, 0, 0.09375};
+    for (size_t n = 0; n < expected.size(); ++n)
+        EXPECT_EQ(allPass.process(n == 0 ? 1.0 : 0.0), expected[n]) << n;
 }
 
-TEST(AllPassDelay, ZeroDelayPassesInput) {
-  CAllPassDelay allPass(44100, 0, 0.5);
-  for (double x : {1.0, -0.25, 3.0}) EXPECT_EQ(allPass.process(x), x);
+TEST(AllPassDelay, ZeroDelayPassesInput)
+{
+    CAllPassDelay allPass(44100, 0, 0.5);
+    for (double x : {1.0, -0.25, 3.0})
+        EXPECT_EQ(allPass.process(x), x);
 }
 
-TEST(AllPassDelay, StoredValueIsFlushedLikeTheOutput) {
-  ProbedAllPass allPass(1000, 1, 0.5);
-  allPass.process(1.0);
-  for (int n = 0; n < 400; ++n) {
-    allPass.process(0.0);
-    ASSERT_TRUE(allPass.storesOnlyNormalOrZero()) << n;
-  }
-  EXPECT_EQ(allPass.getOutput(), 0.0);
-}
-
-TEST(AllPassDelay, NonFiniteInputResetsTheLine) {
-  for (double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
-    CAllPassDelay allPass(1000, 2, 0.5);
+TEST(AllPassDelay, StoredValueIsFlushedLikeTheOutput)
+{
+    ProbedAllPass allPass(1000, 1, 0.5);
     allPass.process(1.0);
-    EXPECT_EQ(allPass.process(bad), 0.0);
-    for (int n = 0; n < 20; ++n) ASSERT_EQ(allPass.process(0.0), 0.0);
-    EXPECT_EQ(allPass.process(1.0), -0.5);
-  }
+    for (int n = 0; n < 400; ++n)
+    {
+        allPass.process(0.0);
+        ASSERT_TRUE(allPass.storesOnlyNormalOrZero()) << n;
+    }
+    EXPECT_EQ(allPass.getOutput(), 0.0);
+}
+
+TEST(AllPassDelay, NonFiniteInputResetsTheLine)
+{
+    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity()})
+    {
+        CAllPassDelay allPass(1000, 2, 0.5);
+        allPass.process(1.0);
+        EXPECT_EQ(allPass.process(bad), 0.0);
+        for (int n = 0; n < 20; ++n)
+            ASSERT_EQ(allPass.process(0.0), 0.0);
+        EXPECT_EQ(allPass.process(1.0), -0.5);
+    }
 }

@@ -11,77 +11,93 @@
 
 using Complex = std::complex<double>;
 
-namespace {
-constexpr double kTolerance = 1e-10;  // relative to the spectrum's peak
+namespace
+{
+constexpr double kTolerance = 1e-10; // relative to the spectrum's peak
 
-std::vector<Complex> randomStereo(int n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  std::vector<Complex> x(static_cast<size_t>(n));
-  for (Complex& v : x) v = {u(rng), u(rng)};
-  return x;
+std::vector<Complex> randomStereo(int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<Complex> x(static_cast<size_t>(n));
+    for (Complex& v : x)
+        v = {u(rng), u(rng)};
+    return x;
 }
-}  // namespace
+} // namespace
 
-TEST(ComplexFft, ForwardAndInverseMatchDirectDftAndRoundTrip) {
-  for (int n = 2; n <= 2048; n *= 2) {
-    SCOPED_TRACE(n);
-    const std::vector<Complex> x = randomStereo(n, unsigned(n));
-    AFFT forward(n);
-    BFFT inverse(n);
-    forward.transform(x.data());
-    EXPECT_LT(relativeError(forward.forwardOutput, naiveDft(x, -1).data(), n), kTolerance);
+TEST(ComplexFft, ForwardAndInverseMatchDirectDftAndRoundTrip)
+{
+    for (int n = 2; n <= 2048; n *= 2)
+    {
+        SCOPED_TRACE(n);
+        const std::vector<Complex> x = randomStereo(n, unsigned(n));
+        AFFT forward(n);
+        BFFT inverse(n);
+        forward.transform(x.data());
+        EXPECT_LT(relativeError(forward.forwardOutput, naiveDft(x, -1).data(), n), kTolerance);
 
-    inverse.fft(x.data(), n);
-    EXPECT_LT(relativeError(inverse.inverseOutput, naiveDft(x, +1).data(), n), kTolerance);
+        inverse.fft(x.data(), n);
+        EXPECT_LT(relativeError(inverse.inverseOutput, naiveDft(x, +1).data(), n), kTolerance);
 
-    inverse.transform(forward.forwardOutput);
-    inverse.scaleInverse();
-    EXPECT_LT(relativeError(inverse.inverseOutput, x.data(), n), kTolerance);
-  }
-}
-
-TEST(ComplexFft, TransformsInPlaceInItsOwnBuffer) {
-  const int n = 16;
-  const std::vector<Complex> x = randomStereo(n, 3);
-  AFFT f(n);
-  std::copy(x.begin(), x.end(), f.forwardOutput);
-  f.fft(f.forwardOutput, n);
-  EXPECT_LT(relativeError(f.forwardOutput, naiveDft(x, -1).data(), n), kTolerance);
+        inverse.transform(forward.forwardOutput);
+        inverse.scaleInverse();
+        EXPECT_LT(relativeError(inverse.inverseOutput, x.data(), n), kTolerance);
+    }
 }
 
-TEST(ComplexFft, ImpulseGivesFlatSpectrum) {
-  const int n = 16;
-  std::vector<Complex> x(n);
-  x[0] = 1.0;
-  AFFT f(n);
-  f.transform(x.data());
-  for (int k = 0; k < n; ++k) EXPECT_EQ(f.forwardOutput[k], Complex(1.0, 0.0)) << k;
+TEST(ComplexFft, TransformsInPlaceInItsOwnBuffer)
+{
+    const int n = 16;
+    const std::vector<Complex> x = randomStereo(n, 3);
+    AFFT f(n);
+    std::copy(x.begin(), x.end(), f.forwardOutput);
+    f.fft(f.forwardOutput, n);
+    EXPECT_LT(relativeError(f.forwardOutput, naiveDft(x, -1).data(), n), kTolerance);
 }
 
-TEST(ComplexFft, BitReversePermutes) {
-  std::vector<Complex> x(8);
-  for (int i = 0; i < 8; ++i) x[i] = i;
-  CMPLXFFT::bitReverse(8, x.data());
-  const int expected[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(x[i].real(), expected[i]) << i;
+TEST(ComplexFft, ImpulseGivesFlatSpectrum)
+{
+    const int n = 16;
+    std::vector<Complex> x(n);
+    x[0] = 1.0;
+    AFFT f(n);
+    f.transform(x.data());
+    for (int k = 0; k < n; ++k)
+        EXPECT_EQ(f.forwardOutput[k], Complex(1.0, 0.0)) << k;
 }
 
-TEST(ComplexFft, RefusesSizesThatAreNotPowersOfTwoAndIgnoresWrongCounts) {
-  for (int n : {-2, 0, 1, 3, 48, 1000}) EXPECT_THROW(AFFT{n}, std::invalid_argument) << n;
-  EXPECT_NO_THROW(BFFT{2});
-
-  static_assert(std::has_virtual_destructor<CMPLXFFT>::value, "deleted through CMPLXFFT*");
-  std::unique_ptr<CMPLXFFT> f = std::make_unique<BFFT>(4);
-  std::vector<Complex> big(16, Complex(1.0, 0.0));
-  f->fft(big.data(), 16);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(f->inverseOutput[i], Complex());
+TEST(ComplexFft, BitReversePermutes)
+{
+    std::vector<Complex> x(8);
+    for (int i = 0; i < 8; ++i)
+        x[i] = i;
+    CMPLXFFT::bitReverse(8, x.data());
+    const int expected[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(x[i].real(), expected[i]) << i;
 }
 
-TEST(ComplexFft, PrintOfAFreshTransformListsZeros) {
-  AFFT f(4);
-  testing::internal::CaptureStdout();
-  f.print();
-  f.printRange(3, 2);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "F[0] = (0,0)\nF[1] = (0,0)\nF[2] = (0,0)\nF[3] = (0,0)\n");
+TEST(ComplexFft, RefusesSizesThatAreNotPowersOfTwoAndIgnoresWrongCounts)
+{
+    for (int n : {-2, 0, 1, 3, 48, 1000})
+        EXPECT_THROW(AFFT{n}, std::invalid_argument) << n;
+    EXPECT_NO_THROW(BFFT{2});
+
+    static_assert(std::has_virtual_destructor<CMPLXFFT>::value, "deleted through CMPLXFFT*");
+    std::unique_ptr<CMPLXFFT> f = std::make_unique<BFFT>(4);
+    std::vector<Complex> big(16, Complex(1.0, 0.0));
+    f->fft(big.data(), 16);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(f->inverseOutput[i], Complex());
+}
+
+TEST(ComplexFft, PrintOfAFreshTransformListsZeros)
+{
+    AFFT f(4);
+    testing::internal::CaptureStdout();
+    f.print();
+    f.printRange(3, 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "F[0] = (0,0)\nF[1] = (0,0)\nF[2] = (0,0)\nF[3] = (0,0)\n");
 }

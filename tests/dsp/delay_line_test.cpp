@@ -6,80 +6,97 @@
 #include <limits>
 #include <vector>
 
-namespace {
+namespace
+{
 
-std::vector<double> impulseResponse(CDelayLine& line, int length) {
-  std::vector<double> out;
-  for (int n = 0; n < length; ++n) out.push_back(line.process(n == 0 ? 1.0 : 0.0));
-  return out;
+std::vector<double> impulseResponse(CDelayLine& line, int length)
+{
+    std::vector<double> out;
+    for (int n = 0; n < length; ++n)
+        out.push_back(line.process(n == 0 ? 1.0 : 0.0));
+    return out;
 }
 
-}  // namespace
+} // namespace
 
-TEST(DelayLine, CombImpulseRecirculatesAndEndsAtExactZero) {
-  CDelayLine comb(44100, 3, 0.5);
-  const std::vector<double> out = impulseResponse(comb, 400);
-  const std::vector<double> head{1, 0, 0, 0.5, 0, 0, 0.25, 0, 0, 0.125};
-  for (size_t n = 0; n < head.size(); ++n) EXPECT_EQ(out[n], head[n]) << n;
-  EXPECT_EQ(out[3 * 93], std::ldexp(1.0, -93));  // 1.01e-28: still above the flush level
-  for (size_t n = 3 * 94; n < out.size(); ++n) ASSERT_EQ(out[n], 0.0) << n;
-  EXPECT_EQ(comb.getOutput(), 0.0);
+TEST(DelayLine, CombImpulseRecirculatesAndEndsAtExactZero)
+{
+    CDelayLine comb(44100, 3, 0.5);
+    const std::vector<double> out = impulseResponse(comb, 400);
+    const std::vector<double> head{1, 0, 0, 0.5, 0, 0, 0.25, 0, 0, 0.125};
+    for (size_t n = 0; n < head.size(); ++n)
+        EXPECT_EQ(out[n], head[n]) << n;
+    EXPECT_EQ(out[3 * 93], std::ldexp(1.0, -93)); // 1.01e-28: still above the flush level
+    for (size_t n = 3 * 94; n < out.size(); ++n)
+        ASSERT_EQ(out[n], 0.0) << n;
+    EXPECT_EQ(comb.getOutput(), 0.0);
 }
 
-TEST(DelayLine, IntegerPartOfDelayIsUsed) {
-  CDelayLine comb(44100, 100.75, 0.5);
-  const std::vector<double> out = impulseResponse(comb, 202);
-  EXPECT_EQ(out[100], 0.5);
-  EXPECT_EQ(out[200], 0.25);
+TEST(DelayLine, IntegerPartOfDelayIsUsed)
+{
+    CDelayLine comb(44100, 100.75, 0.5);
+    const std::vector<double> out = impulseResponse(comb, 202);
+    EXPECT_EQ(out[100], 0.5);
+    EXPECT_EQ(out[200], 0.25);
 }
 
-TEST(DelayLine, ZeroAndOutOfRangeDelays) {
-  // Negative and NaN delays clamp to 0 (bypass); delays past the buffer to its end.
-  for (double delay : {0.0, -5.0, -1e12, std::nan("")}) {
-    CDelayLine comb(1000, delay, 0.5);
-    for (double x : {1.0, -2.0, 3.0}) EXPECT_EQ(comb.process(x), x) << delay;
-  }
-  CDelayLine longest(1000, 1e12, 0.5);
-  const std::vector<double> out = impulseResponse(longest, 2001);
-  EXPECT_EQ(out[1999], 0.5);
+TEST(DelayLine, ZeroAndOutOfRangeDelays)
+{
+    // Negative and NaN delays clamp to 0 (bypass); delays past the buffer to its end.
+    for (double delay : {0.0, -5.0, -1e12, std::nan("")})
+    {
+        CDelayLine comb(1000, delay, 0.5);
+        for (double x : {1.0, -2.0, 3.0})
+            EXPECT_EQ(comb.process(x), x) << delay;
+    }
+    CDelayLine longest(1000, 1e12, 0.5);
+    const std::vector<double> out = impulseResponse(longest, 2001);
+    EXPECT_EQ(out[1999], 0.5);
 }
 
-TEST(DelayLine, SetDelaySamplesWaitsForPositioning) {
-  CDelayLine comb(44100, 3, 0.5);
-  comb.setDelaySamples(5);
-  EXPECT_EQ(impulseResponse(comb, 4)[3], 0.5);
-  comb.clear();
-  EXPECT_EQ(impulseResponse(comb, 6)[5], 0.5);
-  comb.setDelayAndGain(2, -0.5);
-  EXPECT_EQ(impulseResponse(comb, 3)[2], -0.5);
+TEST(DelayLine, SetDelaySamplesWaitsForPositioning)
+{
+    CDelayLine comb(44100, 3, 0.5);
+    comb.setDelaySamples(5);
+    EXPECT_EQ(impulseResponse(comb, 4)[3], 0.5);
+    comb.clear();
+    EXPECT_EQ(impulseResponse(comb, 6)[5], 0.5);
+    comb.setDelayAndGain(2, -0.5);
+    EXPECT_EQ(impulseResponse(comb, 3)[2], -0.5);
 }
 
-TEST(DelayLine, PrepareAndResizeFollowTheRate) {
-  CDelayLine comb(44100, 10, 0.5);
-  EXPECT_EQ(comb.getBufferLength(), 88200);
-  comb.prepare(48000, 20, 0.25);
-  EXPECT_EQ(comb.getBufferLength(), 96000);
-  EXPECT_EQ(impulseResponse(comb, 21)[20], 0.25);
-  comb.setBufferLength(8);  // shrinking keeps the indices inside the buffer
-  for (int n = 0; n < 20; ++n) comb.process(1.0);
-  comb.setSampleRate(100);
-  comb.reset();
-  EXPECT_EQ(comb.getBufferLength(), 200);
+TEST(DelayLine, PrepareAndResizeFollowTheRate)
+{
+    CDelayLine comb(44100, 10, 0.5);
+    EXPECT_EQ(comb.getBufferLength(), 88200);
+    comb.prepare(48000, 20, 0.25);
+    EXPECT_EQ(comb.getBufferLength(), 96000);
+    EXPECT_EQ(impulseResponse(comb, 21)[20], 0.25);
+    comb.setBufferLength(8); // shrinking keeps the indices inside the buffer
+    for (int n = 0; n < 20; ++n)
+        comb.process(1.0);
+    comb.setSampleRate(100);
+    comb.reset();
+    EXPECT_EQ(comb.getBufferLength(), 200);
 }
 
-TEST(DelayLine, NonFiniteInputResetsTheLine) {
-  const double inf = std::numeric_limits<double>::infinity();
-  for (double bad : {std::nan(""), inf, -inf}) {
-    CDelayLine comb(1000, 3, 0.9);
-    comb.process(1.0);
-    EXPECT_EQ(comb.process(bad), 0.0);
-    for (int n = 0; n < 50; ++n)
-      ASSERT_EQ(comb.process(0.0), 0.0) << bad;  // the old tail is gone too
-    EXPECT_EQ(impulseResponse(comb, 4)[3], 0.9);
-  }
+TEST(DelayLine, NonFiniteInputResetsTheLine)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double bad : {std::nan(""), inf, -inf})
+    {
+        CDelayLine comb(1000, 3, 0.9);
+        comb.process(1.0);
+        EXPECT_EQ(comb.process(bad), 0.0);
+        for (int n = 0; n < 50; ++n)
+            ASSERT_EQ(comb.process(0.0), 0.0) << bad; // the old tail is gone too
+        EXPECT_EQ(impulseResponse(comb, 4)[3], 0.9);
+    }
 }
 
-TEST(DelayLine, OverflowDoesNotRecirculate) {
-  CDelayLine comb(1000, 1, 2.0);  // unstable: doubles each step
-  for (int n = 0; n < 5000; ++n) ASSERT_TRUE(std::isfinite(comb.process(n == 0 ? 1.0 : 0.0))) << n;
+TEST(DelayLine, OverflowDoesNotRecirculate)
+{
+    CDelayLine comb(1000, 1, 2.0); // unstable: doubles each step
+    for (int n = 0; n < 5000; ++n)
+        ASSERT_TRUE(std::isfinite(comb.process(n == 0 ? 1.0 : 0.0))) << n;
 }

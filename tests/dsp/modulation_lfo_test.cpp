@@ -5,122 +5,143 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 constexpr double kPi = 3.141592653589793;
 
-struct Step {
-  double main;
-  double quadrature;
+struct Step
+{
+    double main;
+    double quadrature;
 };
 
-Step step(CModulationLfo& lfo) {
-  Step s{};
-  lfo.process(&s.main, &s.quadrature);
-  return s;
+Step step(CModulationLfo& lfo)
+{
+    Step s{};
+    lfo.process(&s.main, &s.quadrature);
+    return s;
 }
 
-double rawSaw(double x) {
-  return std::sin(x) - std::sin(2 * x) / 2 + std::sin(3 * x) / 3 - std::sin(4 * x) / 4 +
-         std::sin(5 * x) / 5 - std::sin(6 * x) / 6;
+double rawSaw(double x)
+{
+    return std::sin(x) - std::sin(2 * x) / 2 + std::sin(3 * x) / 3 - std::sin(4 * x) / 4 +
+           std::sin(5 * x) / 5 - std::sin(6 * x) / 6;
 }
-double rawTriangle(double x) {
-  return std::sin(x) - std::sin(3 * x) / 9 + std::sin(5 * x) / 25 - std::sin(7 * x) / 49;
+double rawTriangle(double x)
+{
+    return std::sin(x) - std::sin(3 * x) / 9 + std::sin(5 * x) / 25 - std::sin(7 * x) / 49;
 }
-double rawSquare(double x) {
-  return std::sin(x) + std::sin(3 * x) / 3 + std::sin(5 * x) / 5 + std::sin(7 * x) / 7;
-}
-
-}  // namespace
-
-TEST(ModulationLfo, FirstStep) {
-  const struct {
-    int waveform;
-    double main, quadrature;
-  } rows[] = {
-      {0, 0.0, 1.0},  // sine
-      {3, 1.0, 1.0},  // plain square: index 256 is still in the first half
-  };
-  for (const auto& row : rows) {
-    CModulationLfo lfo(1024, 44100, 1.0, false, row.waveform, 0, 0);
-    const Step s = step(lfo);
-    EXPECT_EQ(s.main, row.main) << row.waveform;
-    EXPECT_EQ(s.quadrature, row.quadrature) << row.waveform;
-  }
+double rawSquare(double x)
+{
+    return std::sin(x) + std::sin(3 * x) / 3 + std::sin(5 * x) / 5 + std::sin(7 * x) / 7;
 }
 
-TEST(ModulationLfo, InvertArgumentIsNotRead) {
-  CModulationLfo lfo(1024, 44100, 1.0, true, 0, 0, 1);
-  EXPECT_FALSE(lfo.invert);
-  EXPECT_EQ(step(lfo).main, 0.5);
-}
+} // namespace
 
-TEST(ModulationLfo, BandLimitedTablesNormalisedByTheirMaxima) {
-  CModulationLfo lfo(1024, 44100, 1.0, false, 0, 1, 0);
-  const struct {
-    const std::vector<double>* table;
-    double (*raw)(double);
-    int peakIndex;
-    double rawPeak;
-  } rows[] = {
-      {&lfo.bandLimitedSawTable, rawSaw, 439, 1.62218},
-      {&lfo.bandLimitedTriangleTable, rawTriangle, 256, 1.17152},
-      {&lfo.bandLimitedSquareTable, rawSquare, 64, 0.93009},
-  };
-  for (const auto& row : rows) {
-    const auto& t = *row.table;
-    const auto peak = std::max_element(t.begin(), t.end());
-    EXPECT_EQ(peak - t.begin(), row.peakIndex);
-    EXPECT_EQ(*peak, 1.0);
-    const double rawPeak = row.raw(2.0 * kPi * row.peakIndex / 1024);
-    EXPECT_NEAR(rawPeak, row.rawPeak, 5e-6);
-    for (int i : {0, 100, 300, 700, 1000})
-      EXPECT_NEAR(t[i], row.raw(2.0 * kPi * i / 1024) / rawPeak, 1e-15) << i;
-  }
-}
-
-TEST(ModulationLfo, SineAndQuadratureTrackCosine) {
-  const double rate = 100.0;  // period 441 samples at 44100
-  CModulationLfo lfo(1024, 44100, rate, false, 0, 0, 0);
-  for (int n = 0; n < 2000; ++n) {
-    const Step s = step(lfo);
-    const double w = 2.0 * kPi * rate * n / 44100.0;
-    ASSERT_NEAR(s.main, std::sin(w), 5e-6) << n;
-    ASSERT_NEAR(s.quadrature, std::cos(w), 5e-6) << n;
-  }
-}
-
-TEST(ModulationLfo, NegativeRateRunsBackwardsInsideTable) {
-  CModulationLfo lfo(1024, 44100, -100.0, false, 0, 0, 0);
-  for (int n = 0; n < 2000; ++n) {
-    const Step s = step(lfo);
-    ASSERT_NEAR(s.main, -std::sin(2.0 * kPi * 100.0 * n / 44100.0), 5e-6) << n;
-    ASSERT_GE(lfo.phase, 0.0);
-    ASSERT_LT(lfo.phase, 1024.0);
-  }
-  for (double rate : {-1e-12, -90000.0, 1e12, std::nan("")}) {
-    lfo.rateHz = rate;
-    lfo.updateIncrement();
-    for (int n = 0; n < 100; ++n) {
-      const Step s = step(lfo);
-      ASSERT_TRUE(lfo.phase >= 0.0 && lfo.phase < 1024.0) << rate;
-      ASSERT_TRUE(lfo.quadraturePhase >= 0.0 && lfo.quadraturePhase < 1024.0) << rate;
-      ASSERT_LE(std::abs(s.main), 1.0);
+TEST(ModulationLfo, FirstStep)
+{
+    const struct
+    {
+        int waveform;
+        double main, quadrature;
+    } rows[] = {
+        {0, 0.0, 1.0}, // sine
+        {3, 1.0, 1.0}, // plain square: index 256 is still in the first half
+    };
+    for (const auto& row : rows)
+    {
+        CModulationLfo lfo(1024, 44100, 1.0, false, row.waveform, 0, 0);
+        const Step s = step(lfo);
+        EXPECT_EQ(s.main, row.main) << row.waveform;
+        EXPECT_EQ(s.quadrature, row.quadrature) << row.waveform;
     }
-  }
 }
 
-TEST(ModulationLfo, ResetRestartAndSampleRate) {
-  CModulationLfo lfo(512, 44100, 2.0, false, 2, 0, 1);
-  EXPECT_EQ(lfo.quadraturePhase, 128.0);
-  EXPECT_DOUBLE_EQ(lfo.increment, 512 * 2.0 / 44100);
-  for (int n = 0; n < 1000; ++n) step(lfo);
-  lfo.setSampleRate(48000);
-  EXPECT_DOUBLE_EQ(lfo.increment, 512 * 2.0 / 44100);  // stored only
-  lfo.restart();
-  EXPECT_EQ(lfo.phase, 0.0);
-  EXPECT_EQ(lfo.quadraturePhase, 128.0);
-  EXPECT_DOUBLE_EQ(lfo.increment, 512 * 2.0 / 44100);
-  lfo.reset();
-  EXPECT_DOUBLE_EQ(lfo.increment, 512 * 2.0 / 48000);
+TEST(ModulationLfo, InvertArgumentIsNotRead)
+{
+    CModulationLfo lfo(1024, 44100, 1.0, true, 0, 0, 1);
+    EXPECT_FALSE(lfo.invert);
+    EXPECT_EQ(step(lfo).main, 0.5);
+}
+
+TEST(ModulationLfo, BandLimitedTablesNormalisedByTheirMaxima)
+{
+    CModulationLfo lfo(1024, 44100, 1.0, false, 0, 1, 0);
+    const struct
+    {
+        const std::vector<double>* table;
+        double (*raw)(double);
+        int peakIndex;
+        double rawPeak;
+    } rows[] = {
+        {&lfo.bandLimitedSawTable, rawSaw, 439, 1.62218},
+        {&lfo.bandLimitedTriangleTable, rawTriangle, 256, 1.17152},
+        {&lfo.bandLimitedSquareTable, rawSquare, 64, 0.93009},
+    };
+    for (const auto& row : rows)
+    {
+        const auto& t = *row.table;
+        const auto peak = std::max_element(t.begin(), t.end());
+        EXPECT_EQ(peak - t.begin(), row.peakIndex);
+        EXPECT_EQ(*peak, 1.0);
+        const double rawPeak = row.raw(2.0 * kPi * row.peakIndex / 1024);
+        EXPECT_NEAR(rawPeak, row.rawPeak, 5e-6);
+        for (int i : {0, 100, 300, 700, 1000})
+            EXPECT_NEAR(t[i], row.raw(2.0 * kPi * i / 1024) / rawPeak, 1e-15) << i;
+    }
+}
+
+TEST(ModulationLfo, SineAndQuadratureTrackCosine)
+{
+    const double rate = 100.0; // period 441 samples at 44100
+    CModulationLfo lfo(1024, 44100, rate, false, 0, 0, 0);
+    for (int n = 0; n < 2000; ++n)
+    {
+        const Step s = step(lfo);
+        const double w = 2.0 * kPi * rate * n / 44100.0;
+        ASSERT_NEAR(s.main, std::sin(w), 5e-6) << n;
+        ASSERT_NEAR(s.quadrature, std::cos(w), 5e-6) << n;
+    }
+}
+
+TEST(ModulationLfo, NegativeRateRunsBackwardsInsideTable)
+{
+    CModulationLfo lfo(1024, 44100, -100.0, false, 0, 0, 0);
+    for (int n = 0; n < 2000; ++n)
+    {
+        const Step s = step(lfo);
+        ASSERT_NEAR(s.main, -std::sin(2.0 * kPi * 100.0 * n / 44100.0), 5e-6) << n;
+        ASSERT_GE(lfo.phase, 0.0);
+        ASSERT_LT(lfo.phase, 1024.0);
+    }
+    for (double rate : {-1e-12, -90000.0, 1e12, std::nan("")})
+    {
+        lfo.rateHz = rate;
+        lfo.updateIncrement();
+        for (int n = 0; n < 100; ++n)
+        {
+            const Step s = step(lfo);
+            ASSERT_TRUE(lfo.phase >= 0.0 && lfo.phase < 1024.0) << rate;
+            ASSERT_TRUE(lfo.quadraturePhase >= 0.0 && lfo.quadraturePhase < 1024.0) << rate;
+            ASSERT_LE(std::abs(s.main), 1.0);
+        }
+    }
+}
+
+TEST(ModulationLfo, ResetRestartAndSampleRate)
+{
+    CModulationLfo lfo(512, 44100, 2.0, false, 2, 0, 1);
+    EXPECT_EQ(lfo.quadraturePhase, 128.0);
+    EXPECT_DOUBLE_EQ(lfo.increment, 512 * 2.0 / 44100);
+    for (int n = 0; n < 1000; ++n)
+        step(lfo);
+    lfo.setSampleRate(48000);
+    EXPECT_DOUBLE_EQ(lfo.increment, 512 * 2.0 / 44100); // stored only
+    lfo.restart();
+    EXPECT_EQ(lfo.phase, 0.0);
+    EXPECT_EQ(lfo.quadraturePhase, 128.0);
+    EXPECT_DOUBLE_EQ(lfo.increment, 512 * 2.0 / 44100);
+    lfo.reset();
+    EXPECT_DOUBLE_EQ(lfo.increment, 512 * 2.0 / 48000);
 }

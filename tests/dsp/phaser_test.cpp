@@ -6,138 +6,163 @@
 #include <complex>
 #include <limits>
 
-namespace {
+namespace
+{
 
 constexpr double kPi = 3.141592653589793;
 
-double allPassCoefficient(double f, int sampleRate) {
-  const double t = std::tan(f * kPi / sampleRate);
-  return (t - 1.0) / (t + 1.0);
+double allPassCoefficient(double f, int sampleRate)
+{
+    const double t = std::tan(f * kPi / sampleRate);
+    return (t - 1.0) / (t + 1.0);
 }
 
 // Phase of (c + z^-1) / (1 + c z^-1) at frequency f.
-double stagePhase(const BiQuad& stage, double f, int sampleRate) {
-  const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * f / sampleRate);
-  return std::arg((stage.b0 + stage.b1 * z1) / (1.0 + stage.a1 * z1));
+double stagePhase(const BiQuad& stage, double f, int sampleRate)
+{
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * f / sampleRate);
+    return std::arg((stage.b0 + stage.b1 * z1) / (1.0 + stage.a1 * z1));
 }
 
-}  // namespace
+} // namespace
 
-TEST(Phaser, DepthZeroHoldsStagesAtTheirMinimum) {
-  const double minimaHz[] = {16, 33, 48, 98, 160, 220};
-  CPhaser phaser(44100, 1024);
-  phaser.setDepth(0.0);
-  phaser.process(0.0);
-  for (int k = 0; k < CPhaser::kStageCount; ++k) {
-    const BiQuad& stage = phaser.getStage(k);
-    EXPECT_EQ(stage.b0, allPassCoefficient(minimaHz[k], 44100)) << k;
-    EXPECT_EQ(stage.a1, stage.b0);
-    EXPECT_EQ(stage.b1, 1.0);
-    EXPECT_NEAR(stagePhase(stage, minimaHz[k], 44100), -kPi / 2, 1e-12) << k;
-  }
-}
-
-TEST(Phaser, DepthZeroIgnoresTheLfo) {
-  CPhaser slow(44100, 1024), fast(44100, 1024);
-  slow.prepare(0.1, 0.0, 0, 1, 0.5, 1.0, 1.0, 1.0, 0.8);
-  fast.prepare(5.0, 0.0, 2, 1, 0.5, 1.0, 1.0, 1.0, 0.8);
-  for (int n = 0; n < 5000; ++n) {
-    const double x = std::sin(0.01 * n);
-    ASSERT_EQ(slow.process(x), fast.process(x)) << n;
-  }
-}
-
-TEST(Phaser, WetMixHalvedOutsideWideMode) {
-  const struct {
-    int wide;
-    double dry, wet;
-  } rows[] = {{0, 0.75, 0.25}, {1, 0.5, 0.5}};
-  for (const auto& row : rows) {
+TEST(Phaser, DepthZeroHoldsStagesAtTheirMinimum)
+{
+    const double minimaHz[] = {16, 33, 48, 98, 160, 220};
     CPhaser phaser(44100, 1024);
-    phaser.prepare(0.5, 0.0, 2, row.wide, 0.0, 1.0, 1.0, 1.0, 0.5);
-    const double out = phaser.process(1.0);
-    double phased = 1.0;
+    phaser.setDepth(0.0);
+    phaser.process(0.0);
     for (int k = 0; k < CPhaser::kStageCount; ++k)
-      phased *= phaser.getStage(k).b0;  // first impulse sample of each stage is b0
-    EXPECT_DOUBLE_EQ(out, row.dry + row.wet * phased) << row.wide;
-  }
-}
-
-TEST(Phaser, FrequencyRanges) {
-  CPhaser phaser(44100, 1024);
-  const double defaults[][2] = {{16, 1600}, {33, 3300},   {48, 4800},
-                                {98, 9800}, {160, 16000}, {220, 22000}};
-  for (int k = 0; k < CPhaser::kStageCount; ++k) {
-    EXPECT_EQ(phaser.getStageMinHz(k), defaults[k][0]);
-    EXPECT_EQ(phaser.getStageMaxHz(k), defaults[k][1]);
-  }
-  phaser.updateFrequencyRange(2.0, 0.5, 1.0);
-  EXPECT_EQ(phaser.getStageMinHz(0), 32.0);
-  EXPECT_EQ(phaser.getStageMaxHz(0), 800.0);
-  EXPECT_EQ(phaser.getStageMinHz(5), 440.0);
-  EXPECT_EQ(phaser.getStageMaxHz(5), 11000.0);
-  phaser.setFrequencyRange(1.0, 1.0, 2.0);
-  EXPECT_DOUBLE_EQ(phaser.getStageMinHz(1), 16 * 2.0625 * 2.0625);
-  EXPECT_DOUBLE_EQ(phaser.getStageMaxHz(1), 1600 * 2.0625 * 2.0625);
-  EXPECT_NEAR(phaser.getStageMinHz(1), 68.06, 0.01);
-  phaser.setSpread(0.0);
-  for (int k = 0; k < CPhaser::kStageCount; ++k) EXPECT_EQ(phaser.getStageMinHz(k), 16.0);
-}
-
-TEST(Phaser, SweepFollowsDepthTimesLfoSquared) {
-  CPhaser phaser(44100, 1024);
-  EXPECT_EQ(CPhaser::sweepFrequency(0.5, 16, 1600), 0.25 * 1584 + 16);
-  phaser.sweep(1.0);
-  EXPECT_EQ(phaser.getStage(5).b0, allPassCoefficient(22000, 44100));
-}
-
-TEST(Phaser, ConstantInputPassesUnchanged) {
-  CPhaser phaser(44100, 1024);
-  phaser.prepare(0.5, 1.0, 2, 0, 0.0, 1.0, 1.0, 1.0, 0.5);
-  double out = 0.0;
-  for (int n = 0; n < 44100; ++n) out = phaser.process(1.0);
-  EXPECT_NEAR(out, 1.0, 1e-9);
-}
-
-TEST(Phaser, DesignedAtTheHostRate) {
-  CPhaser phaser(44100, 1024);
-  phaser.prepare(96000, 0.5, 0.0, 2, 0, 0.0, 1.0, 1.0, 1.0, 0.5);
-  EXPECT_EQ(phaser.getSampleRate(), 96000);
-  EXPECT_DOUBLE_EQ(phaser.getLfo().increment, 1024 * 0.5 / 96000);
-  phaser.process(0.0);
-  EXPECT_EQ(phaser.getStage(0).b0, allPassCoefficient(16, 96000));
-  EXPECT_NEAR(stagePhase(phaser.getStage(5), 220, 96000), -kPi / 2, 1e-12);
-}
-
-TEST(Phaser, BreakFrequenciesHeldBelowNyquist) {
-  CPhaser phaser(32000, 1024);  // 22000 Hz is past Nyquist here
-  phaser.prepare(0.5, 1.0, 0, 1, 0.0, 1.0, 1.0, 1.0, 1.0);
-  for (double v : {0.7, 1.0, 3.0}) {
-    phaser.sweep(v);
-    for (int k = 0; k < CPhaser::kStageCount; ++k) {
-      const double c = phaser.getStage(k).b0;
-      ASSERT_GT(c, -1.0) << v;
-      ASSERT_LT(c, 1.0) << v;
+    {
+        const BiQuad& stage = phaser.getStage(k);
+        EXPECT_EQ(stage.b0, allPassCoefficient(minimaHz[k], 44100)) << k;
+        EXPECT_EQ(stage.a1, stage.b0);
+        EXPECT_EQ(stage.b1, 1.0);
+        EXPECT_NEAR(stagePhase(stage, minimaHz[k], 44100), -kPi / 2, 1e-12) << k;
     }
-  }
-  for (int n = 0; n < 20000; ++n) ASSERT_TRUE(std::isfinite(phaser.process(std::sin(0.3 * n))));
 }
 
-TEST(Phaser, NonFiniteInputAndRunawayFeedbackDoNotStick) {
-  CPhaser phaser(44100, 1024);
-  phaser.prepare(0.5, 1.0, 2, 0, 0.9, 1.0, 1.0, 1.0, 0.5);
-  for (int n = 0; n < 2000; ++n) {
-    const double x = n == 500 ? std::numeric_limits<double>::infinity() : std::sin(0.05 * n);
-    ASSERT_TRUE(std::isfinite(phaser.process(x))) << n;
-  }
-  EXPECT_NE(phaser.getOutput(), 0.0);
-
-  phaser.setFeedback(1.5);  // unstable loop: must stay finite
-  for (int n = 0; n < 200000; ++n)
-    ASSERT_TRUE(std::isfinite(phaser.process(n == 0 ? 1.0 : 0.0))) << n;
+TEST(Phaser, DepthZeroIgnoresTheLfo)
+{
+    CPhaser slow(44100, 1024), fast(44100, 1024);
+    slow.prepare(0.1, 0.0, 0, 1, 0.5, 1.0, 1.0, 1.0, 0.8);
+    fast.prepare(5.0, 0.0, 2, 1, 0.5, 1.0, 1.0, 1.0, 0.8);
+    for (int n = 0; n < 5000; ++n)
+    {
+        const double x = std::sin(0.01 * n);
+        ASSERT_EQ(slow.process(x), fast.process(x)) << n;
+    }
 }
 
-TEST(Phaser, SubnormalInputComesOutAsZero) {
-  CPhaser phaser(44100, 1024);
-  for (int n = 0; n < 100; ++n) ASSERT_EQ(phaser.process(n % 2 ? 4e-320 : -4e-320), 0.0) << n;
+TEST(Phaser, WetMixHalvedOutsideWideMode)
+{
+    const struct
+    {
+        int wide;
+        double dry, wet;
+    } rows[] = {{0, 0.75, 0.25}, {1, 0.5, 0.5}};
+    for (const auto& row : rows)
+    {
+        CPhaser phaser(44100, 1024);
+        phaser.prepare(0.5, 0.0, 2, row.wide, 0.0, 1.0, 1.0, 1.0, 0.5);
+        const double out = phaser.process(1.0);
+        double phased = 1.0;
+        for (int k = 0; k < CPhaser::kStageCount; ++k)
+            phased *= phaser.getStage(k).b0; // first impulse sample of each stage is b0
+        EXPECT_DOUBLE_EQ(out, row.dry + row.wet * phased) << row.wide;
+    }
+}
+
+TEST(Phaser, FrequencyRanges)
+{
+    CPhaser phaser(44100, 1024);
+    const double defaults[][2] = {{16, 1600}, {33, 3300},   {48, 4800},
+                                  {98, 9800}, {160, 16000}, {220, 22000}};
+    for (int k = 0; k < CPhaser::kStageCount; ++k)
+    {
+        EXPECT_EQ(phaser.getStageMinHz(k), defaults[k][0]);
+        EXPECT_EQ(phaser.getStageMaxHz(k), defaults[k][1]);
+    }
+    phaser.updateFrequencyRange(2.0, 0.5, 1.0);
+    EXPECT_EQ(phaser.getStageMinHz(0), 32.0);
+    EXPECT_EQ(phaser.getStageMaxHz(0), 800.0);
+    EXPECT_EQ(phaser.getStageMinHz(5), 440.0);
+    EXPECT_EQ(phaser.getStageMaxHz(5), 11000.0);
+    phaser.setFrequencyRange(1.0, 1.0, 2.0);
+    EXPECT_DOUBLE_EQ(phaser.getStageMinHz(1), 16 * 2.0625 * 2.0625);
+    EXPECT_DOUBLE_EQ(phaser.getStageMaxHz(1), 1600 * 2.0625 * 2.0625);
+    EXPECT_NEAR(phaser.getStageMinHz(1), 68.06, 0.01);
+    phaser.setSpread(0.0);
+    for (int k = 0; k < CPhaser::kStageCount; ++k)
+        EXPECT_EQ(phaser.getStageMinHz(k), 16.0);
+}
+
+TEST(Phaser, SweepFollowsDepthTimesLfoSquared)
+{
+    CPhaser phaser(44100, 1024);
+    EXPECT_EQ(CPhaser::sweepFrequency(0.5, 16, 1600), 0.25 * 1584 + 16);
+    phaser.sweep(1.0);
+    EXPECT_EQ(phaser.getStage(5).b0, allPassCoefficient(22000, 44100));
+}
+
+TEST(Phaser, ConstantInputPassesUnchanged)
+{
+    CPhaser phaser(44100, 1024);
+    phaser.prepare(0.5, 1.0, 2, 0, 0.0, 1.0, 1.0, 1.0, 0.5);
+    double out = 0.0;
+    for (int n = 0; n < 44100; ++n)
+        out = phaser.process(1.0);
+    EXPECT_NEAR(out, 1.0, 1e-9);
+}
+
+TEST(Phaser, DesignedAtTheHostRate)
+{
+    CPhaser phaser(44100, 1024);
+    phaser.prepare(96000, 0.5, 0.0, 2, 0, 0.0, 1.0, 1.0, 1.0, 0.5);
+    EXPECT_EQ(phaser.getSampleRate(), 96000);
+    EXPECT_DOUBLE_EQ(phaser.getLfo().increment, 1024 * 0.5 / 96000);
+    phaser.process(0.0);
+    EXPECT_EQ(phaser.getStage(0).b0, allPassCoefficient(16, 96000));
+    EXPECT_NEAR(stagePhase(phaser.getStage(5), 220, 96000), -kPi / 2, 1e-12);
+}
+
+TEST(Phaser, BreakFrequenciesHeldBelowNyquist)
+{
+    CPhaser phaser(32000, 1024); // 22000 Hz is past Nyquist here
+    phaser.prepare(0.5, 1.0, 0, 1, 0.0, 1.0, 1.0, 1.0, 1.0);
+    for (double v : {0.7, 1.0, 3.0})
+    {
+        phaser.sweep(v);
+        for (int k = 0; k < CPhaser::kStageCount; ++k)
+        {
+            const double c = phaser.getStage(k).b0;
+            ASSERT_GT(c, -1.0) << v;
+            ASSERT_LT(c, 1.0) << v;
+        }
+    }
+    for (int n = 0; n < 20000; ++n)
+        ASSERT_TRUE(std::isfinite(phaser.process(std::sin(0.3 * n))));
+}
+
+TEST(Phaser, NonFiniteInputAndRunawayFeedbackDoNotStick)
+{
+    CPhaser phaser(44100, 1024);
+    phaser.prepare(0.5, 1.0, 2, 0, 0.9, 1.0, 1.0, 1.0, 0.5);
+    for (int n = 0; n < 2000; ++n)
+    {
+        const double x = n == 500 ? std::numeric_limits<double>::infinity() : std::sin(0.05 * n);
+        ASSERT_TRUE(std::isfinite(phaser.process(x))) << n;
+    }
+    EXPECT_NE(phaser.getOutput(), 0.0);
+
+    phaser.setFeedback(1.5); // unstable loop: must stay finite
+    for (int n = 0; n < 200000; ++n)
+        ASSERT_TRUE(std::isfinite(phaser.process(n == 0 ? 1.0 : 0.0))) << n;
+}
+
+TEST(Phaser, SubnormalInputComesOutAsZero)
+{
+    CPhaser phaser(44100, 1024);
+    for (int n = 0; n < 100; ++n)
+        ASSERT_EQ(phaser.process(n % 2 ? 4e-320 : -4e-320), 0.0) << n;
 }

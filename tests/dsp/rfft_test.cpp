@@ -12,153 +12,181 @@
 
 using Complex = std::complex<double>;
 
-namespace {
-constexpr double kTolerance = 1e-10;  // relative to the spectrum's peak
+namespace
+{
+constexpr double kTolerance = 1e-10; // relative to the spectrum's peak
 
-std::vector<double> randomSignal(int n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  std::vector<double> x(static_cast<size_t>(n));
-  for (double& v : x) v = u(rng);
-  return x;
+std::vector<double> randomSignal(int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<double> x(static_cast<size_t>(n));
+    for (double& v : x)
+        v = u(rng);
+    return x;
 }
-}  // namespace
+} // namespace
 
-TEST(RealFft, ForwardMatchesDirectDftAndInverseRoundTrips) {
-  for (int n = 4; n <= 2048; n *= 2) {
-    SCOPED_TRACE(n);
-    const std::vector<double> x = randomSignal(n, unsigned(n));
-    ARFFT forward(n);
-    BRFFT inverse(n);
-    forward.forwardReal(x.data());
+TEST(RealFft, ForwardMatchesDirectDftAndInverseRoundTrips)
+{
+    for (int n = 4; n <= 2048; n *= 2)
+    {
+        SCOPED_TRACE(n);
+        const std::vector<double> x = randomSignal(n, unsigned(n));
+        ARFFT forward(n);
+        BRFFT inverse(n);
+        forward.forwardReal(x.data());
 
-    const std::vector<Complex> expected = naiveDft(std::vector<Complex>(x.begin(), x.end()), -1);
-    EXPECT_LT(relativeError(forward.forwardOutput, expected.data(), n), kTolerance);
-    EXPECT_EQ(forward.forwardOutput[0].imag(), 0.0);
-    EXPECT_EQ(forward.forwardOutput[n / 2].imag(), 0.0);
+        const std::vector<Complex> expected =
+            naiveDft(std::vector<Complex>(x.begin(), x.end()), -1);
+        EXPECT_LT(relativeError(forward.forwardOutput, expected.data(), n), kTolerance);
+        EXPECT_EQ(forward.forwardOutput[0].imag(), 0.0);
+        EXPECT_EQ(forward.forwardOutput[n / 2].imag(), 0.0);
 
-    std::vector<Complex> spectrum(forward.forwardOutput, forward.forwardOutput + n);
-    inverse.inverseReal(spectrum.data());
-    double err = 0;
-    for (int i = 0; i < n; ++i) {
-      err = std::max(err, std::abs(inverse.inverseOutput[i].real() / n - x[i]));
-      EXPECT_EQ(inverse.inverseOutput[i].imag(), 0.0);
+        std::vector<Complex> spectrum(forward.forwardOutput, forward.forwardOutput + n);
+        inverse.inverseReal(spectrum.data());
+        double err = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            err = std::max(err, std::abs(inverse.inverseOutput[i].real() / n - x[i]));
+            EXPECT_EQ(inverse.inverseOutput[i].imag(), 0.0);
+        }
+        EXPECT_LT(err, kTolerance);
     }
-    EXPECT_LT(err, kTolerance);
-  }
 }
 
-TEST(RealFft, InnerComplexTransformsMatchDirectDft) {
-  for (int n = 4; n <= 2048; n *= 2) {
-    SCOPED_TRACE(n);
-    const std::vector<double> re = randomSignal(n / 2, 1), im = randomSignal(n / 2, 2);
-    std::vector<Complex> z(size_t(n / 2));
-    for (int i = 0; i < n / 2; ++i) z[i] = {re[i], im[i]};
-    ARFFT forward(n);
-    BRFFT inverse(n);
-    forward.fft(z.data(), n / 2);
-    inverse.fft(z.data(), n / 2);
-    EXPECT_LT(relativeError(forward.forwardOutput, naiveDft(z, -1).data(), n / 2), kTolerance);
-    EXPECT_LT(relativeError(inverse.inverseOutput, naiveDft(z, +1).data(), n / 2), kTolerance);
-  }
-}
-
-TEST(RealFft, ImpulseConstantAndEvenSamples) {
-  const int n = 32;
-  ARFFT f(n);
-  std::vector<double> x(n, 0.0);
-  x[0] = 1.0;
-  f.forwardReal(x.data());
-  for (int k = 0; k < n; ++k) EXPECT_EQ(f.forwardOutput[k], Complex(1.0, 0.0)) << k;
-
-  std::fill(x.begin(), x.end(), 1.0);
-  f.forwardReal(x.data());
-  EXPECT_EQ(f.forwardOutput[0], Complex(n, 0.0));
-  for (int k = 1; k < n; ++k) EXPECT_LT(std::abs(f.forwardOutput[k]), 1e-12) << k;
-
-  for (int i = 0; i < n; ++i) x[i] = i % 2 == 0 ? 1.0 : 0.0;
-  f.forwardReal(x.data());
-  EXPECT_EQ(f.forwardOutput[0], Complex(n / 2, 0.0));
-  EXPECT_EQ(f.forwardOutput[n / 2], Complex(n / 2, 0.0));
-  for (int k = 1; k < n; ++k) {
-    if (k != n / 2) {
-      EXPECT_LT(std::abs(f.forwardOutput[k]), 1e-12) << k;
+TEST(RealFft, InnerComplexTransformsMatchDirectDft)
+{
+    for (int n = 4; n <= 2048; n *= 2)
+    {
+        SCOPED_TRACE(n);
+        const std::vector<double> re = randomSignal(n / 2, 1), im = randomSignal(n / 2, 2);
+        std::vector<Complex> z(size_t(n / 2));
+        for (int i = 0; i < n / 2; ++i)
+            z[i] = {re[i], im[i]};
+        ARFFT forward(n);
+        BRFFT inverse(n);
+        forward.fft(z.data(), n / 2);
+        inverse.fft(z.data(), n / 2);
+        EXPECT_LT(relativeError(forward.forwardOutput, naiveDft(z, -1).data(), n / 2), kTolerance);
+        EXPECT_LT(relativeError(inverse.inverseOutput, naiveDft(z, +1).data(), n / 2), kTolerance);
     }
-  }
 }
 
-TEST(RealFft, InverseReadsAndOverwritesOnlyTheLowerHalf) {
-  const int n = 64;
-  const std::vector<double> x = randomSignal(n, 7);
-  ARFFT f(n);
-  BRFFT b(n);
-  f.forwardReal(x.data());
-  std::vector<Complex> spectrum(f.forwardOutput, f.forwardOutput + n);
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (int k = n / 2 + 1; k < n; ++k) spectrum[k] = {nan, nan};
-  b.inverseReal(spectrum.data());
+TEST(RealFft, ImpulseConstantAndEvenSamples)
+{
+    const int n = 32;
+    ARFFT f(n);
+    std::vector<double> x(n, 0.0);
+    x[0] = 1.0;
+    f.forwardReal(x.data());
+    for (int k = 0; k < n; ++k)
+        EXPECT_EQ(f.forwardOutput[k], Complex(1.0, 0.0)) << k;
 
-  for (int i = 0; i < n; ++i) EXPECT_NEAR(b.inverseOutput[i].real(), n * x[i], 1e-10) << i;
-  for (int k = n / 2 + 1; k < n; ++k) EXPECT_TRUE(std::isnan(spectrum[k].real())) << k;
-  bool changed = false;
-  for (int k = 0; k <= n / 2; ++k) changed |= spectrum[k] != f.forwardOutput[k];
-  EXPECT_TRUE(changed);
+    std::fill(x.begin(), x.end(), 1.0);
+    f.forwardReal(x.data());
+    EXPECT_EQ(f.forwardOutput[0], Complex(n, 0.0));
+    for (int k = 1; k < n; ++k)
+        EXPECT_LT(std::abs(f.forwardOutput[k]), 1e-12) << k;
+
+    for (int i = 0; i < n; ++i)
+        x[i] = i % 2 == 0 ? 1.0 : 0.0;
+    f.forwardReal(x.data());
+    EXPECT_EQ(f.forwardOutput[0], Complex(n / 2, 0.0));
+    EXPECT_EQ(f.forwardOutput[n / 2], Complex(n / 2, 0.0));
+    for (int k = 1; k < n; ++k)
+    {
+        if (k != n / 2)
+        {
+            EXPECT_LT(std::abs(f.forwardOutput[k]), 1e-12) << k;
+        }
+    }
 }
 
-TEST(RealFft, ScaleAndMagnitude) {
-  const int n = 8;
-  ARFFT f(n);
-  BRFFT b(n);
-  std::vector<double> x{3, -1, 0, 2, 0, 0, 1, 0};
-  f.forwardReal(x.data());
-  const Complex bin1 = f.forwardOutput[1];
-  f.magnitude();
-  EXPECT_DOUBLE_EQ(f.forwardOutput[1].real(), std::abs(bin1));
-  EXPECT_EQ(f.forwardOutput[1].imag(), bin1.imag());
+TEST(RealFft, InverseReadsAndOverwritesOnlyTheLowerHalf)
+{
+    const int n = 64;
+    const std::vector<double> x = randomSignal(n, 7);
+    ARFFT f(n);
+    BRFFT b(n);
+    f.forwardReal(x.data());
+    std::vector<Complex> spectrum(f.forwardOutput, f.forwardOutput + n);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int k = n / 2 + 1; k < n; ++k)
+        spectrum[k] = {nan, nan};
+    b.inverseReal(spectrum.data());
 
-  std::vector<double> zero(n, 0.0);
-  f.forwardReal(zero.data());
-  f.magnitudeDb();
-  EXPECT_EQ(f.forwardOutput[0].real(), -std::numeric_limits<double>::infinity());
-
-  f.forwardReal(x.data());
-  b.inverseReal(f.forwardOutput);
-  b.scaleInverse();
-  for (int i = 0; i < n; ++i) EXPECT_NEAR(b.inverseOutput[i].real(), x[i], 1e-14);
-  b.scaleInverse(2.0 * n);
-  for (int i = 0; i < n; ++i) EXPECT_NEAR(b.inverseOutput[i].real(), 2 * x[i], 1e-14);
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(b.inverseOutput[i].real(), n * x[i], 1e-10) << i;
+    for (int k = n / 2 + 1; k < n; ++k)
+        EXPECT_TRUE(std::isnan(spectrum[k].real())) << k;
+    bool changed = false;
+    for (int k = 0; k <= n / 2; ++k)
+        changed |= spectrum[k] != f.forwardOutput[k];
+    EXPECT_TRUE(changed);
 }
 
-TEST(RealFft, RefusesSizesThatAreNotPowersOfTwo) {
-  for (int n : {-4, 0, 1, 2, 3, 6, 12, 100, 2047})
-    EXPECT_THROW(ARFFT{n}, std::invalid_argument) << n;
-  EXPECT_THROW(BRFFT{24}, std::invalid_argument);
-  EXPECT_NO_THROW(ARFFT{4});
+TEST(RealFft, ScaleAndMagnitude)
+{
+    const int n = 8;
+    ARFFT f(n);
+    BRFFT b(n);
+    std::vector<double> x{3, -1, 0, 2, 0, 0, 1, 0};
+    f.forwardReal(x.data());
+    const Complex bin1 = f.forwardOutput[1];
+    f.magnitude();
+    EXPECT_DOUBLE_EQ(f.forwardOutput[1].real(), std::abs(bin1));
+    EXPECT_EQ(f.forwardOutput[1].imag(), bin1.imag());
+
+    std::vector<double> zero(n, 0.0);
+    f.forwardReal(zero.data());
+    f.magnitudeDb();
+    EXPECT_EQ(f.forwardOutput[0].real(), -std::numeric_limits<double>::infinity());
+
+    f.forwardReal(x.data());
+    b.inverseReal(f.forwardOutput);
+    b.scaleInverse();
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(b.inverseOutput[i].real(), x[i], 1e-14);
+    b.scaleInverse(2.0 * n);
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(b.inverseOutput[i].real(), 2 * x[i], 1e-14);
 }
 
-TEST(RealFft, WrongCountIsIgnoredAndDeletionThroughTheBaseIsSafe) {
-  static_assert(std::has_virtual_destructor<RFFT>::value, "deleted through RFFT*");
-  std::unique_ptr<RFFT> f = std::make_unique<ARFFT>(8);
-  std::vector<Complex> big(64, Complex(1.0, 1.0));
-  f->fft(big.data(), 64);
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(f->forwardOutput[i], Complex());
+TEST(RealFft, RefusesSizesThatAreNotPowersOfTwo)
+{
+    for (int n : {-4, 0, 1, 2, 3, 6, 12, 100, 2047})
+        EXPECT_THROW(ARFFT{n}, std::invalid_argument) << n;
+    EXPECT_THROW(BRFFT{24}, std::invalid_argument);
+    EXPECT_NO_THROW(ARFFT{4});
 }
 
-TEST(RealFft, PrintListsOutputBins) {
-  ARFFT f(4);
-  BRFFT b(4);
-  const Complex bins[2] = {{0.5, -1.25}, {2.0, 0.0}};
-  f.fft(bins, 2);
-  testing::internal::CaptureStdout();
-  f.printRange(-1, 4);
-  f.printRange(0, 0);
-  f.printRange(3, 2);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+TEST(RealFft, WrongCountIsIgnoredAndDeletionThroughTheBaseIsSafe)
+{
+    static_assert(std::has_virtual_destructor<RFFT>::value, "deleted through RFFT*");
+    std::unique_ptr<RFFT> f = std::make_unique<ARFFT>(8);
+    std::vector<Complex> big(64, Complex(1.0, 1.0));
+    f->fft(big.data(), 64);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(f->forwardOutput[i], Complex());
+}
 
-  testing::internal::CaptureStdout();
-  f.printRange(0, 2);
-  b.print();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "F[0] = (2.5,-1.25)\nF[1] = (-1.5,-1.25)\n"
-            "f[0] = (0,0)\nf[1] = (0,0)\nf[2] = (0,0)\nf[3] = (0,0)\n");
+TEST(RealFft, PrintListsOutputBins)
+{
+    ARFFT f(4);
+    BRFFT b(4);
+    const Complex bins[2] = {{0.5, -1.25}, {2.0, 0.0}};
+    f.fft(bins, 2);
+    testing::internal::CaptureStdout();
+    f.printRange(-1, 4);
+    f.printRange(0, 0);
+    f.printRange(3, 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    testing::internal::CaptureStdout();
+    f.printRange(0, 2);
+    b.print();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "F[0] = (2.5,-1.25)\nF[1] = (-1.5,-1.25)\n"
+              "f[0] = (0,0)\nf[1] = (0,0)\nf[2] = (0,0)\nf[3] = (0,0)\n");
 }

@@ -14,205 +14,266 @@
 
 using Complex = std::complex<double>;
 
-namespace {
+namespace
+{
 
 // Runs the ring through positions 0..7 with inputs x_i = (i+1, -(i+1)) and filter (1, 0) at the
 // given two positions, then one more call at position; returns its result.
 template <class Ring>
-Complex afterFirstLap(int filterAt, int position, Complex input) {
-  Ring ring(8, 2);
-  for (int i = 0; i < 8; ++i)
-    ring.process(i, Complex(i + 1, -(i + 1)), i == filterAt || i == filterAt + 1 ? Complex(1, 0) : Complex());
-  ring.process(position, input, Complex());
-  return ring.accumulator;
+Complex afterFirstLap(int filterAt, int position, Complex input)
+{
+    Ring ring(8, 2);
+    for (int i = 0; i < 8; ++i)
+        ring.process(i, Complex(i + 1, -(i + 1)),
+                     i == filterAt || i == filterAt + 1 ? Complex(1, 0) : Complex());
+    ring.process(position, input, Complex());
+    return ring.accumulator;
 }
 
 // Uniformly partitioned convolution of a real signal, driven the way the equaliser drives it:
 // one bin per sample, DC and Nyquist packed into bin 0, latency 2*block - 1.
-class RealConvolver {
+class RealConvolver
+{
 public:
-  RealConvolver(const std::vector<double>& ir, int block)
-      : B(block), F(2 * block), length(int(ir.size())), ir(ir), irTransform(F), inputTransform(F),
-        outputTransform(F), ring(length, B), irBlock(F), inputBlock(F), outputBlock(F), overlap(B),
-        outputSpectrum(F) {}
+    RealConvolver(const std::vector<double>& ir, int block)
+        : B(block)
+        , F(2 * block)
+        , length(int(ir.size()))
+        , ir(ir)
+        , irTransform(F)
+        , inputTransform(F)
+        , outputTransform(F)
+        , ring(length, B)
+        , irBlock(F)
+        , inputBlock(F)
+        , outputBlock(F)
+        , overlap(B)
+        , outputSpectrum(F)
+    {
+    }
 
-  double process(double x) {
-    const int n = position;
-    inputBlock[n] = x;
-    irBlock[n] = ir[irPosition + n];
-    if (n == 0) {
-      irTransform.forwardOutput[0].imag(irTransform.forwardOutput[F / 2].real());
-      inputTransform.forwardOutput[0].imag(inputTransform.forwardOutput[F / 2].real());
+    double process(double x)
+    {
+        const int n = position;
+        inputBlock[n] = x;
+        irBlock[n] = ir[irPosition + n];
+        if (n == 0)
+        {
+            irTransform.forwardOutput[0].imag(irTransform.forwardOutput[F / 2].real());
+            inputTransform.forwardOutput[0].imag(inputTransform.forwardOutput[F / 2].real());
+        }
+        ring.process(irPosition + n, inputTransform.forwardOutput[n], irTransform.forwardOutput[n]);
+        const Complex acc = ring.accumulator;
+        if (n == 0)
+        {
+            outputSpectrum[0] = acc.real();
+            outputSpectrum[F / 2] = acc.imag();
+        }
+        else
+        {
+            outputSpectrum[n] = acc;
+            outputSpectrum[F - n] = std::conj(acc);
+        }
+        if (++position == B)
+        {
+            irTransform.forwardReal(irBlock.data());
+            inputTransform.forwardReal(inputBlock.data());
+            for (int i = 0; i < B; ++i)
+                overlap[i] = outputBlock[B + i];
+            outputTransform.inverseReal(outputSpectrum.data());
+            outputTransform.scaleInverse();
+            for (int i = 0; i < F; ++i)
+                outputBlock[i] = outputTransform.inverseOutput[i].real();
+            for (int i = 0; i < B; ++i)
+                outputBlock[i] += overlap[i];
+            std::fill(outputSpectrum.begin(), outputSpectrum.end(), Complex());
+            std::fill(inputBlock.begin(), inputBlock.begin() + B, 0.0);
+            position = 0;
+            irPosition = (irPosition + B) % length;
+        }
+        return outputBlock[position];
     }
-    ring.process(irPosition + n, inputTransform.forwardOutput[n], irTransform.forwardOutput[n]);
-    const Complex acc = ring.accumulator;
-    if (n == 0) {
-      outputSpectrum[0] = acc.real();
-      outputSpectrum[F / 2] = acc.imag();
-    } else {
-      outputSpectrum[n] = acc;
-      outputSpectrum[F - n] = std::conj(acc);
-    }
-    if (++position == B) {
-      irTransform.forwardReal(irBlock.data());
-      inputTransform.forwardReal(inputBlock.data());
-      for (int i = 0; i < B; ++i) overlap[i] = outputBlock[B + i];
-      outputTransform.inverseReal(outputSpectrum.data());
-      outputTransform.scaleInverse();
-      for (int i = 0; i < F; ++i) outputBlock[i] = outputTransform.inverseOutput[i].real();
-      for (int i = 0; i < B; ++i) outputBlock[i] += overlap[i];
-      std::fill(outputSpectrum.begin(), outputSpectrum.end(), Complex());
-      std::fill(inputBlock.begin(), inputBlock.begin() + B, 0.0);
-      position = 0;
-      irPosition = (irPosition + B) % length;
-    }
-    return outputBlock[position];
-  }
 
 private:
-  const int B, F, length;
-  std::vector<double> ir;
-  ARFFT irTransform, inputTransform;
-  BRFFT outputTransform;
-  CSpectrumRing ring;
-  std::vector<double> irBlock, inputBlock, outputBlock, overlap;
-  std::vector<Complex> outputSpectrum;
-  int position = 0, irPosition = 0;
+    const int B, F, length;
+    std::vector<double> ir;
+    ARFFT irTransform, inputTransform;
+    BRFFT outputTransform;
+    CSpectrumRing ring;
+    std::vector<double> irBlock, inputBlock, outputBlock, overlap;
+    std::vector<Complex> outputSpectrum;
+    int position = 0, irPosition = 0;
 };
 
 // The stereo form: complex transforms, two bins per sample through a lower and an upper ring.
-class StereoConvolver {
+class StereoConvolver
+{
 public:
-  StereoConvolver(const std::vector<double>& ir, int block)
-      : B(block), F(2 * block), length(int(ir.size())), ir(ir), irTransform(F), inputTransform(F),
-        outputTransform(F), lowerRing(length, B), upperRing(length, B), irBlock(F), inputBlock(F),
-        outputBlock(F), overlap(B), productBlock(F) {}
-
-  Complex process(Complex x) {
-    const int k = position;
-    inputBlock[k] = x;
-    irBlock[k] = ir[irPosition + k];
-    lowerRing.process(irPosition + k, inputTransform.forwardOutput[k], irTransform.forwardOutput[k]);
-    productBlock[k] = lowerRing.accumulator;
-    const int u = F - 1 - k;
-    upperRing.process(irPosition + k, inputTransform.forwardOutput[u], irTransform.forwardOutput[u]);
-    productBlock[u] = upperRing.accumulator;
-    if (++position == B) {
-      irTransform.transform(irBlock.data());
-      inputTransform.transform(inputBlock.data());
-      for (int i = 0; i < B; ++i) overlap[i] = outputBlock[B + i];
-      outputTransform.transform(productBlock.data());
-      outputTransform.scaleInverse();
-      for (int i = 0; i < F; ++i) outputBlock[i] = outputTransform.inverseOutput[i];
-      for (int i = 0; i < B; ++i) outputBlock[i] += overlap[i];
-      std::fill(productBlock.begin(), productBlock.end(), Complex());
-      std::fill(inputBlock.begin(), inputBlock.begin() + B, Complex());
-      position = 0;
-      irPosition = (irPosition + B) % length;
+    StereoConvolver(const std::vector<double>& ir, int block)
+        : B(block)
+        , F(2 * block)
+        , length(int(ir.size()))
+        , ir(ir)
+        , irTransform(F)
+        , inputTransform(F)
+        , outputTransform(F)
+        , lowerRing(length, B)
+        , upperRing(length, B)
+        , irBlock(F)
+        , inputBlock(F)
+        , outputBlock(F)
+        , overlap(B)
+        , productBlock(F)
+    {
     }
-    return outputBlock[position];
-  }
+
+    Complex process(Complex x)
+    {
+        const int k = position;
+        inputBlock[k] = x;
+        irBlock[k] = ir[irPosition + k];
+        lowerRing.process(irPosition + k, inputTransform.forwardOutput[k],
+                          irTransform.forwardOutput[k]);
+        productBlock[k] = lowerRing.accumulator;
+        const int u = F - 1 - k;
+        upperRing.process(irPosition + k, inputTransform.forwardOutput[u],
+                          irTransform.forwardOutput[u]);
+        productBlock[u] = upperRing.accumulator;
+        if (++position == B)
+        {
+            irTransform.transform(irBlock.data());
+            inputTransform.transform(inputBlock.data());
+            for (int i = 0; i < B; ++i)
+                overlap[i] = outputBlock[B + i];
+            outputTransform.transform(productBlock.data());
+            outputTransform.scaleInverse();
+            for (int i = 0; i < F; ++i)
+                outputBlock[i] = outputTransform.inverseOutput[i];
+            for (int i = 0; i < B; ++i)
+                outputBlock[i] += overlap[i];
+            std::fill(productBlock.begin(), productBlock.end(), Complex());
+            std::fill(inputBlock.begin(), inputBlock.begin() + B, Complex());
+            position = 0;
+            irPosition = (irPosition + B) % length;
+        }
+        return outputBlock[position];
+    }
 
 private:
-  const int B, F, length;
-  std::vector<double> ir;
-  AFFT irTransform, inputTransform;
-  BFFT outputTransform;
-  CSpectrumRingComplex lowerRing, upperRing;
-  std::vector<Complex> irBlock, inputBlock, outputBlock, overlap, productBlock;
-  int position = 0, irPosition = 0;
+    const int B, F, length;
+    std::vector<double> ir;
+    AFFT irTransform, inputTransform;
+    BFFT outputTransform;
+    CSpectrumRingComplex lowerRing, upperRing;
+    std::vector<Complex> irBlock, inputBlock, outputBlock, overlap, productBlock;
+    int position = 0, irPosition = 0;
 };
 
-struct RingCase {
-  int length;
-  int block;
+struct RingCase
+{
+    int length;
+    int block;
 };
 
-}  // namespace
+} // namespace
 
-TEST(SpectrumRing, PairsFilterSlotOneWithTheCurrentInput) {
-  const Complex x8(8, 0.5), x9(9, -0.25);
-  EXPECT_EQ(afterFirstLap<CSpectrumRingComplex>(2, 8, x8), x8);
-  EXPECT_EQ(afterFirstLap<CSpectrumRingComplex>(2, 9, x9), x9);
-  // Filter in slot 2 pairs with the input one partition back: x6 = (7, -7).
-  EXPECT_EQ(afterFirstLap<CSpectrumRingComplex>(4, 8, x8), Complex(7, -7));
-  EXPECT_EQ(afterFirstLap<CSpectrumRing>(4, 9, x9), Complex(8, -8));
+TEST(SpectrumRing, PairsFilterSlotOneWithTheCurrentInput)
+{
+    const Complex x8(8, 0.5), x9(9, -0.25);
+    EXPECT_EQ(afterFirstLap<CSpectrumRingComplex>(2, 8, x8), x8);
+    EXPECT_EQ(afterFirstLap<CSpectrumRingComplex>(2, 9, x9), x9);
+    // Filter in slot 2 pairs with the input one partition back: x6 = (7, -7).
+    EXPECT_EQ(afterFirstLap<CSpectrumRingComplex>(4, 8, x8), Complex(7, -7));
+    EXPECT_EQ(afterFirstLap<CSpectrumRing>(4, 9, x9), Complex(8, -8));
 }
 
-TEST(SpectrumRing, BinZeroOfTheRealRingMultipliesPartByPart) {
-  struct Row {
-    int position;
-    Complex realRing, complexRing;
-  };
-  // Stride 4, P = 1: each call pairs the bins it stores.
-  for (const Row& r : {Row{0, {10, 21}, {-11, 29}}, Row{1, {-11, 29}, {-11, 29}}, Row{4, {10, 21}, {-11, 29}}}) {
-    CSpectrumRing real(4, 4);
-    CSpectrumRingComplex complex(4, 4);
-    real.process(r.position, {2, 3}, {5, 7});
-    complex.process(r.position, {2, 3}, {5, 7});
-    EXPECT_EQ(real.accumulator, r.realRing) << r.position;
-    EXPECT_EQ(complex.getOutput(), r.complexRing) << r.position;
-  }
-}
-
-TEST(SpectrumRing, PositionsWrapAndAFreshRingIsSilentOutsideSlotOne) {
-  CSpectrumRingComplex ring(8, 2);
-  ring.process(3, {1, 0}, {1, 0});  // slot 1: pairs with itself
-  EXPECT_EQ(ring.accumulator, Complex(1, 0));
-  ring.process(8 + 3, {2, 0}, {1, 0});  // same slot, one lap later
-  EXPECT_EQ(ring.accumulator, Complex(2, 0));
-  CSpectrumRingComplex fresh(8, 2);
-  fresh.process(5, {3, 4}, {5, 6});
-  EXPECT_EQ(fresh.accumulator, Complex());
-}
-
-TEST(SpectrumRing, RefusesSizesThatAreNotPowersOfTwo) {
-  EXPECT_THROW(CSpectrumRing(48, 4), std::invalid_argument);
-  EXPECT_THROW(CSpectrumRingComplex(64, 3), std::invalid_argument);
-  EXPECT_THROW(CSpectrumRing(0, 1), std::invalid_argument);
-  CSpectrumRing noPartitions(4, 8);
-  noPartitions.process(1, {1, 1}, {1, 1});
-  EXPECT_EQ(noPartitions.accumulator, Complex());
-}
-
-TEST(SpectrumRing, RealConvolutionEqualsDirectFir) {
-  for (const RingCase c : {RingCase{2048, 64}, RingCase{1024, 32}, RingCase{256, 16}}) {
-    SCOPED_TRACE(c.length);
-    const std::vector<double> ir = filter_test::noise(size_t(c.length), 1.0, 11);
-    const std::vector<double> left = filter_test::noise(size_t(3 * c.length), 1.0, 12);
-    const std::vector<double> right = filter_test::noise(size_t(3 * c.length), 1.0, 13);
-    RealConvolver convolveLeft(ir, c.block), convolveRight(ir, c.block);
-    const int latency = 2 * c.block - 1;
-    double worst = 0;
-    for (int t = 0; t < int(left.size()); ++t) {
-      const double yl = convolveLeft.process(left[t]), yr = convolveRight.process(right[t]);
-      double el = 0, er = 0;
-      for (int d = 0; d < c.length && d <= t - latency; ++d) {
-        el += ir[d] * left[t - latency - d];
-        er += ir[d] * right[t - latency - d];
-      }
-      worst = std::max({worst, std::abs(yl - el), std::abs(yr - er)});
+TEST(SpectrumRing, BinZeroOfTheRealRingMultipliesPartByPart)
+{
+    struct Row
+    {
+        int position;
+        Complex realRing, complexRing;
+    };
+    // Stride 4, P = 1: each call pairs the bins it stores.
+    for (const Row& r :
+         {Row{0, {10, 21}, {-11, 29}}, Row{1, {-11, 29}, {-11, 29}}, Row{4, {10, 21}, {-11, 29}}})
+    {
+        CSpectrumRing real(4, 4);
+        CSpectrumRingComplex complex(4, 4);
+        real.process(r.position, {2, 3}, {5, 7});
+        complex.process(r.position, {2, 3}, {5, 7});
+        EXPECT_EQ(real.accumulator, r.realRing) << r.position;
+        EXPECT_EQ(complex.getOutput(), r.complexRing) << r.position;
     }
-    EXPECT_LT(worst, 1e-9);
-  }
 }
 
-TEST(SpectrumRing, StereoConvolutionEqualsDirectFir) {
-  for (const RingCase c : {RingCase{2048, 64}, RingCase{1024, 32}}) {
-    SCOPED_TRACE(c.length);
-    const std::vector<double> ir = filter_test::noise(size_t(c.length), 1.0, 21);
-    const std::vector<double> left = filter_test::noise(size_t(3 * c.length), 1.0, 22);
-    const std::vector<double> right = filter_test::noise(size_t(3 * c.length), 1.0, 23);
-    StereoConvolver convolver(ir, c.block);
-    const int latency = 2 * c.block - 1;
-    double worst = 0;
-    for (int t = 0; t < int(left.size()); ++t) {
-      const Complex y = convolver.process({left[t], right[t]});
-      Complex expected;
-      for (int d = 0; d < c.length && d <= t - latency; ++d)
-        expected += ir[d] * Complex(left[t - latency - d], right[t - latency - d]);
-      worst = std::max(worst, std::abs(y - expected));
+TEST(SpectrumRing, PositionsWrapAndAFreshRingIsSilentOutsideSlotOne)
+{
+    CSpectrumRingComplex ring(8, 2);
+    ring.process(3, {1, 0}, {1, 0}); // slot 1: pairs with itself
+    EXPECT_EQ(ring.accumulator, Complex(1, 0));
+    ring.process(8 + 3, {2, 0}, {1, 0}); // same slot, one lap later
+    EXPECT_EQ(ring.accumulator, Complex(2, 0));
+    CSpectrumRingComplex fresh(8, 2);
+    fresh.process(5, {3, 4}, {5, 6});
+    EXPECT_EQ(fresh.accumulator, Complex());
+}
+
+TEST(SpectrumRing, RefusesSizesThatAreNotPowersOfTwo)
+{
+    EXPECT_THROW(CSpectrumRing(48, 4), std::invalid_argument);
+    EXPECT_THROW(CSpectrumRingComplex(64, 3), std::invalid_argument);
+    EXPECT_THROW(CSpectrumRing(0, 1), std::invalid_argument);
+    CSpectrumRing noPartitions(4, 8);
+    noPartitions.process(1, {1, 1}, {1, 1});
+    EXPECT_EQ(noPartitions.accumulator, Complex());
+}
+
+TEST(SpectrumRing, RealConvolutionEqualsDirectFir)
+{
+    for (const RingCase c : {RingCase{2048, 64}, RingCase{1024, 32}, RingCase{256, 16}})
+    {
+        SCOPED_TRACE(c.length);
+        const std::vector<double> ir = filter_test::noise(size_t(c.length), 1.0, 11);
+        const std::vector<double> left = filter_test::noise(size_t(3 * c.length), 1.0, 12);
+        const std::vector<double> right = filter_test::noise(size_t(3 * c.length), 1.0, 13);
+        RealConvolver convolveLeft(ir, c.block), convolveRight(ir, c.block);
+        const int latency = 2 * c.block - 1;
+        double worst = 0;
+        for (int t = 0; t < int(left.size()); ++t)
+        {
+            const double yl = convolveLeft.process(left[t]), yr = convolveRight.process(right[t]);
+            double el = 0, er = 0;
+            for (int d = 0; d < c.length && d <= t - latency; ++d)
+            {
+                el += ir[d] * left[t - latency - d];
+                er += ir[d] * right[t - latency - d];
+            }
+            worst = std::max({worst, std::abs(yl - el), std::abs(yr - er)});
+        }
+        EXPECT_LT(worst, 1e-9);
     }
-    EXPECT_LT(worst, 1e-9);
-  }
+}
+
+TEST(SpectrumRing, StereoConvolutionEqualsDirectFir)
+{
+    for (const RingCase c : {RingCase{2048, 64}, RingCase{1024, 32}})
+    {
+        SCOPED_TRACE(c.length);
+        const std::vector<double> ir = filter_test::noise(size_t(c.length), 1.0, 21);
+        const std::vector<double> left = filter_test::noise(size_t(3 * c.length), 1.0, 22);
+        const std::vector<double> right = filter_test::noise(size_t(3 * c.length), 1.0, 23);
+        StereoConvolver convolver(ir, c.block);
+        const int latency = 2 * c.block - 1;
+        double worst = 0;
+        for (int t = 0; t < int(left.size()); ++t)
+        {
+            const Complex y = convolver.process({left[t], right[t]});
+            Complex expected;
+            for (int d = 0; d < c.length && d <= t - latency; ++d)
+                expected += ir[d] * Complex(left[t - latency - d], right[t - latency - d]);
+            worst = std::max(worst, std::abs(y - expected));
+        }
+        EXPECT_LT(worst, 1e-9);
+    }
 }

@@ -14,122 +14,149 @@
 
 using namespace TransferCurves;
 
-namespace {
+namespace
+{
 
 // Each row: the index passed to selectCurve after first selecting `from`, and the curve expected.
-struct SelectionCase {
-  int from;
-  int index;
-  int expected;
+struct SelectionCase
+{
+    int from;
+    int index;
+    int expected;
 };
 
 template <class Shaper>
-void checkSelection(const double (*curves)[kPoints], std::initializer_list<SelectionCase> cases) {
-  for (const SelectionCase& c : cases) {
+void checkSelection(const double (*curves)[kPoints], std::initializer_list<SelectionCase> cases)
+{
+    for (const SelectionCase& c : cases)
+    {
+        Shaper shaper;
+        shaper.selectCurve(c.from);
+        shaper.selectCurve(c.index);
+        EXPECT_EQ(shaper.table().data(), curves[c.expected])
+            << "from " << c.from << ", index " << c.index;
+    }
+}
+
+template <class Shaper>
+void checkConstructionAndReset(const double* curve0)
+{
     Shaper shaper;
-    shaper.selectCurve(c.from);
-    shaper.selectCurve(c.index);
-    EXPECT_EQ(shaper.table().data(), curves[c.expected]) << "from " << c.from << ", index " << c.index;
-  }
+    EXPECT_EQ(shaper.table().data(), curve0);
+    EXPECT_EQ(shaper.table().size(), Shaper::kPoints);
+    EXPECT_FALSE(shaper.table().ownsData());
+    EXPECT_EQ(shaper.getOutput(), 0.0);
+
+    shaper.selectCurve(2);
+    shaper.process(0.37);
+    EXPECT_NE(shaper.getOutput(), 0.0);
+    shaper.reset();
+    EXPECT_EQ(shaper.table().data(), curve0);
+    EXPECT_EQ(shaper.getOutput(), 0.0);
 }
 
 template <class Shaper>
-void checkConstructionAndReset(const double* curve0) {
-  Shaper shaper;
-  EXPECT_EQ(shaper.table().data(), curve0);
-  EXPECT_EQ(shaper.table().size(), Shaper::kPoints);
-  EXPECT_FALSE(shaper.table().ownsData());
-  EXPECT_EQ(shaper.getOutput(), 0.0);
-
-  shaper.selectCurve(2);
-  shaper.process(0.37);
-  EXPECT_NE(shaper.getOutput(), 0.0);
-  shaper.reset();
-  EXPECT_EQ(shaper.table().data(), curve0);
-  EXPECT_EQ(shaper.getOutput(), 0.0);
+double run(Shaper& shaper, double x)
+{
+    shaper.process(x);
+    return shaper.getOutput();
 }
 
-template <class Shaper>
-double run(Shaper& shaper, double x) {
-  shaper.process(x);
-  return shaper.getOutput();
+} // namespace
+
+TEST(TableShaper, DistClipStageSelection)
+{
+    checkSelection<CDistClipStage>(kDistClipCurves, {{3, 0, 0},
+                                                     {0, 1, 1},
+                                                     {0, 2, 2},
+                                                     {0, 3, 3},
+                                                     {3, 4, 0},
+                                                     {3, -1, 0},
+                                                     {3, INT_MIN, 0},
+                                                     {3, INT_MAX, 0}});
 }
 
-}  // namespace
-
-TEST(TableShaper, DistClipStageSelection) {
-  checkSelection<CDistClipStage>(kDistClipCurves, {{3, 0, 0}, {0, 1, 1}, {0, 2, 2}, {0, 3, 3}, {3, 4, 0},
-                                                   {3, -1, 0}, {3, INT_MIN, 0}, {3, INT_MAX, 0}});
+TEST(TableShaper, GainShaperSelection)
+{
+    // Out of range upwards selects curve 0; a negative index keeps the current curve.
+    checkSelection<CLowGainShaper>(
+        kLowGainCurves, {{1, 0, 0}, {0, 1, 1}, {1, 2, 0}, {1, 5, 0}, {1, -1, 1}, {1, INT_MIN, 1}});
+    checkSelection<CMidGainShaper>(kMidGainCurves,
+                                   {{0, 2, 2}, {2, 3, 0}, {2, -1, 2}, {1, INT_MAX, 0}});
+    checkSelection<CHighGainShaper>(kHighGainCurves,
+                                    {{0, 2, 2}, {2, 3, 0}, {2, -1, 2}, {1, INT_MAX, 0}});
+    checkSelection<CUltraGainShaper>(kUltraGainCurves,
+                                     {{0, 2, 2}, {2, 3, 0}, {2, -1, 2}, {1, INT_MAX, 0}});
 }
 
-TEST(TableShaper, GainShaperSelection) {
-  // Out of range upwards selects curve 0; a negative index keeps the current curve.
-  checkSelection<CLowGainShaper>(kLowGainCurves, {{1, 0, 0}, {0, 1, 1}, {1, 2, 0}, {1, 5, 0}, {1, -1, 1},
-                                                  {1, INT_MIN, 1}});
-  checkSelection<CMidGainShaper>(kMidGainCurves, {{0, 2, 2}, {2, 3, 0}, {2, -1, 2}, {1, INT_MAX, 0}});
-  checkSelection<CHighGainShaper>(kHighGainCurves, {{0, 2, 2}, {2, 3, 0}, {2, -1, 2}, {1, INT_MAX, 0}});
-  checkSelection<CUltraGainShaper>(kUltraGainCurves, {{0, 2, 2}, {2, 3, 0}, {2, -1, 2}, {1, INT_MAX, 0}});
-}
+TEST(TableShaper, ConstructionAndResetSelectCurveZeroWithOutputZero)
+{
+    checkConstructionAndReset<CDistClipStage>(kDistClipCurves[0]);
+    checkConstructionAndReset<CMidGainShaper>(kMidGainCurves[0]);
+    checkConstructionAndReset<CHighGainShaper>(kHighGainCurves[0]);
+    checkConstructionAndReset<CUltraGainShaper>(kUltraGainCurves[0]);
 
-TEST(TableShaper, ConstructionAndResetSelectCurveZeroWithOutputZero) {
-  checkConstructionAndReset<CDistClipStage>(kDistClipCurves[0]);
-  checkConstructionAndReset<CMidGainShaper>(kMidGainCurves[0]);
-  checkConstructionAndReset<CHighGainShaper>(kHighGainCurves[0]);
-  checkConstructionAndReset<CUltraGainShaper>(kUltraGainCurves[0]);
+    CLowGainShaper low;
+    low.selectCurve(1);
+    low.process(0.5);
+    low.reset();
+    EXPECT_EQ(low.table().data(), kLowGainCurves[0]);
+    EXPECT_EQ(low.getOutput(), 0.0);
 
-  CLowGainShaper low;
-  low.selectCurve(1);
-  low.process(0.5);
-  low.reset();
-  EXPECT_EQ(low.table().data(), kLowGainCurves[0]);
-  EXPECT_EQ(low.getOutput(), 0.0);
-
-  CPowerAmpShaper power;
-  EXPECT_EQ(power.table().data(), kPowerAmpCurve);
-  EXPECT_EQ(power.table().size(), kPowerAmpPoints);
-  power.process(0.5);
-  power.reset();
-  EXPECT_EQ(power.table().data(), kPowerAmpCurve);
-  EXPECT_EQ(power.getOutput(), 0.0);
-}
-
-TEST(TableShaper, JustBelowMinusOneInterpolatesOntoTheFirstSegmentsExtension) {
-  CDistClipStage shaper;
-  shaper.selectCurve(3);
-  const double* p = kDistClipCurves[3];
-  for (double x : {-1.001, -1.01, -1.019}) {
-    EXPECT_NEAR(run(shaper, x), (p[1] - p[0]) / 0.02 * (x + 1.0) + p[0], 1e-12) << x;
-  }
-  EXPECT_EQ(run(shaper, 1.0), -1.0);  // +1 takes the last segment's extension: exactly the end point
-}
-
-TEST(TableShaper, HugeInputsExtendTheEndSegments) {
-  // Beyond about 4.29e7 the scaled input no longer fits a 32-bit index; the branch is chosen first.
-  CMidGainShaper mid;
-  mid.selectCurve(1);
-  const double* p = kMidGainCurves[1];
-  for (double x : {4.3e7, 1e12, 1e200}) {
-    const double high = p[100] + (p[100] - p[99]) / 0.02 * (x - 1.0);
-    const double low = (p[1] - p[0]) / 0.02 * (-x + 1.0) + p[0];
-    EXPECT_DOUBLE_EQ(run(mid, x), high) << x;
-    EXPECT_DOUBLE_EQ(run(mid, -x), low) << x;
-  }
-
-  CPowerAmpShaper power;
-  const double* q = kPowerAmpCurve;
-  EXPECT_DOUBLE_EQ(run(power, 1e10), q[50] + (q[50] - q[49]) / 0.04 * (1e10 - 1.0));
-  EXPECT_DOUBLE_EQ(run(power, -1e10), (q[1] - q[0]) / 0.04 * (-1e10 + 1.0) + q[0]);
-}
-
-TEST(TableShaper, NonFiniteInputsGiveFiniteOutputs) {
-  const double inf = std::numeric_limits<double>::infinity();
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (double x : {nan, inf, -inf, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max()}) {
-    CLowGainShaper low;  // level first segment: a naive extension would give 0 * inf
     CPowerAmpShaper power;
-    EXPECT_TRUE(std::isfinite(run(low, x))) << x;
-    EXPECT_TRUE(std::isfinite(run(power, x))) << x;
-  }
-  CDistClipStage clip;
-  EXPECT_EQ(run(clip, nan), 0.0);
+    EXPECT_EQ(power.table().data(), kPowerAmpCurve);
+    EXPECT_EQ(power.table().size(), kPowerAmpPoints);
+    power.process(0.5);
+    power.reset();
+    EXPECT_EQ(power.table().data(), kPowerAmpCurve);
+    EXPECT_EQ(power.getOutput(), 0.0);
+}
+
+TEST(TableShaper, JustBelowMinusOneInterpolatesOntoTheFirstSegmentsExtension)
+{
+    CDistClipStage shaper;
+    shaper.selectCurve(3);
+    const double* p = kDistClipCurves[3];
+    for (double x : {-1.001, -1.01, -1.019})
+    {
+        EXPECT_NEAR(run(shaper, x), (p[1] - p[0]) / 0.02 * (x + 1.0) + p[0], 1e-12) << x;
+    }
+    EXPECT_EQ(run(shaper, 1.0),
+              -1.0); // +1 takes the last segment's extension: exactly the end point
+}
+
+TEST(TableShaper, HugeInputsExtendTheEndSegments)
+{
+    // Beyond about 4.29e7 the scaled input no longer fits a 32-bit index; the branch is chosen first.
+    CMidGainShaper mid;
+    mid.selectCurve(1);
+    const double* p = kMidGainCurves[1];
+    for (double x : {4.3e7, 1e12, 1e200})
+    {
+        const double high = p[100] + (p[100] - p[99]) / 0.02 * (x - 1.0);
+        const double low = (p[1] - p[0]) / 0.02 * (-x + 1.0) + p[0];
+        EXPECT_DOUBLE_EQ(run(mid, x), high) << x;
+        EXPECT_DOUBLE_EQ(run(mid, -x), low) << x;
+    }
+
+    CPowerAmpShaper power;
+    const double* q = kPowerAmpCurve;
+    EXPECT_DOUBLE_EQ(run(power, 1e10), q[50] + (q[50] - q[49]) / 0.04 * (1e10 - 1.0));
+    EXPECT_DOUBLE_EQ(run(power, -1e10), (q[1] - q[0]) / 0.04 * (-1e10 + 1.0) + q[0]);
+}
+
+TEST(TableShaper, NonFiniteInputsGiveFiniteOutputs)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double x :
+         {nan, inf, -inf, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max()})
+    {
+        CLowGainShaper low; // level first segment: a naive extension would give 0 * inf
+        CPowerAmpShaper power;
+        EXPECT_TRUE(std::isfinite(run(low, x))) << x;
+        EXPECT_TRUE(std::isfinite(run(power, x))) << x;
+    }
+    CDistClipStage clip;
+    EXPECT_EQ(run(clip, nan), 0.0);
 }

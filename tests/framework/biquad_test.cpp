@@ -8,7 +8,11 @@
 TEST(BiQuad, IsAPolymorphicBase)
 {
     static_assert(std::has_virtual_destructor_v<CBiQuad>);
-    struct Derived : CBiQuad { bool* destroyed; ~Derived() override { *destroyed = true; } };
+    struct Derived : CBiQuad
+    {
+        bool* destroyed;
+        ~Derived() override { *destroyed = true; }
+    };
     bool destroyed = false;
     {
         std::unique_ptr<CBiQuad> filter = std::make_unique<Derived>();

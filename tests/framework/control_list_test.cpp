@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 CControlRecord recordWithID(int32_t id, int32_t type = kControlTypeVariable)
 {

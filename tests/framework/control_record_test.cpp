@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 CParameterSmoother runningSmoother()
 {
@@ -171,7 +172,8 @@ TEST(ParameterSmoother, DecayToZeroSkipsSubnormals)
     s.doubleState = s.doubleLastOutput = 1.0;
     float out = 1.0f;
     double dout = 1.0;
-    for (int i = 0; i < 1200; ++i) {
+    for (int i = 0; i < 1200; ++i)
+    {
         s.process(0.0f, &out);
         s.process(0.0, &dout);
         ASSERT_TRUE(out == 0.0f || std::fpclassify(out) == FP_NORMAL);

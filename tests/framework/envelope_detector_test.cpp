@@ -18,9 +18,14 @@ TEST(EnvelopeDetector, ConstructorValues)
 
 TEST(EnvelopeDetector, Coefficients)
 {
-    struct Case { float rate, ms; bool analog; };
+    struct Case
+    {
+        float rate, ms;
+        bool analog;
+    };
     for (const Case c : {Case{44100.0f, 10.0f, false}, Case{44100.0f, 200.0f, true},
-                         Case{48000.0f, 500.0f, false}, Case{96000.0f, 1.0f, true}}) {
+                         Case{48000.0f, 500.0f, false}, Case{96000.0f, 1.0f, true}})
+    {
         CEnvelopeDetector detector;
         detector.init(c.rate, c.ms, c.ms * 2.0f, c.analog, CEnvelopeDetector::kDetectPeak, false);
         const double k = c.analog ? -1002.39343 : -4605.17019;
@@ -83,7 +88,8 @@ TEST(EnvelopeDetector, DecayNeverLeavesSubnormalsOrNaN)
     CEnvelopeDetector detector;
     detector.init(44100.0f, 1.0f, 1.0f, false, CEnvelopeDetector::kDetectPeak, false);
     detector.process(1.0f);
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < 100000; ++i)
+    {
         const float out = detector.process(0.0f);
         ASSERT_TRUE(out == 0.0f || std::fpclassify(out) == FP_NORMAL);
     }

@@ -8,7 +8,8 @@
 #include "framework/plugin.h"
 #include "framework/test_effect.h"
 
-namespace {
+namespace
+{
 
 struct Mix
 {
@@ -44,12 +45,19 @@ TEST(VectorJoystick, MixTable)
         // Unrotated (-1, -1): X = Y = 0, D' = 255 * 255 / 645 clamps to 1.
         {-1, -1, false, {0.0, 0.0, 0.0, 1.0, 0.5, 0.5 * (1.0 - 2.0 * 0.5000000016780315)}},
         // Unrotated (1, 1): X = Y = 254, B' = 254 * 254 / 645 clamps to 1.
-        {1, 1, false, {0.0, 1.0, 254 * k * 0.01, k * 0.01, 0.5, 0.5 * (1.0 + 2.0 * 0.5000000016780315)}},
+        {1,
+         1,
+         false,
+         {0.0, 1.0, 254 * k * 0.01, k * 0.01, 0.5, 0.5 * (1.0 + 2.0 * 0.5000000016780315)}},
         // Unrotated (1, 0): X 254, Y 127.
-        {1, 0, false, {0.0, 254 * 127 * k * 0.01, 128 * 254 * k * 0.01, 128 * k * 0.01,
-                       0.5 * (1.0 + 0.5000000016780315), 0.5 * (1.0 + 0.5000000016780315)}},
+        {1,
+         0,
+         false,
+         {0.0, 254 * 127 * k * 0.01, 128 * 254 * k * 0.01, 128 * k * 0.01,
+          0.5 * (1.0 + 0.5000000016780315), 0.5 * (1.0 + 0.5000000016780315)}},
     };
-    for (const MixCase& c : cases) {
+    for (const MixCase& c : cases)
+    {
         const Mix m = mixOf(c.x, c.y, c.rotated);
         SCOPED_TRACE(::testing::Message() << "x " << c.x << " y " << c.y << " rot " << c.rotated);
         EXPECT_NEAR(m.a, c.expected.a, kTolerance);
@@ -67,11 +75,15 @@ TEST(VectorJoystick, MixTable)
 
 TEST(VectorJoystick, WeightsStayInTheUnitRangeEverywhere)
 {
-    for (int i = -10; i <= 10; ++i) {
-        for (int j = -10; j <= 10; ++j) {
-            for (bool rotated : {false, true}) {
+    for (int i = -10; i <= 10; ++i)
+    {
+        for (int j = -10; j <= 10; ++j)
+        {
+            for (bool rotated : {false, true})
+            {
                 const Mix m = mixOf(i / 10.0, j / 10.0, rotated);
-                for (double w : {m.a, m.b, m.c, m.d}) {
+                for (double w : {m.a, m.b, m.c, m.d})
+                {
                     EXPECT_GE(w, 0.0);
                     EXPECT_LE(w, 1.0);
                 }
@@ -150,13 +162,15 @@ TEST(VectorJoystick, UnsmoothedPairDoesNotMixPerFrame)
     EXPECT_TRUE(effect.joystickCalls.empty());
 }
 
-namespace {
+namespace
+{
 
 // A program whose step s holds weight A = s and time timesMs[s].
 CJoystickProgram programWithTimes(const std::vector<float>& timesMs)
 {
     CJoystickProgram program;
-    for (int s = 0; s < CJoystickProgram::kStepCount; ++s) {
+    for (int s = 0; s < CJoystickProgram::kStepCount; ++s)
+    {
         program.at(CJoystickProgram::kColumnA, s) = static_cast<float>(s);
         program.at(CJoystickProgram::kColumnBD, s) = 0.5f * static_cast<float>(s);
         if (s < static_cast<int>(timesMs.size()))
@@ -169,7 +183,8 @@ CJoystickProgram programWithTimes(const std::vector<float>& timesMs)
 std::vector<int32_t> walk(CJoystickProgramPlayer& player, int advances)
 {
     std::vector<int32_t> steps{player.currentStep};
-    for (int guard = 0; guard < 100000 && static_cast<int>(steps.size()) <= advances; ++guard) {
+    for (int guard = 0; guard < 100000 && static_cast<int>(steps.size()) <= advances; ++guard)
+    {
         const bool wasPlaying = player.playing;
         player.step();
         if (!player.playing && wasPlaying)
@@ -227,7 +242,8 @@ TEST(JoystickProgramPlayer, StartLoadsTheFirstSegment)
     EXPECT_EQ(player.toValues[5], 0.5f);
 
     // Linear over the segment; it lasts segmentLength + 1 samples.
-    for (int i = 1; i <= 10; ++i) {
+    for (int i = 1; i <= 10; ++i)
+    {
         player.step();
         EXPECT_FLOAT_EQ(player.outputs[0], i / 10.0f);
         EXPECT_EQ(player.currentStep, 1);
@@ -306,7 +322,8 @@ TEST(JoystickProgramPlayer, ZeroTimeStepJumpsToItsTarget)
     player.step();
     EXPECT_EQ(player.outputs[0], 2.0f);
     EXPECT_EQ(player.outputs[5], 1.0f);
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 50; ++i)
+    {
         player.step();
         for (float v : player.outputs)
             ASSERT_TRUE(std::isfinite(v));

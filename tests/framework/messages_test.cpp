@@ -7,7 +7,8 @@
 #include "framework/plugin.h"
 #include "framework/test_effect.h"
 
-namespace {
+namespace
+{
 
 constexpr int32_t kEntries = CTestEffect::kCount + 2;
 
@@ -47,14 +48,16 @@ TEST(Messages, TablesAreBuiltFromTheList)
 {
     CTestEffect effect;
     ASSERT_EQ(effect.controlCount, static_cast<int32_t>(CTestEffect::kCount));
-    for (int32_t i = 0; i < effect.controlCount; ++i) {
+    for (int32_t i = 0; i < effect.controlCount; ++i)
+    {
         EXPECT_EQ(effect.controlTable[i], effect.controlList.getAt(i));
         EXPECT_EQ(effect.controlTable[i]->listIndex, i);
         EXPECT_EQ(effect.syncTable[i].index, i);
         EXPECT_EQ(effect.syncTable[i].controlID, effect.controlTable[i]->controlID);
         EXPECT_FALSE(effect.syncTable[i].changed);
     }
-    for (int32_t i = effect.controlCount; i < kEntries; ++i) {
+    for (int32_t i = effect.controlCount; i < kEntries; ++i)
+    {
         EXPECT_EQ(effect.controlTable[i], nullptr);
         EXPECT_EQ(effect.syncTable[i].index, 0);
         EXPECT_EQ(effect.syncTable[i].controlID, 0);
@@ -69,7 +72,7 @@ TEST(Messages, ApplyValuesTakesChangedEntriesByPosition)
     ApplyFixture f;
     f.entries[CTestEffect::kFloat] = {99, 99, 0.75f, 0.0f, true, false, 0}; // index field ignored
     f.entries[CTestEffect::kList] = {0, 0, 1.0f, 0.0f, true, false, 0};
-    f.entries[CTestEffect::kInt] = {0, 0, 1.0f, 0.0f, false, false, 0};   // not changed
+    f.entries[CTestEffect::kInt] = {0, 0, 1.0f, 0.0f, false, false, 0}; // not changed
     f.entries[CTestEffect::kSmoothFloat] = {0, 0, 0.5f, 0.0f, true, false, 0};
     f.effect.handleMessage(kMessageApplyValues, &f.message);
     EXPECT_EQ(f.effect.m_fGain, 6.0f);
@@ -214,7 +217,8 @@ TEST(Messages, GuiMessagesAnswerNull)
 {
     CTestEffect effect;
     EXPECT_EQ(effect.handleGuiMessage(nullptr), nullptr);
-    for (int32_t code : {0, 1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 13}) {
+    for (int32_t code : {0, 1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 13})
+    {
         GuiMessage message;
         message.code = code;
         EXPECT_EQ(effect.handleGuiMessage(&message), nullptr) << code;
@@ -228,7 +232,8 @@ TEST(Messages, FreeLinkedControlUpdates)
     CControlUpdateNode* list = nullptr;
     effect.freeLinkedControlUpdates(&list);
     EXPECT_EQ(list, nullptr);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         auto* node = new CControlUpdateNode;
         node->controlID = i;
         node->actualValue = 0.5f * i;

@@ -9,7 +9,8 @@
 
 #include "framework/plugin.h"
 
-namespace {
+namespace
+{
 std::string folderOf(const char* path)
 {
     const auto folder = moduleFolderFromPath(path);

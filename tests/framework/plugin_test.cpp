@@ -8,7 +8,8 @@
 
 #include "framework/test_effect.h"
 
-namespace {
+namespace
+{
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -143,12 +144,18 @@ class PlugInConversion : public ::testing::TestWithParam<ConversionCase>
 
 double boundValue(CTestEffect& e, CTestEffect::Index index)
 {
-    switch (index) {
-    case CTestEffect::kInt: return e.m_nCount;
-    case CTestEffect::kFloat: return e.m_fGain;
-    case CTestEffect::kDouble: return e.m_dBrightness;
-    case CTestEffect::kList: return e.m_uMode;
-    default: return std::nan("");
+    switch (index)
+    {
+        case CTestEffect::kInt:
+            return e.m_nCount;
+        case CTestEffect::kFloat:
+            return e.m_fGain;
+        case CTestEffect::kDouble:
+            return e.m_dBrightness;
+        case CTestEffect::kList:
+            return e.m_uMode;
+        default:
+            return std::nan("");
     }
 }
 
@@ -263,7 +270,8 @@ TEST(PlugIn, FindControlByIDAndAppendCopies)
     CControlList copies;
     effect.appendControlCopies(&copies);
     ASSERT_EQ(copies.count(), static_cast<int32_t>(CTestEffect::kCount));
-    for (uint32_t i = 0; i < CTestEffect::kCount; ++i) {
+    for (uint32_t i = 0; i < CTestEffect::kCount; ++i)
+    {
         EXPECT_EQ(copies.getAt(i)->controlID, effect.record(i).controlID);
         EXPECT_NE(copies.getAt(i), &effect.record(i));
     }
@@ -331,7 +339,8 @@ TEST(PlugIn, SmoothedFloatMovesTargetThenGlidesAndLandsSilently)
     // Glide until a step reports nothing: that step has landed exactly on the target.
     float previous = effect.m_fLevel;
     size_t frames = 1;
-    for (; frames < 200000; ++frames) {
+    for (; frames < 200000; ++frames)
+    {
         const size_t before = effect.changes.size();
         effect.smoothControls();
         if (effect.changes.size() == before)

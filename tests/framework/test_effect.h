@@ -10,12 +10,34 @@
 class CTestEffect : public CPlugIn
 {
 public:
-    enum Index : uint32_t { kInt, kFloat, kDouble, kList, kSmoothFloat, kSmoothDouble, kNone, kMeter,
-                            kCount };
-    enum ID : int32_t { kIDInt = 10, kIDFloat, kIDDouble, kIDList, kIDSmoothFloat, kIDSmoothDouble,
-                        kIDNone, kIDMeter };
+    enum Index : uint32_t
+    {
+        kInt,
+        kFloat,
+        kDouble,
+        kList,
+        kSmoothFloat,
+        kSmoothDouble,
+        kNone,
+        kMeter,
+        kCount
+    };
+    enum ID : int32_t
+    {
+        kIDInt = 10,
+        kIDFloat,
+        kIDDouble,
+        kIDList,
+        kIDSmoothFloat,
+        kIDSmoothDouble,
+        kIDNone,
+        kIDMeter
+    };
 
-    struct JoystickCall { float a, b, c, d, ac, bd; };
+    struct JoystickCall
+    {
+        float a, b, c, d, ac, bd;
+    };
 
     int32_t m_nCount = 0;
     float m_fGain = 0.0f;
@@ -32,32 +54,37 @@ public:
 
     bool buildControlList() override
     {
-        add(kIDInt, kDataTypeInt, 201.0f, 300.0f, "Count", [&](CControlRecord& r) {
-            r.intVariable = &m_nCount;
-        });
-        add(kIDFloat, kDataTypeFloat, -12.0f, 12.0f, "Gain", [&](CControlRecord& r) {
-            r.floatVariable = &m_fGain;
-        });
-        add(kIDDouble, kDataTypeDouble, 0.0f, 10.0f, "Brightness", [&](CControlRecord& r) {
-            r.doubleVariable = &m_dBrightness;
-        });
-        add(kIDList, kDataTypeUInt, 0.0f, 3.0f, "Mode", [&](CControlRecord& r) {
-            r.uintVariable = &m_uMode;
-            r.enumStrings = "A,B,C,D";
-        });
-        add(kIDSmoothFloat, kDataTypeFloat, 0.0f, 1.0f, "Level", [&](CControlRecord& r) {
-            r.floatVariable = &m_fLevel;
-            r.smoothingEnabled = true;
-        });
-        add(kIDSmoothDouble, kDataTypeDouble, 0.0f, 1.0f, "Tone", [&](CControlRecord& r) {
-            r.doubleVariable = &m_dTone;
-            r.smoothingEnabled = true;
-        });
+        add(kIDInt, kDataTypeInt, 201.0f, 300.0f, "Count",
+            [&](CControlRecord& r) { r.intVariable = &m_nCount; });
+        add(kIDFloat, kDataTypeFloat, -12.0f, 12.0f, "Gain",
+            [&](CControlRecord& r) { r.floatVariable = &m_fGain; });
+        add(kIDDouble, kDataTypeDouble, 0.0f, 10.0f, "Brightness",
+            [&](CControlRecord& r) { r.doubleVariable = &m_dBrightness; });
+        add(kIDList, kDataTypeUInt, 0.0f, 3.0f, "Mode",
+            [&](CControlRecord& r)
+            {
+                r.uintVariable = &m_uMode;
+                r.enumStrings = "A,B,C,D";
+            });
+        add(kIDSmoothFloat, kDataTypeFloat, 0.0f, 1.0f, "Level",
+            [&](CControlRecord& r)
+            {
+                r.floatVariable = &m_fLevel;
+                r.smoothingEnabled = true;
+            });
+        add(kIDSmoothDouble, kDataTypeDouble, 0.0f, 1.0f, "Tone",
+            [&](CControlRecord& r)
+            {
+                r.doubleVariable = &m_dTone;
+                r.smoothingEnabled = true;
+            });
         add(kIDNone, kDataTypeNone, 0.0f, 1.0f, "Label", [](CControlRecord&) {});
-        add(kIDMeter, kDataTypeFloat, 0.0f, 1.0f, "Meter", [&](CControlRecord& r) {
-            r.controlType = kControlTypeMeter;
-            r.meterVariable = &m_fMeter;
-        });
+        add(kIDMeter, kDataTypeFloat, 0.0f, 1.0f, "Meter",
+            [&](CControlRecord& r)
+            {
+                r.controlType = kControlTypeMeter;
+                r.meterVariable = &m_fMeter;
+            });
         buildControlTables();
         return true;
     }

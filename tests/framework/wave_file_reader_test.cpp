@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 using Bytes = std::vector<uint8_t>;
 
@@ -47,10 +48,10 @@ struct Wave
     uint16_t blockAlign = 0; // 0: channels * bits / 8
     uint32_t formatSize = 16;
     bool setBlockAlign = false;
-    Bytes before;            // chunks between "fmt " and "data"
+    Bytes before; // chunks between "fmt " and "data"
     Bytes data;
-    int64_t dataSize = -1;   // declared size; -1: the real size
-    Bytes after;             // chunks after "data"
+    int64_t dataSize = -1; // declared size; -1: the real size
+    Bytes after;           // chunks after "data"
     bool omitData = false;
 
     Bytes bytes() const
@@ -82,21 +83,21 @@ struct Wave
 Bytes smplChunk(int32_t loopStart, int32_t loopEnd, uint32_t declaredSize = 60)
 {
     Bytes body;
-    put32(body, 0);        // manufacturer
-    put32(body, 0);        // product
-    put32(body, 20833);    // sample period
-    put32(body, 60);       // unity note
-    put32(body, 7);        // pitch fraction
-    put32(body, 25);       // SMPTE format
+    put32(body, 0);          // manufacturer
+    put32(body, 0);          // product
+    put32(body, 20833);      // sample period
+    put32(body, 60);         // unity note
+    put32(body, 7);          // pitch fraction
+    put32(body, 25);         // SMPTE format
     put32(body, 0x01020304); // SMPTE offset
-    put32(body, 1);        // loops
-    put32(body, 0);        // sampler data
-    put32(body, 0);        // cue point ID
-    put32(body, 1);        // type
+    put32(body, 1);          // loops
+    put32(body, 0);          // sampler data
+    put32(body, 0);          // cue point ID
+    put32(body, 1);          // type
     put32(body, static_cast<uint32_t>(loopStart));
     put32(body, static_cast<uint32_t>(loopEnd));
-    put32(body, 0);        // fraction
-    put32(body, 0);        // play count
+    put32(body, 0); // fraction
+    put32(body, 0); // play count
     body.resize(std::min<size_t>(body.size(), declaredSize));
     Bytes chunk;
     putChunk(chunk, "smpl", body, declaredSize);
@@ -115,7 +116,8 @@ protected:
     {
         FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        if (!bytes.empty()) {
+        if (!bytes.empty())
+        {
             ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
         }
         std::fclose(f);
@@ -258,7 +260,7 @@ TEST_F(WaveFileReaderTest, Pcm32AndFloat32AndFloat64)
 TEST_F(WaveFileReaderTest, ChunksBeforeDataAreSkippedIncludingPadBytes)
 {
     Wave wave;
-    wave.formatSize = 18; // extended format chunk
+    wave.formatSize = 18;                                     // extended format chunk
     putChunk(wave.before, "LIST", {'I', 'N', 'F', 'O', 'x'}); // odd size: one pad byte
     putChunk(wave.before, "junk", Bytes(7, 0xEE));
     wave.data = repeat({0x00, 0x40}, 4);
@@ -271,7 +273,7 @@ TEST_F(WaveFileReaderTest, ChunksBeforeDataAreSkippedIncludingPadBytes)
 TEST_F(WaveFileReaderTest, SmplLoopInSampleIndices)
 {
     Wave wave;
-    wave.data = Bytes(2 * 2 * 300, 0); // 300 stereo frames
+    wave.data = Bytes(2 * 2 * 300, 0);         // 300 stereo frames
     putChunk(wave.after, "cue ", Bytes(3, 0)); // odd chunk before "smpl"
     const Bytes smpl = smplChunk(100, 200);
     wave.after.insert(wave.after.end(), smpl.begin(), smpl.end());
@@ -337,7 +339,8 @@ TEST_F(WaveFileReaderTest, UnsupportedOrBrokenFilesAreRefused)
         Wave wave;
     };
     std::vector<Case> cases;
-    auto add = [&](const char* what, auto change) {
+    auto add = [&](const char* what, auto change)
+    {
         Wave w;
         w.data = repeat({0x00, 0x40}, 8);
         change(w);
@@ -349,22 +352,29 @@ TEST_F(WaveFileReaderTest, UnsupportedOrBrokenFilesAreRefused)
     add("12-bit PCM", [](Wave& w) { w.bits = 12; });
     add("format chunk under 16 bytes", [](Wave& w) { w.formatSize = 14; });
     add("zero channels", [](Wave& w) { w.channels = 0; });
-    add("zero block align", [](Wave& w) {
-        w.setBlockAlign = true;
-        w.blockAlign = 0;
-    });
-    add("zero block align, 24 bits", [](Wave& w) {
-        w.bits = 24;
-        w.setBlockAlign = true;
-        w.blockAlign = 0;
-    });
+    add("zero block align",
+        [](Wave& w)
+        {
+            w.setBlockAlign = true;
+            w.blockAlign = 0;
+        });
+    add("zero block align, 24 bits",
+        [](Wave& w)
+        {
+            w.bits = 24;
+            w.setBlockAlign = true;
+            w.blockAlign = 0;
+        });
     add("no data chunk", [](Wave& w) { w.omitData = true; });
-    add("chunk size past the end", [](Wave& w) {
-        w.before.clear();
-        putChunk(w.before, "LIST", Bytes(4, 0), 0xFFFFFFF0);
-    });
+    add("chunk size past the end",
+        [](Wave& w)
+        {
+            w.before.clear();
+            putChunk(w.before, "LIST", Bytes(4, 0), 0xFFFFFFF0);
+        });
 
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.what);
         CWaveFileReader reader;
         // A good file first: a refusal must leave nothing of it behind.
@@ -382,7 +392,8 @@ TEST_F(WaveFileReaderTest, TruncatedHeadersAreRefused)
     Wave wave;
     wave.data = repeat({0x00, 0x40}, 8);
     const Bytes full = wave.bytes();
-    for (size_t size : {size_t{0}, size_t{4}, size_t{12}, size_t{20}, size_t{30}, size_t{43}}) {
+    for (size_t size : {size_t{0}, size_t{4}, size_t{12}, size_t{20}, size_t{30}, size_t{43}})
+    {
         SCOPED_TRACE(size);
         write(Bytes(full.begin(), full.begin() + size));
         CWaveFileReader reader;

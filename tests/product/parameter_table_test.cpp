@@ -14,7 +14,8 @@
 
 #include "product/tarnwick_vtwo.h"
 
-namespace {
+namespace
+{
 
 struct FixtureRow
 {
@@ -38,7 +39,8 @@ std::vector<std::string> splitTabs(const std::string& line)
 {
     std::vector<std::string> cells;
     std::string::size_type start = 0;
-    while (true) {
+    while (true)
+    {
         const auto tab = line.find('\t', start);
         cells.push_back(line.substr(start, tab - start));
         if (tab == std::string::npos)
@@ -54,7 +56,8 @@ std::vector<FixtureRow> loadFixture()
     std::vector<FixtureRow> rows;
     std::string line;
     std::getline(file, line); // header
-    while (std::getline(file, line)) {
+    while (std::getline(file, line))
+    {
         if (line.empty())
             continue;
         const auto c = splitTabs(line);
@@ -83,8 +86,14 @@ std::vector<FixtureRow> loadFixture()
     return rows;
 }
 
-float toFloat(const std::string& text) { return std::strtof(text.c_str(), nullptr); }
-double toDouble(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+float toFloat(const std::string& text)
+{
+    return std::strtof(text.c_str(), nullptr);
+}
+double toDouble(const std::string& text)
+{
+    return std::strtod(text.c_str(), nullptr);
+}
 
 int dataTypeOf(const std::string& type)
 {
@@ -141,7 +150,8 @@ void expectCommonFields(const CControlRecord& r)
     EXPECT_EQ(r.valueSource, nullptr);
     for (int p = 1; p < CControlRecord::kPresetCount; ++p)
         EXPECT_EQ(r.presetValues[p], 0.0) << "preset " << p;
-    for (int k = 0; k < CControlRecord::kReservedCount; ++k) {
+    for (int k = 0; k < CControlRecord::kReservedCount; ++k)
+    {
         EXPECT_EQ(r.reservedInts[k], 0);
         EXPECT_EQ(r.reservedFloats[k], 0.0f);
     }
@@ -160,7 +170,8 @@ TEST_F(ParameterTable, EveryRecordMatchesTheTranscribedTable)
     ASSERT_EQ(effect->controlCount, 123);
     ASSERT_EQ(effect->controlList.count(), 123);
 
-    for (const FixtureRow& f : fixture) {
+    for (const FixtureRow& f : fixture)
+    {
         SCOPED_TRACE("list index " + std::to_string(f.index) + " \"" + f.display + "\"");
         ASSERT_GE(f.index, 0);
         ASSERT_LT(f.index, 123);
@@ -177,7 +188,8 @@ TEST_F(ParameterTable, EveryRecordMatchesTheTranscribedTable)
         EXPECT_EQ(r.presetValues[0], toDouble(f.preset0));
         expectCommonFields(r);
 
-        if (f.kind == "meter") {
+        if (f.kind == "meter")
+        {
             EXPECT_EQ(r.controlType, kControlTypeMeter);
             EXPECT_EQ(r.meterDetectMode, 2);
             EXPECT_STREQ(r.meterVariableName, f.meterVariable.c_str());
@@ -229,19 +241,23 @@ TEST_F(ParameterTable, EveryRecordMatchesTheTranscribedTable)
         EXPECT_EQ(r.floatVariable != nullptr, f.type == "float");
         EXPECT_EQ(r.doubleVariable != nullptr, f.type == "double");
         EXPECT_EQ(r.uintVariable != nullptr, f.type == "uint");
-        if (r.intVariable) {
+        if (r.intVariable)
+        {
             EXPECT_TRUE(insideEffect(r.intVariable));
             EXPECT_EQ(*r.intVariable, std::atoi(f.defaultValue.c_str()));
         }
-        if (r.floatVariable) {
+        if (r.floatVariable)
+        {
             EXPECT_TRUE(insideEffect(r.floatVariable));
             EXPECT_EQ(*r.floatVariable, initial);
         }
-        if (r.doubleVariable) {
+        if (r.doubleVariable)
+        {
             EXPECT_TRUE(insideEffect(r.doubleVariable));
             EXPECT_EQ(*r.doubleVariable, toDouble(f.defaultValue));
         }
-        if (r.uintVariable) {
+        if (r.uintVariable)
+        {
             EXPECT_TRUE(insideEffect(r.uintVariable));
             EXPECT_EQ(*r.uintVariable, std::strtoul(f.defaultValue.c_str(), nullptr, 10));
         }
@@ -266,10 +282,12 @@ const void* boundVariable(const CControlRecord& r)
 TEST_F(ParameterTable, BoundMembersAreDistinctAndInListOrder)
 {
     const char* previous = nullptr;
-    for (int i = 0; i < effect->controlCount; ++i) {
+    for (int i = 0; i < effect->controlCount; ++i)
+    {
         const auto* at = static_cast<const char*>(boundVariable(record(i)));
         ASSERT_NE(at, nullptr) << i;
-        if (previous) {
+        if (previous)
+        {
             EXPECT_GT(at, previous) << "list index " << i;
         }
         previous = at;
@@ -286,9 +304,11 @@ TEST_F(ParameterTable, BoundMembersAreDistinctAndInListOrder)
 TEST_F(ParameterTable, CountsByKindAndType)
 {
     int floats = 0, lists = 0, ints = 0, doubles = 0, meters = 0, voltOctave = 0, smoothed = 0;
-    for (int i = 0; i < effect->controlCount; ++i) {
+    for (int i = 0; i < effect->controlCount; ++i)
+    {
         const CControlRecord& r = record(i);
-        if (r.controlType == kControlTypeMeter) {
+        if (r.controlType == kControlTypeMeter)
+        {
             ++meters;
             EXPECT_GE(i, 118) << "meters close the list";
             continue;
@@ -316,7 +336,8 @@ TEST_F(ParameterTable, ControlIDsAreUniqueAndRiseThenMetersFollow)
     std::set<int> ids;
     std::set<std::string> names;
     int previous = -1;
-    for (int i = 0; i < 118; ++i) {
+    for (int i = 0; i < 118; ++i)
+    {
         EXPECT_GT(record(i).controlID, previous) << "list index " << i;
         previous = record(i).controlID;
     }
@@ -324,7 +345,8 @@ TEST_F(ParameterTable, ControlIDsAreUniqueAndRiseThenMetersFollow)
     EXPECT_EQ(record(117).controlID, 214);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(record(118 + i).controlID, 50 + i);
-    for (int i = 0; i < effect->controlCount; ++i) {
+    for (int i = 0; i < effect->controlCount; ++i)
+    {
         EXPECT_TRUE(ids.insert(record(i).controlID).second) << "duplicate ID at " << i;
         EXPECT_TRUE(names.insert(record(i).displayName).second) << "duplicate name at " << i;
     }
@@ -332,7 +354,8 @@ TEST_F(ParameterTable, ControlIDsAreUniqueAndRiseThenMetersFollow)
 
 TEST_F(ParameterTable, DefaultsLieInsideTheirRanges)
 {
-    for (int i = 0; i < 118; ++i) {
+    for (int i = 0; i < 118; ++i)
+    {
         const CControlRecord& r = record(i);
         SCOPED_TRACE(r.displayName);
         EXPECT_LT(r.minValue, r.maxValue);
@@ -346,7 +369,8 @@ TEST_F(ParameterTable, DefaultsLieInsideTheirRanges)
 
 TEST_F(ParameterTable, ListControlsSpanTheirItems)
 {
-    for (int i = 0; i < 118; ++i) {
+    for (int i = 0; i < 118; ++i)
+    {
         const CControlRecord& r = record(i);
         if (r.dataType != kDataTypeUInt)
             continue;
@@ -361,10 +385,12 @@ TEST_F(ParameterTable, ListControlsSpanTheirItems)
 
 TEST_F(ParameterTable, PresetZeroDiffersFromTheDefaultOnlyWhereTheTableSaysSo)
 {
-    for (int i = 0; i < 118; ++i) {
+    for (int i = 0; i < 118; ++i)
+    {
         const CControlRecord& r = record(i);
         const bool overridden = r.controlID == 35 || r.controlID == 164 || r.controlID == 166;
-        if (!overridden) {
+        if (!overridden)
+        {
             EXPECT_EQ(static_cast<float>(r.presetValues[0]), effect->getControlValue(i))
                 << r.displayName;
         }

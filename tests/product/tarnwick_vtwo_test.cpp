@@ -8,7 +8,8 @@
 
 #include "product/tarnwick_vtwo.h"
 
-namespace {
+namespace
+{
 
 class TarnwickVTwo : public ::testing::Test
 {
@@ -48,13 +49,15 @@ TEST_F(TarnwickVTwo, FrameworkSettings)
     EXPECT_EQ(effect->latencySamples(), 0.0f);
     EXPECT_EQ(effect->tailTimeMs(), 500.0f);
     const int setIntSettings[] = {0, 1, 2, 4, 6};
-    for (int k = 0; k < CPlugIn::kSettingCount; ++k) {
+    for (int k = 0; k < CPlugIn::kSettingCount; ++k)
+    {
         if (std::find(std::begin(setIntSettings), std::end(setIntSettings), k) ==
             std::end(setIntSettings))
         {
             EXPECT_EQ(effect->pluginIntSettings[k], 0) << k;
         }
-        if (k != 1) {
+        if (k != 1)
+        {
             EXPECT_EQ(effect->pluginFloatSettings[k], 0.0f) << k;
         }
         EXPECT_EQ(effect->reservedArrayA[k], 0) << k;
@@ -70,7 +73,8 @@ TEST_F(TarnwickVTwo, FrameworkSettings)
 TEST_F(TarnwickVTwo, JoystickRecords)
 {
     const CControlRecord* axes[2] = {&effect->joystickXControl, &effect->joystickYControl};
-    for (int axis = 0; axis < 2; ++axis) {
+    for (int axis = 0; axis < 2; ++axis)
+    {
         const CControlRecord& r = *axes[axis];
         EXPECT_STREQ(r.displayName, axis == 0 ? "MIDI JS X" : "MIDI JS Y");
         EXPECT_EQ(r.controlID, 32773 + axis);
@@ -95,8 +99,10 @@ TEST_F(TarnwickVTwo, JoystickRecords)
 TEST_F(TarnwickVTwo, PresetSlots)
 {
     EXPECT_STREQ(effect->presetNames[0], "Factory Preset");
-    for (int p = 0; p < CPlugIn::kPresetCount; ++p) {
-        if (p > 0) {
+    for (int p = 0; p < CPlugIn::kPresetCount; ++p)
+    {
+        if (p > 0)
+        {
             ASSERT_NE(effect->presetNames[p], nullptr);
             EXPECT_STREQ(effect->presetNames[p], "");
         }
@@ -114,7 +120,8 @@ TEST_F(TarnwickVTwo, ControlAndExchangeTables)
     ASSERT_EQ(effect->controlCount, 123);
     ASSERT_NE(effect->controlTable, nullptr);
     ASSERT_NE(effect->syncTable, nullptr);
-    for (int i = 0; i < 123; ++i) {
+    for (int i = 0; i < 123; ++i)
+    {
         EXPECT_EQ(effect->controlTable[i], effect->controlList.getAt(i));
         const CControlSyncEntry& e = effect->syncTable[i];
         EXPECT_EQ(e.index, i);
@@ -125,7 +132,8 @@ TEST_F(TarnwickVTwo, ControlAndExchangeTables)
         EXPECT_FALSE(e.joystickRotated);
         EXPECT_EQ(e.reservedInt, 0);
     }
-    for (int i = 123; i < 125; ++i) {
+    for (int i = 123; i < 125; ++i)
+    {
         EXPECT_EQ(effect->controlTable[i], nullptr);
         EXPECT_EQ(effect->syncTable[i].index, 0);
         EXPECT_EQ(effect->syncTable[i].controlID, 0);
@@ -281,7 +289,8 @@ TEST_F(TarnwickVTwo, HooksAnswerLikeTheFramework)
     EXPECT_FALSE(effect->collectLinkedControlUpdates(-1, 0.0f, &empty, false));
     EXPECT_EQ(empty, nullptr);
 
-    for (int32_t code : {0, 1, 2, 3, 5, 6, 7, 13, 4, 9, 100}) {
+    for (int32_t code : {0, 1, 2, 3, 5, 6, 7, 13, 4, 9, 100})
+    {
         GuiMessage message;
         message.code = code;
         message.replyWidth = 11;

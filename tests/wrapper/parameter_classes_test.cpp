@@ -15,174 +15,189 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 using namespace Steinberg::Vst::Vrel2VST3;
 
-namespace {
-
-std::u16string toU16 (const String128 s)
+namespace
 {
-	return std::u16string (reinterpret_cast<const char16_t*> (s));
+
+std::u16string toU16(const String128 s)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(s));
 }
 
-std::u16string text (const Parameter& p, double normalized)
+std::u16string text(const Parameter& p, double normalized)
 {
-	String128 s {};
-	p.toString (normalized, s);
-	return toU16 (s);
+    String128 s{};
+    p.toString(normalized, s);
+    return toU16(s);
 }
 
-}  // namespace
+} // namespace
 
-TEST (PeakParameter, ShowsDecibelsWithThreeDecimals)
+TEST(PeakParameter, ShowsDecibelsWithThreeDecimals)
 {
-	PeakParameter p (ParameterInfo::kIsReadOnly, 7, u"Level");
-	struct Row { double v; std::u16string text; };
-	const Row rows[] = {
-	    {0.5, u"-6.021"}, {1.0, u"0.000"}, {0.00011, u"-79.172"},
-	    {0.0001, u"-\u221E"}, {0.0, u"-\u221E"},
-	};
-	for (const auto& row : rows)
-		EXPECT_EQ (text (p, row.v), row.text) << row.v;
+    PeakParameter p(ParameterInfo::kIsReadOnly, 7, u"Level");
+    struct Row
+    {
+        double v;
+        std::u16string text;
+    };
+    const Row rows[] = {
+        {0.5, u"-6.021"},     {1.0, u"0.000"},   {0.00011, u"-79.172"},
+        {0.0001, u"-\u221E"}, {0.0, u"-\u221E"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(text(p, row.v), row.text) << row.v;
 }
 
-TEST (PeakParameter, IsAReadOnlyMeterThatCannotBeTypedIn)
+TEST(PeakParameter, IsAReadOnlyMeterThatCannotBeTypedIn)
 {
-	PeakParameter p (ParameterInfo::kIsReadOnly, 7, u"Level");
-	const ParameterInfo& info = p.getInfo ();
-	EXPECT_EQ (info.id, 7u);
-	EXPECT_EQ (toU16 (info.title), u"Level");
-	EXPECT_EQ (info.flags, ParameterInfo::kIsReadOnly);
-	EXPECT_EQ (info.stepCount, 0);
-	EXPECT_EQ (info.defaultNormalizedValue, 0.5);
-	EXPECT_EQ (p.getNormalized (), 1.0);
-	ParamValue v = 0.25;
-	EXPECT_FALSE (p.fromString (u"-6", v));
-	EXPECT_EQ (v, 0.25);
+    PeakParameter p(ParameterInfo::kIsReadOnly, 7, u"Level");
+    const ParameterInfo& info = p.getInfo();
+    EXPECT_EQ(info.id, 7u);
+    EXPECT_EQ(toU16(info.title), u"Level");
+    EXPECT_EQ(info.flags, ParameterInfo::kIsReadOnly);
+    EXPECT_EQ(info.stepCount, 0);
+    EXPECT_EQ(info.defaultNormalizedValue, 0.5);
+    EXPECT_EQ(p.getNormalized(), 1.0);
+    ParamValue v = 0.25;
+    EXPECT_FALSE(p.fromString(u"-6", v));
+    EXPECT_EQ(v, 0.25);
 }
 
-TEST (LogParameter, TaperFiguresAndRoundTrip)
+TEST(LogParameter, TaperFiguresAndRoundTrip)
 {
-	LogParameter p (u"Freq", 3, u"Hz", 20.0, 20000.0, 20.0);
-	const double bottom = p.toNormalized (20.0);
-	EXPECT_NEAR (bottom, std::pow (10.0, -2.4), 1e-7);
-	EXPECT_NEAR (p.toPlain (bottom), 20.0, 0.001);
-	EXPECT_EQ (p.toPlain (1.0), 20000.0);
-	EXPECT_EQ (p.toPlain (0.0), 20.0);
-	EXPECT_EQ (p.getInfo ().defaultNormalizedValue, static_cast<float> (bottom));
-	for (double plain : {25.0, 200.0, 1000.0, 5000.0, 19999.0})
-		EXPECT_NEAR (p.toPlain (p.toNormalized (plain)), plain, 0.002) << plain;  // float steps of ~1e-3 Hz
+    LogParameter p(u"Freq", 3, u"Hz", 20.0, 20000.0, 20.0);
+    const double bottom = p.toNormalized(20.0);
+    EXPECT_NEAR(bottom, std::pow(10.0, -2.4), 1e-7);
+    EXPECT_NEAR(p.toPlain(bottom), 20.0, 0.001);
+    EXPECT_EQ(p.toPlain(1.0), 20000.0);
+    EXPECT_EQ(p.toPlain(0.0), 20.0);
+    EXPECT_EQ(p.getInfo().defaultNormalizedValue, static_cast<float>(bottom));
+    for (double plain : {25.0, 200.0, 1000.0, 5000.0, 19999.0})
+        EXPECT_NEAR(p.toPlain(p.toNormalized(plain)), plain, 0.002)
+            << plain; // float steps of ~1e-3 Hz
 }
 
-TEST (LogParameter, PlainValueNeverLeavesTheRange)
+TEST(LogParameter, PlainValueNeverLeavesTheRange)
 {
-	LogParameter p (u"Freq", 3, u"Hz", 20.0, 20000.0, 1000.0);
-	for (double n : {0.0, 1e-9, 0.001, 0.00398, 0.5, 1.0})
-	{
-		const double plain = p.toPlain (n);
-		EXPECT_GE (plain, 20.0) << n;
-		EXPECT_LE (plain, 20000.0) << n;
-	}
+    LogParameter p(u"Freq", 3, u"Hz", 20.0, 20000.0, 1000.0);
+    for (double n : {0.0, 1e-9, 0.001, 0.00398, 0.5, 1.0})
+    {
+        const double plain = p.toPlain(n);
+        EXPECT_GE(plain, 20.0) << n;
+        EXPECT_LE(plain, 20000.0) << n;
+    }
 }
 
-TEST (LogParameter, EmptyRangeFallsBackToItsOneValue)
+TEST(LogParameter, EmptyRangeFallsBackToItsOneValue)
 {
-	LogParameter p (u"Fixed", 3, nullptr, 5.0, 5.0, 5.0);
-	EXPECT_EQ (p.toNormalized (5.0), 0.0);
-	EXPECT_EQ (p.toPlain (0.7), 5.0);
-	EXPECT_EQ (p.getInfo ().defaultNormalizedValue, 0.0);
+    LogParameter p(u"Fixed", 3, nullptr, 5.0, 5.0, 5.0);
+    EXPECT_EQ(p.toNormalized(5.0), 0.0);
+    EXPECT_EQ(p.toPlain(0.7), 5.0);
+    EXPECT_EQ(p.getInfo().defaultNormalizedValue, 0.0);
 }
 
-TEST (TaperedParameters, TypedNumberSetsNormalizedValue)
+TEST(TaperedParameters, TypedNumberSetsNormalizedValue)
 {
-	LogParameter log (u"Freq", 3, u"Hz", 20.0, 20000.0, 20.0);
-	VoltOctaveParameter vo (u"Freq", 4, u"Hz", 20.0, 20000.0, 20.0);
-	for (const Parameter* p : {static_cast<const Parameter*> (&log), static_cast<const Parameter*> (&vo)})
-	{
-		ParamValue n = -1.0;
-		EXPECT_TRUE (p->fromString (u"1000", n));
-		EXPECT_EQ (n, p->toNormalized (1000.0));
-		ParamValue unchanged = 0.25;
-		EXPECT_FALSE (p->fromString (u"loud", unchanged));
-		EXPECT_EQ (unchanged, 0.25);
-	}
+    LogParameter log(u"Freq", 3, u"Hz", 20.0, 20000.0, 20.0);
+    VoltOctaveParameter vo(u"Freq", 4, u"Hz", 20.0, 20000.0, 20.0);
+    for (const Parameter* p :
+         {static_cast<const Parameter*>(&log), static_cast<const Parameter*>(&vo)})
+    {
+        ParamValue n = -1.0;
+        EXPECT_TRUE(p->fromString(u"1000", n));
+        EXPECT_EQ(n, p->toNormalized(1000.0));
+        ParamValue unchanged = 0.25;
+        EXPECT_FALSE(p->fromString(u"loud", unchanged));
+        EXPECT_EQ(unchanged, 0.25);
+    }
 }
 
-TEST (TaperedParameters, TextUsesThePrecision)
+TEST(TaperedParameters, TextUsesThePrecision)
 {
-	LogParameter p (u"Freq", 3, u"Hz", 20.0, 20000.0, 20.0);
-	p.setPrecision (1);
-	EXPECT_EQ (text (p, 1.0), u"20000.0");
-	p.setPrecision (0);
-	EXPECT_EQ (text (p, 1.0), u"20000");
+    LogParameter p(u"Freq", 3, u"Hz", 20.0, 20000.0, 20.0);
+    p.setPrecision(1);
+    EXPECT_EQ(text(p, 1.0), u"20000.0");
+    p.setPrecision(0);
+    EXPECT_EQ(text(p, 1.0), u"20000");
 }
 
-TEST (VoltOctaveParameter, TaperFigures)
+TEST(VoltOctaveParameter, TaperFigures)
 {
-	VoltOctaveParameter wide (u"Freq", 5, u"Hz", 20.0, 20000.0, 20.0);
-	EXPECT_NEAR (wide.toPlain (0.5), 20.0 * std::sqrt (1000.0), 0.5);
-	EXPECT_NEAR (wide.toNormalized (632.4), 0.5, 1e-3);
+    VoltOctaveParameter wide(u"Freq", 5, u"Hz", 20.0, 20000.0, 20.0);
+    EXPECT_NEAR(wide.toPlain(0.5), 20.0 * std::sqrt(1000.0), 0.5);
+    EXPECT_NEAR(wide.toNormalized(632.4), 0.5, 1e-3);
 
-	VoltOctaveParameter narrow (u"Rate", 6, nullptr, 0.25, 4.0, 1.0);
-	EXPECT_FLOAT_EQ (static_cast<float> (narrow.toPlain (0.5)), 1.000015f);
-	EXPECT_FLOAT_EQ (static_cast<float> (narrow.toNormalized (1.0)), 0.4999997f);
-	EXPECT_FLOAT_EQ (static_cast<float> (narrow.getInfo ().defaultNormalizedValue), 0.4999997f);
-	EXPECT_EQ (narrow.getInfo ().defaultNormalizedValue, narrow.getNormalized ());
+    VoltOctaveParameter narrow(u"Rate", 6, nullptr, 0.25, 4.0, 1.0);
+    EXPECT_FLOAT_EQ(static_cast<float>(narrow.toPlain(0.5)), 1.000015f);
+    EXPECT_FLOAT_EQ(static_cast<float>(narrow.toNormalized(1.0)), 0.4999997f);
+    EXPECT_FLOAT_EQ(static_cast<float>(narrow.getInfo().defaultNormalizedValue), 0.4999997f);
+    EXPECT_EQ(narrow.getInfo().defaultNormalizedValue, narrow.getNormalized());
 }
 
-TEST (VoltOctaveParameter, RoundTripWithinApproximationError)
+TEST(VoltOctaveParameter, RoundTripWithinApproximationError)
 {
-	VoltOctaveParameter p (u"Freq", 5, u"Hz", 20.0, 20000.0, 20.0);
-	for (double n = 0.0; n <= 1.0; n += 0.125)
-		EXPECT_NEAR (p.toNormalized (p.toPlain (n)), n, 2e-4) << n;
+    VoltOctaveParameter p(u"Freq", 5, u"Hz", 20.0, 20000.0, 20.0);
+    for (double n = 0.0; n <= 1.0; n += 0.125)
+        EXPECT_NEAR(p.toNormalized(p.toPlain(n)), n, 2e-4) << n;
 }
 
-TEST (VoltOctaveParameter, RangesWithoutATaperAreLinear)
+TEST(VoltOctaveParameter, RangesWithoutATaperAreLinear)
 {
-	struct Row { double min, max; };
-	for (const Row row : {Row {0.0, 10.0}, Row {-5.0, 5.0}, Row {3.0, 3.0}})
-	{
-		VoltOctaveParameter p (u"X", 1, nullptr, row.min, row.max, row.min);
-		EXPECT_FALSE (VoltOctaveParameter::isTaperable (row.min, row.max));
-		EXPECT_EQ (p.toPlain (0.5), row.min + (row.max - row.min) * 0.5) << row.min;
-		const double n = p.toNormalized ((row.min + row.max) * 0.5);
-		EXPECT_TRUE (std::isfinite (n));
-		if (row.max != row.min)
-		{
-			EXPECT_DOUBLE_EQ (n, 0.5);
-		}
-		EXPECT_TRUE (std::isfinite (p.getInfo ().defaultNormalizedValue));
-	}
+    struct Row
+    {
+        double min, max;
+    };
+    for (const Row row : {Row{0.0, 10.0}, Row{-5.0, 5.0}, Row{3.0, 3.0}})
+    {
+        VoltOctaveParameter p(u"X", 1, nullptr, row.min, row.max, row.min);
+        EXPECT_FALSE(VoltOctaveParameter::isTaperable(row.min, row.max));
+        EXPECT_EQ(p.toPlain(0.5), row.min + (row.max - row.min) * 0.5) << row.min;
+        const double n = p.toNormalized((row.min + row.max) * 0.5);
+        EXPECT_TRUE(std::isfinite(n));
+        if (row.max != row.min)
+        {
+            EXPECT_DOUBLE_EQ(n, 0.5);
+        }
+        EXPECT_TRUE(std::isfinite(p.getInfo().defaultNormalizedValue));
+    }
 }
 
-TEST (FastMath, MatchesTheTaperApproximations)
+TEST(FastMath, MatchesTheTaperApproximations)
 {
-	// Close to the exact functions over the range the tapers use.
-	for (float x : {0.01f, 0.3f, 1.0f, 2.0f, 10.0f, 1000.0f})
-		EXPECT_NEAR (fastlog2 (x), std::log2 (x), 2e-4f) << x;
-	for (float p : {-10.0f, -1.5f, 0.0f, 0.5f, 3.0f, 9.9658f})
-		EXPECT_NEAR (fastpow2 (p) / std::exp2 (p), 1.0f, 1e-4f) << p;
-	// Out-of-range arguments stay defined.
-	EXPECT_EQ (fastpow2 (-1000.0f), fastpow2 (-126.0f));
-	EXPECT_TRUE (std::isinf (fastpow2 (1e30f)) || fastpow2 (1e30f) > 1e38f);
+    // Close to the exact functions over the range the tapers use.
+    for (float x : {0.01f, 0.3f, 1.0f, 2.0f, 10.0f, 1000.0f})
+        EXPECT_NEAR(fastlog2(x), std::log2(x), 2e-4f) << x;
+    for (float p : {-10.0f, -1.5f, 0.0f, 0.5f, 3.0f, 9.9658f})
+        EXPECT_NEAR(fastpow2(p) / std::exp2(p), 1.0f, 1e-4f) << p;
+    // Out-of-range arguments stay defined.
+    EXPECT_EQ(fastpow2(-1000.0f), fastpow2(-126.0f));
+    EXPECT_TRUE(std::isinf(fastpow2(1e30f)) || fastpow2(1e30f) > 1e38f);
 }
 
-TEST (EnumString, SplitsItemsAsListed)
+TEST(EnumString, SplitsItemsAsListed)
 {
-	struct Row { const char* text; int item; std::optional<std::string> expected; };
-	const Row rows[] = {
-	    {"Stereo, Mono", 0, "Stereo"},
-	    {"Stereo, Mono", 1, " Mono"},
-	    {"Stereo, Mono", 2, std::nullopt},
-	    {"", 0, ""},
-	    {"", 1, std::nullopt},
-	    {"A,B,", 2, ""},
-	    {"A,B,", 3, std::nullopt},
-	    {"SWITCH_ON,SWITCH_OFF", 0, "ON"},
-	    {"SWITCH_ON,SWITCH_OFF", 1, "OFF"},
-	    {"SWITCH_ONE,XSWITCH_OFF", 0, "SWITCH_ONE"},
-	    {"SWITCH_ONE,XSWITCH_OFF", 1, "XSWITCH_OFF"},
-	    {nullptr, 0, ""},
-	    {"A", -1, std::nullopt},
-	};
-	for (const auto& row : rows)
-		EXPECT_EQ (getEnumString (row.text, row.item), row.expected)
-		    << (row.text ? row.text : "(null)") << " item " << row.item;
+    struct Row
+    {
+        const char* text;
+        int item;
+        std::optional<std::string> expected;
+    };
+    const Row rows[] = {
+        {"Stereo, Mono", 0, "Stereo"},
+        {"Stereo, Mono", 1, " Mono"},
+        {"Stereo, Mono", 2, std::nullopt},
+        {"", 0, ""},
+        {"", 1, std::nullopt},
+        {"A,B,", 2, ""},
+        {"A,B,", 3, std::nullopt},
+        {"SWITCH_ON,SWITCH_OFF", 0, "ON"},
+        {"SWITCH_ON,SWITCH_OFF", 1, "OFF"},
+        {"SWITCH_ONE,XSWITCH_OFF", 0, "SWITCH_ONE"},
+        {"SWITCH_ONE,XSWITCH_OFF", 1, "XSWITCH_OFF"},
+        {nullptr, 0, ""},
+        {"A", -1, std::nullopt},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(getEnumString(row.text, row.item), row.expected)
+            << (row.text ? row.text : "(null)") << " item " << row.item;
 }

@@ -10,470 +10,476 @@ using namespace Steinberg::Vst;
 using namespace Steinberg::Vst::Vrel2VST3;
 using namespace TestEffectLayout;
 
-namespace {
+namespace
+{
 
 using ProcessRoad = ProcessorFixture;
 
 // The plain value of a test-effect control at normalised n.
-int32_t intAt (double n)
+int32_t intAt(double n)
 {
-	return static_cast<int32_t> (std::floor (100000.0f * static_cast<float> (n) + 0.5f));
+    return static_cast<int32_t>(std::floor(100000.0f * static_cast<float>(n) + 0.5f));
 }
 
-TEST_F (ProcessRoad, OnlyTheLastPointOfEachQueueIsAppliedBeforeTheAudio)
+TEST_F(ProcessRoad, OnlyTheLastPointOfEachQueueIsAppliedBeforeTheAudio)
 {
-	Processor* p = make ();
-	CTestEffect& fx = effectOf (p);
-	HostBlock block;
-	block.inChanges.add (kFirstInt, 0, 0.2);
-	block.inChanges.add (kFirstInt, 40, 0.8);
-	block.inChanges.add (kLevel0, 0, 0.1);
-	block.inChanges.add (kLevel0, 63, 0.75);
-	const int before = fx.controlChangeCounts[kFirstInt + 1];
-	ASSERT_EQ (p->process (block.data), kResultOk);
-	EXPECT_EQ (fx.ints[0], intAt (0.8));
-	EXPECT_EQ (fx.controlChangeCounts[kFirstInt + 1] - before, 1);  // set once, not per point
-	// The smoothed gain aims at the last point from the block's first frame on.
-	EXPECT_FLOAT_EQ (fx.controlTable[kLevel0]->smoothingTarget, 6.0f);
-	EXPECT_GT (fx.floats[kLevel0], 0.0f);
+    Processor* p = make();
+    CTestEffect& fx = effectOf(p);
+    HostBlock block;
+    block.inChanges.add(kFirstInt, 0, 0.2);
+    block.inChanges.add(kFirstInt, 40, 0.8);
+    block.inChanges.add(kLevel0, 0, 0.1);
+    block.inChanges.add(kLevel0, 63, 0.75);
+    const int before = fx.controlChangeCounts[kFirstInt + 1];
+    ASSERT_EQ(p->process(block.data), kResultOk);
+    EXPECT_EQ(fx.ints[0], intAt(0.8));
+    EXPECT_EQ(fx.controlChangeCounts[kFirstInt + 1] - before, 1); // set once, not per point
+    // The smoothed gain aims at the last point from the block's first frame on.
+    EXPECT_FLOAT_EQ(fx.controlTable[kLevel0]->smoothingTarget, 6.0f);
+    EXPECT_GT(fx.floats[kLevel0], 0.0f);
 }
 
-TEST_F (ProcessRoad, ChangesInACallWithoutBuffersAreApplied)
+TEST_F(ProcessRoad, ChangesInACallWithoutBuffersAreApplied)
 {
-	Processor* p = make ();
-	CTestEffect& fx = effectOf (p);
-	Tarnwick::Hosting::ParameterChanges changes (4, 2);
-	changes.add (kFirstInt, 0, 0.5);
-	changes.add (kParamBypass, 0, 1.0);
-	ProcessData flush {};
-	flush.symbolicSampleSize = kSample32;
-	flush.inputParameterChanges = &changes;
-	EXPECT_EQ (p->process (flush), kResultOk);
-	EXPECT_EQ (fx.ints[0], intAt (0.5));
-	EXPECT_TRUE (p->isBypassed ());
-	EXPECT_EQ (fx.framesProcessed, 0);
+    Processor* p = make();
+    CTestEffect& fx = effectOf(p);
+    Tarnwick::Hosting::ParameterChanges changes(4, 2);
+    changes.add(kFirstInt, 0, 0.5);
+    changes.add(kParamBypass, 0, 1.0);
+    ProcessData flush{};
+    flush.symbolicSampleSize = kSample32;
+    flush.inputParameterChanges = &changes;
+    EXPECT_EQ(p->process(flush), kResultOk);
+    EXPECT_EQ(fx.ints[0], intAt(0.5));
+    EXPECT_TRUE(p->isBypassed());
+    EXPECT_EQ(fx.framesProcessed, 0);
 }
 
-TEST_F (ProcessRoad, BypassCopiesTheInputInTheSameBlockAndWritesNoMeters)
+TEST_F(ProcessRoad, BypassCopiesTheInputInTheSameBlockAndWritesNoMeters)
 {
-	Processor* p = make ();
-	CTestEffect& fx = effectOf (p);
-	HostBlock block;
-	for (size_t i = 0; i < block.inL.size (); ++i)
-	{
-		block.inL[i] = 0.01f * static_cast<float> (i);
-		block.inR[i] = -0.5f;
-	}
-	block.inChanges.add (kParamBypass, 10, 1.0);
-	block.inChanges.add (kFirstInt, 0, 1.0);
-	ASSERT_EQ (p->process (block.data), kResultOk);
-	EXPECT_EQ (fx.ints[0], 100000);  // the other change in the block still applies
-	EXPECT_EQ (block.outL, block.inL);
-	EXPECT_EQ (block.outR, block.inR);
-	EXPECT_EQ (block.outChanges.getParameterCount (), 0);
-	EXPECT_EQ (fx.framesProcessed, 0);
+    Processor* p = make();
+    CTestEffect& fx = effectOf(p);
+    HostBlock block;
+    for (size_t i = 0; i < block.inL.size(); ++i)
+    {
+        block.inL[i] = 0.01f * static_cast<float>(i);
+        block.inR[i] = -0.5f;
+    }
+    block.inChanges.add(kParamBypass, 10, 1.0);
+    block.inChanges.add(kFirstInt, 0, 1.0);
+    ASSERT_EQ(p->process(block.data), kResultOk);
+    EXPECT_EQ(fx.ints[0], 100000); // the other change in the block still applies
+    EXPECT_EQ(block.outL, block.inL);
+    EXPECT_EQ(block.outR, block.inR);
+    EXPECT_EQ(block.outChanges.getParameterCount(), 0);
+    EXPECT_EQ(fx.framesProcessed, 0);
 
-	block.renew ();
-	block.inChanges.add (kParamBypass, 0, 0.0);
-	ASSERT_EQ (p->process (block.data), kResultOk);
-	EXPECT_EQ (fx.framesProcessed, 64);
-	EXPECT_EQ (block.outChanges.getParameterCount (), CTestEffect::kMeterCount);
+    block.renew();
+    block.inChanges.add(kParamBypass, 0, 0.0);
+    ASSERT_EQ(p->process(block.data), kResultOk);
+    EXPECT_EQ(fx.framesProcessed, 64);
+    EXPECT_EQ(block.outChanges.getParameterCount(), CTestEffect::kMeterCount);
 }
 
-TEST_F (ProcessRoad, SilenceFlags)
+TEST_F(ProcessRoad, SilenceFlags)
 {
-	struct Case
-	{
-		const char* name;
-		float tailMs;
-		int32_t infiniteTail;
-		uint64 inputFlags;
-		int soundBlocksFirst;  // blocks of sound before the flagged block
-		int silentBlocksFirst; // flagged blocks before the one checked
-		bool skipped;
-	};
-	// 64-sample blocks at 44100 Hz: a 10 ms tail is 441 samples, about 7 blocks.
-	const Case cases[] = {
-	    {"all channels silent, no tail", 0.0f, 0, 0x3, 0, 0, true},
-	    {"one channel silent", 0.0f, 0, 0x1, 0, 0, false},
-	    {"other channel silent", 0.0f, 0, 0x2, 0, 0, false},
-	    {"inside the tail after sound", 10.0f, 0, 0x3, 1, 5, false},
-	    {"after the tail", 10.0f, 0, 0x3, 1, 7, true},
-	    {"infinite tail", 10.0f, 1, 0x3, 1, 100, false},
-	};
-	for (const Case& c : cases)
-	{
-		SCOPED_TRACE (c.name);
-		TestEffectOptions options;
-		options.tailTimeMs = c.tailMs;
-		options.infiniteTail = c.infiniteTail;
-		Processor* p = make (options);
-		p->setActive (true);
-		CTestEffect& fx = effectOf (p);
-		HostBlock block;
-		block.fill (0.5f, 0.5f);
-		for (int b = 0; b < c.soundBlocksFirst; ++b)
-			p->process (block.data);
-		block.fill (0.0f, 0.0f);
-		block.in.silenceFlags = 0x3;
-		for (int b = 0; b < c.silentBlocksFirst; ++b)
-			p->process (block.data);
+    struct Case
+    {
+        const char* name;
+        float tailMs;
+        int32_t infiniteTail;
+        uint64 inputFlags;
+        int soundBlocksFirst;  // blocks of sound before the flagged block
+        int silentBlocksFirst; // flagged blocks before the one checked
+        bool skipped;
+    };
+    // 64-sample blocks at 44100 Hz: a 10 ms tail is 441 samples, about 7 blocks.
+    const Case cases[] = {
+        {"all channels silent, no tail", 0.0f, 0, 0x3, 0, 0, true},
+        {"one channel silent", 0.0f, 0, 0x1, 0, 0, false},
+        {"other channel silent", 0.0f, 0, 0x2, 0, 0, false},
+        {"inside the tail after sound", 10.0f, 0, 0x3, 1, 5, false},
+        {"after the tail", 10.0f, 0, 0x3, 1, 7, true},
+        {"infinite tail", 10.0f, 1, 0x3, 1, 100, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestEffectOptions options;
+        options.tailTimeMs = c.tailMs;
+        options.infiniteTail = c.infiniteTail;
+        Processor* p = make(options);
+        p->setActive(true);
+        CTestEffect& fx = effectOf(p);
+        HostBlock block;
+        block.fill(0.5f, 0.5f);
+        for (int b = 0; b < c.soundBlocksFirst; ++b)
+            p->process(block.data);
+        block.fill(0.0f, 0.0f);
+        block.in.silenceFlags = 0x3;
+        for (int b = 0; b < c.silentBlocksFirst; ++b)
+            p->process(block.data);
 
-		block.renew ();
-		block.in.silenceFlags = c.inputFlags;
-		std::fill (block.outL.begin (), block.outL.end (), 9.0f);
-		std::fill (block.outR.begin (), block.outR.end (), 9.0f);
-		const int64_t framesBefore = fx.framesProcessed;
-		ASSERT_EQ (p->process (block.data), kResultOk);
-		EXPECT_EQ (fx.framesProcessed == framesBefore, c.skipped);
-		// Output flags claim silence only for a skipped (zeroed) block.
-		EXPECT_EQ (block.out.silenceFlags, c.skipped ? uint64 (0x3) : uint64 (0));
-		EXPECT_EQ (block.outL, std::vector<float> (64, 0.0f));
-		EXPECT_EQ (block.outChanges.getParameterCount (), c.skipped ? 0 : CTestEffect::kMeterCount);
-	}
+        block.renew();
+        block.in.silenceFlags = c.inputFlags;
+        std::fill(block.outL.begin(), block.outL.end(), 9.0f);
+        std::fill(block.outR.begin(), block.outR.end(), 9.0f);
+        const int64_t framesBefore = fx.framesProcessed;
+        ASSERT_EQ(p->process(block.data), kResultOk);
+        EXPECT_EQ(fx.framesProcessed == framesBefore, c.skipped);
+        // Output flags claim silence only for a skipped (zeroed) block.
+        EXPECT_EQ(block.out.silenceFlags, c.skipped ? uint64(0x3) : uint64(0));
+        EXPECT_EQ(block.outL, std::vector<float>(64, 0.0f));
+        EXPECT_EQ(block.outChanges.getParameterCount(), c.skipped ? 0 : CTestEffect::kMeterCount);
+    }
 }
 
-TEST_F (ProcessRoad, MidiEventsArriveAtTheirFrames)
+TEST_F(ProcessRoad, MidiEventsArriveAtTheirFrames)
 {
-	Processor* p = make ();
-	CTestEffect& fx = effectOf (p);
-	HostBlock block;
-	auto add = [&] (Event::EventTypes type, int32 offset, int16 pitch, float velocity) {
-		Event e {};
-		e.type = static_cast<uint16> (type);
-		e.sampleOffset = offset;
-		if (type == Event::kNoteOnEvent)
-		{
-			e.noteOn.channel = 2;
-			e.noteOn.pitch = pitch;
-			e.noteOn.velocity = velocity;
-		}
-		else if (type == Event::kNoteOffEvent)
-		{
-			e.noteOff.pitch = pitch;
-			e.noteOff.velocity = velocity;
-		}
-		else
-		{
-			e.polyPressure.channel = 1;
-			e.polyPressure.pitch = pitch;
-			e.polyPressure.pressure = velocity;
-		}
-		ASSERT_EQ (block.events.addEvent (e), kResultOk);
-	};
-	add (Event::kNoteOnEvent, 0, 60, 1.0f);
-	add (Event::kNoteOnEvent, 5, 61, 0.5f);
-	add (Event::kNoteOnEvent, 5, 62, 0.1f);
-	add (Event::kNoteOffEvent, 3, 60, 0.0f);  // dated before the current frame: late, not lost
-	add (Event::kPolyPressureEvent, 10, 64, 0.25f);
-	add (Event::kNoteOnEvent, 100, 70, 1.0f);  // outside the block: it and those behind it wait
-	add (Event::kNoteOnEvent, 20, 71, 1.0f);
-	ASSERT_EQ (p->process (block.data), kResultOk);
+    Processor* p = make();
+    CTestEffect& fx = effectOf(p);
+    HostBlock block;
+    auto add = [&](Event::EventTypes type, int32 offset, int16 pitch, float velocity)
+    {
+        Event e{};
+        e.type = static_cast<uint16>(type);
+        e.sampleOffset = offset;
+        if (type == Event::kNoteOnEvent)
+        {
+            e.noteOn.channel = 2;
+            e.noteOn.pitch = pitch;
+            e.noteOn.velocity = velocity;
+        }
+        else if (type == Event::kNoteOffEvent)
+        {
+            e.noteOff.pitch = pitch;
+            e.noteOff.velocity = velocity;
+        }
+        else
+        {
+            e.polyPressure.channel = 1;
+            e.polyPressure.pitch = pitch;
+            e.polyPressure.pressure = velocity;
+        }
+        ASSERT_EQ(block.events.addEvent(e), kResultOk);
+    };
+    add(Event::kNoteOnEvent, 0, 60, 1.0f);
+    add(Event::kNoteOnEvent, 5, 61, 0.5f);
+    add(Event::kNoteOnEvent, 5, 62, 0.1f);
+    add(Event::kNoteOffEvent, 3, 60, 0.0f); // dated before the current frame: late, not lost
+    add(Event::kPolyPressureEvent, 10, 64, 0.25f);
+    add(Event::kNoteOnEvent, 100, 70, 1.0f); // outside the block: it and those behind it wait
+    add(Event::kNoteOnEvent, 20, 71, 1.0f);
+    ASSERT_EQ(p->process(block.data), kResultOk);
 
-	using Call = CTestEffect::MidiCall;
-	struct Expected { Call::Kind kind; uint32_t channel, a, b, c; int64_t frame; };
-	const Expected expected[] = {
-	    {Call::kNoteOn, 2, 60, 127, 0, 0},
-	    {Call::kNoteOn, 2, 61, 63, 0, 5},
-	    {Call::kNoteOn, 2, 62, 12, 0, 5},
-	    {Call::kNoteOff, 0, 60, 0, 0, 5},
-	    {Call::kMessage, 1, 0xA0, 64, 31, 10},
-	};
-	ASSERT_EQ (fx.midiCallCount, 5);
-	for (int i = 0; i < 5; ++i)
-	{
-		SCOPED_TRACE (i);
-		const Call& call = fx.midiCalls[i];
-		EXPECT_EQ (call.kind, expected[i].kind);
-		EXPECT_EQ (call.channel, expected[i].channel);
-		EXPECT_EQ (call.a, expected[i].a);
-		EXPECT_EQ (call.b, expected[i].b);
-		EXPECT_EQ (call.c, expected[i].c);
-		EXPECT_EQ (call.frame, expected[i].frame);
-	}
+    using Call = CTestEffect::MidiCall;
+    struct Expected
+    {
+        Call::Kind kind;
+        uint32_t channel, a, b, c;
+        int64_t frame;
+    };
+    const Expected expected[] = {
+        {Call::kNoteOn, 2, 60, 127, 0, 0},     {Call::kNoteOn, 2, 61, 63, 0, 5},
+        {Call::kNoteOn, 2, 62, 12, 0, 5},      {Call::kNoteOff, 0, 60, 0, 0, 5},
+        {Call::kMessage, 1, 0xA0, 64, 31, 10},
+    };
+    ASSERT_EQ(fx.midiCallCount, 5);
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        const Call& call = fx.midiCalls[i];
+        EXPECT_EQ(call.kind, expected[i].kind);
+        EXPECT_EQ(call.channel, expected[i].channel);
+        EXPECT_EQ(call.a, expected[i].a);
+        EXPECT_EQ(call.b, expected[i].b);
+        EXPECT_EQ(call.c, expected[i].c);
+        EXPECT_EQ(call.frame, expected[i].frame);
+    }
 }
 
-TEST_F (ProcessRoad, MidiDerivedParameters)
+TEST_F(ProcessRoad, MidiDerivedParameters)
 {
-	using Call = CTestEffect::MidiCall;
-	struct Case
-	{
-		ParamID id;
-		double value;
-		Call::Kind kind;
-		uint32_t a, b, c;
-		int32_t bend;
-		bool allNotesOff;
-	};
-	const Case cases[] = {
-	    {kParamMidiPitchBend, 0.0, Call::kPitchBend, 0, 0, 0, -8192, false},
-	    {kParamMidiPitchBend, 1.0, Call::kPitchBend, 0, 0, 0, 8191, false},
-	    {kParamMidiPitchBend, 0.5, Call::kPitchBend, 0, 0, 0, 0, false},
-	    {kParamMidiModWheel, 1.0, Call::kModWheel, 127, 0, 0, 0, false},
-	    {kParamMidiModWheel, 0.5, Call::kModWheel, 63, 0, 0, 0, false},
-	    {kParamMidiVolume, 0.3, Call::kMessage, 7, 38, 0, 0, false},
-	    {kParamMidiPan, 0.5, Call::kMessage, 10, 63, 0, 0, false},
-	    {kParamMidiExpression, 1.0, Call::kMessage, 11, 127, 0, 0, false},
-	    {kParamMidiSustainPedal, 0.5, Call::kMessage, 64, 0, 0, 0, false},
-	    {kParamMidiSustainPedal, 0.51, Call::kMessage, 64, 127, 0, 0, false},
-	    {kParamMidiChannelPressure, 0.25, Call::kMessage, 0xD0, 31, 0, 0, false},
-	    {kParamMidiAllNotesOff, 1.0, Call::kNoteOff, 0, 0, 0, 0, true},
-	};
-	Processor* p = make ();
-	CTestEffect& fx = effectOf (p);
-	HostBlock block;
-	for (const Case& c : cases)
-	{
-		SCOPED_TRACE (testing::Message () << "id 0x" << std::hex << c.id << " value " << c.value);
-		block.renew ();
-		block.inChanges.add (c.id, 0, c.value);
-		fx.midiCallCount = 0;
-		ASSERT_EQ (p->process (block.data), kResultOk);
-		ASSERT_EQ (fx.midiCallCount, 1);
-		const Call& call = fx.midiCalls[0];
-		EXPECT_EQ (call.kind, c.kind);
-		EXPECT_EQ (call.channel, 0u);
-		EXPECT_EQ (call.a, c.a);
-		EXPECT_EQ (call.b, c.b);
-		EXPECT_EQ (call.c, c.c);
-		EXPECT_EQ (call.bend, c.bend);
-		EXPECT_EQ (call.allNotesOff, c.allNotesOff);
-	}
+    using Call = CTestEffect::MidiCall;
+    struct Case
+    {
+        ParamID id;
+        double value;
+        Call::Kind kind;
+        uint32_t a, b, c;
+        int32_t bend;
+        bool allNotesOff;
+    };
+    const Case cases[] = {
+        {kParamMidiPitchBend, 0.0, Call::kPitchBend, 0, 0, 0, -8192, false},
+        {kParamMidiPitchBend, 1.0, Call::kPitchBend, 0, 0, 0, 8191, false},
+        {kParamMidiPitchBend, 0.5, Call::kPitchBend, 0, 0, 0, 0, false},
+        {kParamMidiModWheel, 1.0, Call::kModWheel, 127, 0, 0, 0, false},
+        {kParamMidiModWheel, 0.5, Call::kModWheel, 63, 0, 0, 0, false},
+        {kParamMidiVolume, 0.3, Call::kMessage, 7, 38, 0, 0, false},
+        {kParamMidiPan, 0.5, Call::kMessage, 10, 63, 0, 0, false},
+        {kParamMidiExpression, 1.0, Call::kMessage, 11, 127, 0, 0, false},
+        {kParamMidiSustainPedal, 0.5, Call::kMessage, 64, 0, 0, 0, false},
+        {kParamMidiSustainPedal, 0.51, Call::kMessage, 64, 127, 0, 0, false},
+        {kParamMidiChannelPressure, 0.25, Call::kMessage, 0xD0, 31, 0, 0, false},
+        {kParamMidiAllNotesOff, 1.0, Call::kNoteOff, 0, 0, 0, 0, true},
+    };
+    Processor* p = make();
+    CTestEffect& fx = effectOf(p);
+    HostBlock block;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "id 0x" << std::hex << c.id << " value " << c.value);
+        block.renew();
+        block.inChanges.add(c.id, 0, c.value);
+        fx.midiCallCount = 0;
+        ASSERT_EQ(p->process(block.data), kResultOk);
+        ASSERT_EQ(fx.midiCallCount, 1);
+        const Call& call = fx.midiCalls[0];
+        EXPECT_EQ(call.kind, c.kind);
+        EXPECT_EQ(call.channel, 0u);
+        EXPECT_EQ(call.a, c.a);
+        EXPECT_EQ(call.b, c.b);
+        EXPECT_EQ(call.c, c.c);
+        EXPECT_EQ(call.bend, c.bend);
+        EXPECT_EQ(call.allNotesOff, c.allNotesOff);
+    }
 }
 
-TEST_F (ProcessRoad, TaperedControlsAssignButtonsAndJoystick)
+TEST_F(ProcessRoad, TaperedControlsAssignButtonsAndJoystick)
 {
-	Processor* p = make ();
-	CTestEffect& fx = effectOf (p);
-	HostBlock block;
-	block.inChanges.add (kVoltOctRate, 0, 0.5);
-	block.inChanges.add (kLogFreq, 0, 0.5);
-	block.inChanges.add (kParamAssignButton1, 0, 1.0);
-	block.inChanges.add (kParamAssignButton3, 0, 0.0);
-	block.inChanges.add (kParamJoystickX, 0, 0.75);
-	block.inChanges.add (kParamJoystickY, 0, 0.0);
-	ASSERT_EQ (p->process (block.data), kResultOk);
-	// The fast approximations are part of the mapping: 0.2000041, not 0.2.
-	EXPECT_NEAR (fx.floats[kVoltOctRate], 1.000015f, 2e-6f);
-	EXPECT_FLOAT_EQ (fx.floats[kLogFreq], 20.0f + 19980.0f * std::log10 (5.5f));
-	EXPECT_EQ (fx.controlChangeCounts[50], 1);
-	EXPECT_EQ (fx.controlChangeCounts[51], 0);
-	EXPECT_EQ (fx.controlChangeCounts[52], 1);
-	float x = 0, y = 0;
-	fx.getJoystickValues (&x, &y);
-	EXPECT_FLOAT_EQ (x, 0.5f);
-	EXPECT_FLOAT_EQ (y, -1.0f);
-	EXPECT_TRUE (fx.joystickXControl.joystickRotated);
+    Processor* p = make();
+    CTestEffect& fx = effectOf(p);
+    HostBlock block;
+    block.inChanges.add(kVoltOctRate, 0, 0.5);
+    block.inChanges.add(kLogFreq, 0, 0.5);
+    block.inChanges.add(kParamAssignButton1, 0, 1.0);
+    block.inChanges.add(kParamAssignButton3, 0, 0.0);
+    block.inChanges.add(kParamJoystickX, 0, 0.75);
+    block.inChanges.add(kParamJoystickY, 0, 0.0);
+    ASSERT_EQ(p->process(block.data), kResultOk);
+    // The fast approximations are part of the mapping: 0.2000041, not 0.2.
+    EXPECT_NEAR(fx.floats[kVoltOctRate], 1.000015f, 2e-6f);
+    EXPECT_FLOAT_EQ(fx.floats[kLogFreq], 20.0f + 19980.0f * std::log10(5.5f));
+    EXPECT_EQ(fx.controlChangeCounts[50], 1);
+    EXPECT_EQ(fx.controlChangeCounts[51], 0);
+    EXPECT_EQ(fx.controlChangeCounts[52], 1);
+    float x = 0, y = 0;
+    fx.getJoystickValues(&x, &y);
+    EXPECT_FLOAT_EQ(x, 0.5f);
+    EXPECT_FLOAT_EQ(y, -1.0f);
+    EXPECT_TRUE(fx.joystickXControl.joystickRotated);
 }
 
-TEST_F (ProcessRoad, MetersGiveOnePointAtOffsetZero)
+TEST_F(ProcessRoad, MetersGiveOnePointAtOffsetZero)
 {
-	for (const bool bufferMode : {false, true})
-	{
-		SCOPED_TRACE (bufferMode ? "buffer mode" : "frame mode");
-		TestEffectOptions options;
-		options.bufferProcessing = bufferMode;
-		Processor* p = make (options);
-		CTestEffect& fx = effectOf (p);
-		HostBlock block;
-		block.fill (-0.25f, 0.5f);
-		ASSERT_EQ (p->process (block.data), kResultOk);
-		EXPECT_EQ (fx.bufferCalls, bufferMode ? 1 : 0);
-		EXPECT_EQ (block.outL, block.inL);  // gain 1
-		ASSERT_EQ (block.outChanges.getParameterCount (), CTestEffect::kMeterCount);
-		for (int m = 0; m < CTestEffect::kMeterCount; ++m)
-		{
-			IParamValueQueue* queue = block.outChanges.getParameterData (m);
-			ASSERT_NE (queue, nullptr);
-			EXPECT_EQ (queue->getParameterId (), static_cast<ParamID> (kFirstMeter + m));
-			ASSERT_EQ (queue->getPointCount (), 1);
-			int32 offset = -1;
-			ParamValue value = -1;
-			queue->getPoint (0, offset, value);
-			EXPECT_EQ (offset, 0);
-			EXPECT_FLOAT_EQ (static_cast<float> (value), m == 0 && !bufferMode ? 0.25f : 0.0f);
-		}
-	}
+    for (const bool bufferMode : {false, true})
+    {
+        SCOPED_TRACE(bufferMode ? "buffer mode" : "frame mode");
+        TestEffectOptions options;
+        options.bufferProcessing = bufferMode;
+        Processor* p = make(options);
+        CTestEffect& fx = effectOf(p);
+        HostBlock block;
+        block.fill(-0.25f, 0.5f);
+        ASSERT_EQ(p->process(block.data), kResultOk);
+        EXPECT_EQ(fx.bufferCalls, bufferMode ? 1 : 0);
+        EXPECT_EQ(block.outL, block.inL); // gain 1
+        ASSERT_EQ(block.outChanges.getParameterCount(), CTestEffect::kMeterCount);
+        for (int m = 0; m < CTestEffect::kMeterCount; ++m)
+        {
+            IParamValueQueue* queue = block.outChanges.getParameterData(m);
+            ASSERT_NE(queue, nullptr);
+            EXPECT_EQ(queue->getParameterId(), static_cast<ParamID>(kFirstMeter + m));
+            ASSERT_EQ(queue->getPointCount(), 1);
+            int32 offset = -1;
+            ParamValue value = -1;
+            queue->getPoint(0, offset, value);
+            EXPECT_EQ(offset, 0);
+            EXPECT_FLOAT_EQ(static_cast<float>(value), m == 0 && !bufferMode ? 0.25f : 0.0f);
+        }
+    }
 }
 
-TEST_F (ProcessRoad, HostTimeIsTheLow32BitsCountedPerFrame)
+TEST_F(ProcessRoad, HostTimeIsTheLow32BitsCountedPerFrame)
 {
-	Processor* p = make ();
-	CTestEffect& fx = effectOf (p);
-	HostBlock block (4);
-	ProcessContext context {};
-	context.projectTimeSamples = 0x100000005LL;
-	context.tempo = 93.0;
-	context.timeSigNumerator = 7;
-	context.timeSigDenominator = 8;
-	block.data.processContext = &context;
-	ASSERT_EQ (p->process (block.data), kResultOk);
-	EXPECT_EQ (fx.framePositions[0], 5u);
-	EXPECT_EQ (fx.framePositions[1], 6u);
-	EXPECT_EQ (fx.hostInfo.samplePosition, 9u);
-	EXPECT_DOUBLE_EQ (fx.hostInfo.timeSeconds, 9.0 / 44100.0);
-	EXPECT_EQ (fx.hostInfo.tempo, 93.0);
-	EXPECT_EQ (fx.hostInfo.timeSigNumerator, 7.0f);
-	EXPECT_EQ (fx.hostInfo.timeSigDenominator, 8);
+    Processor* p = make();
+    CTestEffect& fx = effectOf(p);
+    HostBlock block(4);
+    ProcessContext context{};
+    context.projectTimeSamples = 0x100000005LL;
+    context.tempo = 93.0;
+    context.timeSigNumerator = 7;
+    context.timeSigDenominator = 8;
+    block.data.processContext = &context;
+    ASSERT_EQ(p->process(block.data), kResultOk);
+    EXPECT_EQ(fx.framePositions[0], 5u);
+    EXPECT_EQ(fx.framePositions[1], 6u);
+    EXPECT_EQ(fx.hostInfo.samplePosition, 9u);
+    EXPECT_DOUBLE_EQ(fx.hostInfo.timeSeconds, 9.0 / 44100.0);
+    EXPECT_EQ(fx.hostInfo.tempo, 93.0);
+    EXPECT_EQ(fx.hostInfo.timeSigNumerator, 7.0f);
+    EXPECT_EQ(fx.hostInfo.timeSigDenominator, 8);
 
-	Processor* q = make ();
-	HostBlock bare (4);
-	ASSERT_EQ (q->process (bare.data), kResultOk);
-	EXPECT_EQ (effectOf (q).hostInfo.samplePosition, 0u);
-	EXPECT_EQ (effectOf (q).hostInfo.tempo, 0.0);
+    Processor* q = make();
+    HostBlock bare(4);
+    ASSERT_EQ(q->process(bare.data), kResultOk);
+    EXPECT_EQ(effectOf(q).hostInfo.samplePosition, 0u);
+    EXPECT_EQ(effectOf(q).hostInfo.tempo, 0.0);
 }
 
-TEST_F (ProcessRoad, MonoReadsAndWritesOnlyChannelZero)
+TEST_F(ProcessRoad, MonoReadsAndWritesOnlyChannelZero)
 {
-	Processor* p = make ();
-	SpeakerArrangement mono = SpeakerArr::kMono;
-	SpeakerArrangement ins[2] = {mono, mono};
-	ASSERT_EQ (p->setBusArrangements (ins, 2, &mono, 1), kResultOk);
-	HostBlock block;
-	block.in.numChannels = 1;
-	block.out.numChannels = 1;
-	block.fill (0.5f, 0.7f);
-	std::fill (block.outR.begin (), block.outR.end (), 9.0f);
-	ASSERT_EQ (p->process (block.data), kResultOk);
-	EXPECT_EQ (block.outL, block.inL);
-	EXPECT_EQ (block.outR, std::vector<float> (64, 9.0f));
+    Processor* p = make();
+    SpeakerArrangement mono = SpeakerArr::kMono;
+    SpeakerArrangement ins[2] = {mono, mono};
+    ASSERT_EQ(p->setBusArrangements(ins, 2, &mono, 1), kResultOk);
+    HostBlock block;
+    block.in.numChannels = 1;
+    block.out.numChannels = 1;
+    block.fill(0.5f, 0.7f);
+    std::fill(block.outR.begin(), block.outR.end(), 9.0f);
+    ASSERT_EQ(p->process(block.data), kResultOk);
+    EXPECT_EQ(block.outL, block.inL);
+    EXPECT_EQ(block.outR, std::vector<float>(64, 9.0f));
 }
 
-TEST_F (ProcessRoad, MissingBuffersAreNeverRead)
+TEST_F(ProcessRoad, MissingBuffersAreNeverRead)
 {
-	Processor* p = make ();
-	CTestEffect& fx = effectOf (p);
-	ASSERT_EQ (p->activateBus (kAudio, kInput, 1, true), kResultOk);
-	HostBlock block;
-	block.fill (0.5f, 0.5f);
-	// An input bus with one channel under a stereo output, and a side-chain bus without buffers.
-	block.in.numChannels = 1;
-	AudioBusBuffers buses[2] = {block.in, {}};
-	buses[1].numChannels = 2;
-	block.data.inputs = buses;
-	block.data.numInputs = 2;
-	ASSERT_EQ (p->process (block.data), kResultOk);
-	EXPECT_EQ (block.outL, block.inL);
-	EXPECT_EQ (block.outR, std::vector<float> (64, 0.0f));
-	EXPECT_EQ (fx.auxCalls, 0);
+    Processor* p = make();
+    CTestEffect& fx = effectOf(p);
+    ASSERT_EQ(p->activateBus(kAudio, kInput, 1, true), kResultOk);
+    HostBlock block;
+    block.fill(0.5f, 0.5f);
+    // An input bus with one channel under a stereo output, and a side-chain bus without buffers.
+    block.in.numChannels = 1;
+    AudioBusBuffers buses[2] = {block.in, {}};
+    buses[1].numChannels = 2;
+    block.data.inputs = buses;
+    block.data.numInputs = 2;
+    ASSERT_EQ(p->process(block.data), kResultOk);
+    EXPECT_EQ(block.outL, block.inL);
+    EXPECT_EQ(block.outR, std::vector<float>(64, 0.0f));
+    EXPECT_EQ(fx.auxCalls, 0);
 
-	block.renew ();
-	block.ins[1] = nullptr;
-	block.in.numChannels = 2;
-	buses[0] = block.in;
-	buses[1].numChannels = 0;
-	ASSERT_EQ (p->process (block.data), kResultOk);
-	EXPECT_EQ (block.outR, std::vector<float> (64, 0.0f));
+    block.renew();
+    block.ins[1] = nullptr;
+    block.in.numChannels = 2;
+    buses[0] = block.in;
+    buses[1].numChannels = 0;
+    ASSERT_EQ(p->process(block.data), kResultOk);
+    EXPECT_EQ(block.outR, std::vector<float>(64, 0.0f));
 }
 
-TEST_F (ProcessRoad, SideChainFramesReachTheEffect)
+TEST_F(ProcessRoad, SideChainFramesReachTheEffect)
 {
-	Processor* p = make ();
-	CTestEffect& fx = effectOf (p);
-	ASSERT_EQ (p->activateBus (kAudio, kInput, 1, true), kResultOk);
-	HostBlock block (8);
-	std::vector<float> sideL (8, 0.25f), sideR (8, -0.75f);
-	float* side[2] = {sideL.data (), sideR.data ()};
-	AudioBusBuffers buses[2] = {block.in, {}};
-	buses[1].numChannels = 2;
-	buses[1].channelBuffers32 = side;
-	block.data.inputs = buses;
-	block.data.numInputs = 2;
-	ASSERT_EQ (p->process (block.data), kResultOk);
-	EXPECT_EQ (fx.auxCalls, 8);
-	EXPECT_TRUE (fx.lastAux.valid);
-	EXPECT_EQ (fx.lastAux.kind, 1);
-	EXPECT_EQ (fx.lastAux.channelCount, 2);
-	EXPECT_EQ (fx.lastAuxFrame[0], 0.25f);
-	EXPECT_EQ (fx.lastAuxFrame[1], -0.75f);
+    Processor* p = make();
+    CTestEffect& fx = effectOf(p);
+    ASSERT_EQ(p->activateBus(kAudio, kInput, 1, true), kResultOk);
+    HostBlock block(8);
+    std::vector<float> sideL(8, 0.25f), sideR(8, -0.75f);
+    float* side[2] = {sideL.data(), sideR.data()};
+    AudioBusBuffers buses[2] = {block.in, {}};
+    buses[1].numChannels = 2;
+    buses[1].channelBuffers32 = side;
+    block.data.inputs = buses;
+    block.data.numInputs = 2;
+    ASSERT_EQ(p->process(block.data), kResultOk);
+    EXPECT_EQ(fx.auxCalls, 8);
+    EXPECT_TRUE(fx.lastAux.valid);
+    EXPECT_EQ(fx.lastAux.kind, 1);
+    EXPECT_EQ(fx.lastAux.channelCount, 2);
+    EXPECT_EQ(fx.lastAuxFrame[0], 0.25f);
+    EXPECT_EQ(fx.lastAuxFrame[1], -0.75f);
 
-	// An inactive side-chain bus is not read.
-	ASSERT_EQ (p->activateBus (kAudio, kInput, 1, false), kResultOk);
-	ASSERT_EQ (p->process (block.data), kResultOk);
-	EXPECT_EQ (fx.auxCalls, 8);
+    // An inactive side-chain bus is not read.
+    ASSERT_EQ(p->activateBus(kAudio, kInput, 1, false), kResultOk);
+    ASSERT_EQ(p->process(block.data), kResultOk);
+    EXPECT_EQ(fx.auxCalls, 8);
 }
 
-TEST_F (ProcessRoad, SampleAccurateAutomationFollowsTheLine)
+TEST_F(ProcessRoad, SampleAccurateAutomationFollowsTheLine)
 {
-	TestEffectOptions options;
-	options.sampleAccurateAutomation = 1;
-	Processor* p = make (options);
-	CTestEffect& fx = effectOf (p);
-	HostBlock block;
-	block.inChanges.add (kFirstInt, 0, 0.2);
-	block.inChanges.add (kFirstInt, 63, 0.8);
-	const int before = fx.controlChangeCounts[kFirstInt + 1];
-	ASSERT_EQ (p->process (block.data), kResultOk);
-	// The intake's last point, then a value per frame along the line.
-	EXPECT_EQ (fx.controlChangeCounts[kFirstInt + 1] - before, 1 + 64);
-	EXPECT_EQ (fx.ints[0], intAt (0.8));
-	EXPECT_EQ (fx.controlTable[kFirstInt]->valueSource != nullptr, true);
+    TestEffectOptions options;
+    options.sampleAccurateAutomation = 1;
+    Processor* p = make(options);
+    CTestEffect& fx = effectOf(p);
+    HostBlock block;
+    block.inChanges.add(kFirstInt, 0, 0.2);
+    block.inChanges.add(kFirstInt, 63, 0.8);
+    const int before = fx.controlChangeCounts[kFirstInt + 1];
+    ASSERT_EQ(p->process(block.data), kResultOk);
+    // The intake's last point, then a value per frame along the line.
+    EXPECT_EQ(fx.controlChangeCounts[kFirstInt + 1] - before, 1 + 64);
+    EXPECT_EQ(fx.ints[0], intAt(0.8));
+    EXPECT_EQ(fx.controlTable[kFirstInt]->valueSource != nullptr, true);
 
-	// The next block has no points for it: the value holds and nothing dangles.
-	block.renew ();
-	const int after = fx.controlChangeCounts[kFirstInt + 1];
-	ASSERT_EQ (p->process (block.data), kResultOk);
-	EXPECT_EQ (fx.controlChangeCounts[kFirstInt + 1], after);
-	EXPECT_EQ (fx.ints[0], intAt (0.8));
+    // The next block has no points for it: the value holds and nothing dangles.
+    block.renew();
+    const int after = fx.controlChangeCounts[kFirstInt + 1];
+    ASSERT_EQ(p->process(block.data), kResultOk);
+    EXPECT_EQ(fx.controlChangeCounts[kFirstInt + 1], after);
+    EXPECT_EQ(fx.ints[0], intAt(0.8));
 }
 
-TEST_F (ProcessRoad, UiChangesWaitForTheNextBlockWhileActive)
+TEST_F(ProcessRoad, UiChangesWaitForTheNextBlockWhileActive)
 {
-	Processor* source = make ();
-	effectOf (source).setControlValue (kFirstInt, 4242.0f);
-	const std::vector<uint8_t> saved = stateOf (source);
+    Processor* source = make();
+    effectOf(source).setControlValue(kFirstInt, 4242.0f);
+    const std::vector<uint8_t> saved = stateOf(source);
 
-	Processor* p = make ();
-	CTestEffect& fx = effectOf (p);
-	p->setActive (true);
-	ASSERT_EQ (setStateOf (p, saved), kResultOk);
-	EXPECT_EQ (fx.ints[0], 12345);  // the audio thread owns the effect now
-	HostBlock block;
-	ASSERT_EQ (p->process (block.data), kResultOk);
-	EXPECT_EQ (fx.ints[0], 4242);
-	EXPECT_EQ (stateOf (p), saved);
+    Processor* p = make();
+    CTestEffect& fx = effectOf(p);
+    p->setActive(true);
+    ASSERT_EQ(setStateOf(p, saved), kResultOk);
+    EXPECT_EQ(fx.ints[0], 12345); // the audio thread owns the effect now
+    HostBlock block;
+    ASSERT_EQ(p->process(block.data), kResultOk);
+    EXPECT_EQ(fx.ints[0], 4242);
+    EXPECT_EQ(stateOf(p), saved);
 }
 
-TEST_F (ProcessRoad, HostAutomationInTheBlockWinsOverAnEarlierRestore)
+TEST_F(ProcessRoad, HostAutomationInTheBlockWinsOverAnEarlierRestore)
 {
-	Processor* source = make ();
-	effectOf (source).setControlValue (kFirstInt, 4242.0f);
-	const std::vector<uint8_t> saved = stateOf (source);
-	Processor* p = make ();
-	p->setActive (true);
-	ASSERT_EQ (setStateOf (p, saved), kResultOk);
-	HostBlock block;
-	block.inChanges.add (kFirstInt, 0, 1.0);
-	ASSERT_EQ (p->process (block.data), kResultOk);
-	EXPECT_EQ (effectOf (p).ints[0], 100000);
+    Processor* source = make();
+    effectOf(source).setControlValue(kFirstInt, 4242.0f);
+    const std::vector<uint8_t> saved = stateOf(source);
+    Processor* p = make();
+    p->setActive(true);
+    ASSERT_EQ(setStateOf(p, saved), kResultOk);
+    HostBlock block;
+    block.inChanges.add(kFirstInt, 0, 1.0);
+    ASSERT_EQ(p->process(block.data), kResultOk);
+    EXPECT_EQ(effectOf(p).ints[0], 100000);
 }
 
-TEST_F (ProcessRoad, WithoutAnEffectProcessFails)
+TEST_F(ProcessRoad, WithoutAnEffectProcessFails)
 {
-	Processor* p = makeWithoutEffect ();
-	HostBlock block;
-	EXPECT_EQ (p->process (block.data), kResultFalse);
+    Processor* p = makeWithoutEffect();
+    HostBlock block;
+    EXPECT_EQ(p->process(block.data), kResultFalse);
 }
 
-}  // namespace
+} // namespace
 
-namespace {
-
-TEST_F (ProcessRoad, AnEffectWithoutAudioInputRunsOnSilentFrames)
+namespace
 {
-	TestEffectOptions options;
-	options.noAudioInput = true;
-	Processor* p = make (options);
-	CTestEffect& fx = effectOf (p);
-	HostBlock block;
-	block.data.numInputs = 0;
-	block.data.inputs = nullptr;
-	std::fill (block.outL.begin (), block.outL.end (), 9.0f);
-	block.inChanges.add (kParamBypass, 0, 1.0);  // no input to pass: bypass does not apply
-	ASSERT_EQ (p->process (block.data), kResultOk);
-	EXPECT_EQ (fx.framesProcessed, 64);
-	EXPECT_EQ (block.outL, std::vector<float> (64, 0.0f));
-	EXPECT_EQ (block.outChanges.getParameterCount (), CTestEffect::kMeterCount);
+
+TEST_F(ProcessRoad, AnEffectWithoutAudioInputRunsOnSilentFrames)
+{
+    TestEffectOptions options;
+    options.noAudioInput = true;
+    Processor* p = make(options);
+    CTestEffect& fx = effectOf(p);
+    HostBlock block;
+    block.data.numInputs = 0;
+    block.data.inputs = nullptr;
+    std::fill(block.outL.begin(), block.outL.end(), 9.0f);
+    block.inChanges.add(kParamBypass, 0, 1.0); // no input to pass: bypass does not apply
+    ASSERT_EQ(p->process(block.data), kResultOk);
+    EXPECT_EQ(fx.framesProcessed, 64);
+    EXPECT_EQ(block.outL, std::vector<float>(64, 0.0f));
+    EXPECT_EQ(block.outChanges.getParameterCount(), CTestEffect::kMeterCount);
 }
 
-}  // namespace
+} // namespace

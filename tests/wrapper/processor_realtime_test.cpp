@@ -5,48 +5,88 @@
 #include <cstdlib>
 #include <new>
 
-namespace {
+namespace
+{
 
 // Counts heap allocations made by this thread while a counter is alive.
 thread_local int tAllocations = 0;
 thread_local bool tCounting = false;
 
-void* countedAllocate (std::size_t size)
+void* countedAllocate(std::size_t size)
 {
-	if (tCounting)
-		++tAllocations;
-	if (void* p = std::malloc (size ? size : 1))
-		return p;
-	throw std::bad_alloc ();
+    if (tCounting)
+        ++tAllocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
 }
 
 struct AllocationCounter
 {
-	AllocationCounter () { tAllocations = 0, tCounting = true; }
-	~AllocationCounter () { tCounting = false; }
-	int count () const { return tAllocations; }
+    AllocationCounter() { tAllocations = 0, tCounting = true; }
+    ~AllocationCounter() { tCounting = false; }
+    int count() const { return tAllocations; }
 };
 
-}  // namespace
+} // namespace
 
-void* operator new (std::size_t size) { return countedAllocate (size); }
-void* operator new[] (std::size_t size) { return countedAllocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+void* operator new(std::size_t size)
 {
-	try { return countedAllocate (size); } catch (...) { return nullptr; }
+    return countedAllocate(size);
 }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+void* operator new[](std::size_t size)
 {
-	try { return countedAllocate (size); } catch (...) { return nullptr; }
+    return countedAllocate(size);
 }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return countedAllocate(size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return countedAllocate(size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
-namespace {
+namespace
+{
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -55,43 +95,43 @@ using namespace TestEffectLayout;
 
 using RealTimeSafety = ProcessorFixture;
 
-TEST_F (RealTimeSafety, ProcessAllocatesNothing)
+TEST_F(RealTimeSafety, ProcessAllocatesNothing)
 {
-	Processor* p = make ();
-	ProcessSetup setup {kRealtime, kSample32, 64, 48000.0};
-	ASSERT_EQ (p->setupProcessing (setup), kResultOk);
-	p->setActive (true);
-	p->setProcessing (true);
-	const std::vector<uint8_t> state = stateOf (p);
+    Processor* p = make();
+    ProcessSetup setup{kRealtime, kSample32, 64, 48000.0};
+    ASSERT_EQ(p->setupProcessing(setup), kResultOk);
+    p->setActive(true);
+    p->setProcessing(true);
+    const std::vector<uint8_t> state = stateOf(p);
 
-	HostBlock block;
-	block.fill (0.25f, -0.25f);
-	ASSERT_EQ (p->process (block.data), kResultOk);  // first block outside the count
+    HostBlock block;
+    block.fill(0.25f, -0.25f);
+    ASSERT_EQ(p->process(block.data), kResultOk); // first block outside the count
 
-	for (int round = 0; round < 4; ++round)
-	{
-		block.renew ();
-		const double value = 0.1 + 0.27 * round;
-		for (int32 id = 0; id < kFirstMeter; ++id)
-			block.inChanges.add (id, 0, value);
-		block.inChanges.add (kParamBypass, 0, round == 3 ? 1.0 : 0.0);
-		Event note {};
-		note.type = Event::kNoteOnEvent;
-		note.sampleOffset = 5;
-		note.noteOn.pitch = 60;
-		note.noteOn.velocity = 0.5f;
-		block.events.addEvent (note);
-		// UI-thread work: handed over to the next process call.
-		p->setParamNormalized (kFirstInt, 1.0 - value);
-		if (round == 1)
-		{
-			ASSERT_EQ (setStateOf (p, state), kResultOk);
-		}
+    for (int round = 0; round < 4; ++round)
+    {
+        block.renew();
+        const double value = 0.1 + 0.27 * round;
+        for (int32 id = 0; id < kFirstMeter; ++id)
+            block.inChanges.add(id, 0, value);
+        block.inChanges.add(kParamBypass, 0, round == 3 ? 1.0 : 0.0);
+        Event note{};
+        note.type = Event::kNoteOnEvent;
+        note.sampleOffset = 5;
+        note.noteOn.pitch = 60;
+        note.noteOn.velocity = 0.5f;
+        block.events.addEvent(note);
+        // UI-thread work: handed over to the next process call.
+        p->setParamNormalized(kFirstInt, 1.0 - value);
+        if (round == 1)
+        {
+            ASSERT_EQ(setStateOf(p, state), kResultOk);
+        }
 
-		AllocationCounter counter;
-		ASSERT_EQ (p->process (block.data), kResultOk);
-		EXPECT_EQ (counter.count (), 0) << "round " << round;
-	}
+        AllocationCounter counter;
+        ASSERT_EQ(p->process(block.data), kResultOk);
+        EXPECT_EQ(counter.count(), 0) << "round " << round;
+    }
 }
 
-}  // namespace
+} // namespace

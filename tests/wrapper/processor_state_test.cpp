@@ -9,7 +9,8 @@ using namespace Steinberg::Vst;
 using namespace Steinberg::Vst::Vrel2VST3;
 using namespace TestEffectLayout;
 
-namespace {
+namespace
+{
 
 // Byte offsets of the test effect's fields in the stream.
 constexpr size_t kFloatsAt = 8;
@@ -22,250 +23,254 @@ constexpr size_t kJoystickAt = kBypassAt + 2;
 using Bytes = std::vector<uint8_t>;
 
 template <typename T>
-void put (Bytes& bytes, size_t at, T value)
+void put(Bytes& bytes, size_t at, T value)
 {
-	ASSERT_LE (at + sizeof value, bytes.size ());
-	std::memcpy (bytes.data () + at, &value, sizeof value);  // the test machine is little-endian
+    ASSERT_LE(at + sizeof value, bytes.size());
+    std::memcpy(bytes.data() + at, &value, sizeof value); // the test machine is little-endian
 }
 
 template <typename T>
-T get (const Bytes& bytes, size_t at)
+T get(const Bytes& bytes, size_t at)
 {
-	T value {};
-	std::memcpy (&value, bytes.data () + at, sizeof value);
-	return value;
+    T value{};
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
 }
 
 class StateStream : public ProcessorFixture
 {
 protected:
-	// Moves every kind of value of p's effect away from its default.
-	void changeEverything (Processor* p)
-	{
-		CTestEffect& fx = effectOf (p);
-		fx.floats[kLevel0] = 0.25f;  // smoothed: a set would move only its target
-		fx.setControlValue (kVoltOctRate, 2.5f);
-		fx.setControlValue (kFirstList + 1, 1.0f);
-		fx.setControlValue (kAmpList, 3.0f);
-		fx.setControlValue (kFirstInt + 1, 777.9f);
-		fx.setControlValue (kBrightness, 0.75f);
-		fx.setJoystickX (0.5f, true);
-		fx.setJoystickY (-0.25f, true);
-		HostBlock block (1);
-		block.inChanges.add (kParamBypass, 0, 1.0);
-		p->process (block.data);
-	}
+    // Moves every kind of value of p's effect away from its default.
+    void changeEverything(Processor* p)
+    {
+        CTestEffect& fx = effectOf(p);
+        fx.floats[kLevel0] = 0.25f; // smoothed: a set would move only its target
+        fx.setControlValue(kVoltOctRate, 2.5f);
+        fx.setControlValue(kFirstList + 1, 1.0f);
+        fx.setControlValue(kAmpList, 3.0f);
+        fx.setControlValue(kFirstInt + 1, 777.9f);
+        fx.setControlValue(kBrightness, 0.75f);
+        fx.setJoystickX(0.5f, true);
+        fx.setJoystickY(-0.25f, true);
+        HostBlock block(1);
+        block.inChanges.add(kParamBypass, 0, 1.0);
+        p->process(block.data);
+    }
 };
 
-TEST_F (StateStream, LayoutOfTheProductShapedEffect)
+TEST_F(StateStream, LayoutOfTheProductShapedEffect)
 {
-	Processor* p = make ();
-	CTestEffect& fx = effectOf (p);
-	fx.floats[kLevel0] = 0.25f;
-	fx.setControlValue (kAmpList, 2.0f);
-	const Bytes bytes = stateOf (p);
-	ASSERT_EQ (bytes.size (), kStateBytes);
-	EXPECT_EQ (Bytes (bytes.begin (), bytes.begin () + 12), (Bytes {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3E}));
-	EXPECT_EQ (get<float> (bytes, kFloatsAt + 4 * kLogFreq), 1000.0f);
-	EXPECT_EQ (get<uint32_t> (bytes, kListsAt + 4 * 2), 2u);
-	EXPECT_EQ (get<int32_t> (bytes, kIntsAt), 12345);
-	EXPECT_EQ (get<int32_t> (bytes, kIntsAt + 4), 24690);
-	EXPECT_EQ (get<double> (bytes, kDoubleAt), 0.25);
-	EXPECT_EQ (get<int16_t> (bytes, kBypassAt), 0);
-	EXPECT_EQ (get<float> (bytes, kJoystickAt), 0.0f);
-	EXPECT_EQ (get<float> (bytes, kJoystickAt + 4), 0.0f);
+    Processor* p = make();
+    CTestEffect& fx = effectOf(p);
+    fx.floats[kLevel0] = 0.25f;
+    fx.setControlValue(kAmpList, 2.0f);
+    const Bytes bytes = stateOf(p);
+    ASSERT_EQ(bytes.size(), kStateBytes);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 12),
+              (Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3E}));
+    EXPECT_EQ(get<float>(bytes, kFloatsAt + 4 * kLogFreq), 1000.0f);
+    EXPECT_EQ(get<uint32_t>(bytes, kListsAt + 4 * 2), 2u);
+    EXPECT_EQ(get<int32_t>(bytes, kIntsAt), 12345);
+    EXPECT_EQ(get<int32_t>(bytes, kIntsAt + 4), 24690);
+    EXPECT_EQ(get<double>(bytes, kDoubleAt), 0.25);
+    EXPECT_EQ(get<int16_t>(bytes, kBypassAt), 0);
+    EXPECT_EQ(get<float>(bytes, kJoystickAt), 0.0f);
+    EXPECT_EQ(get<float>(bytes, kJoystickAt + 4), 0.0f);
 }
 
-TEST_F (StateStream, RoundTripIntoAFreshInstance)
+TEST_F(StateStream, RoundTripIntoAFreshInstance)
 {
-	Processor* a = make ();
-	changeEverything (a);
-	const Bytes saved = stateOf (a);
+    Processor* a = make();
+    changeEverything(a);
+    const Bytes saved = stateOf(a);
 
-	Processor* b = make ();
-	ASSERT_EQ (setStateOf (b, saved), kResultOk);
-	EXPECT_EQ (stateOf (b), saved);
-	CTestEffect& fx = effectOf (b);
-	EXPECT_EQ (fx.floats[kLevel0], 0.25f);
-	EXPECT_EQ (fx.floats[kVoltOctRate], 2.5f);
-	EXPECT_EQ (fx.lists[1], 1u);
-	EXPECT_EQ (fx.lists[2], 3u);
-	EXPECT_EQ (fx.ints[1], 777);
-	EXPECT_EQ (fx.brightness, 0.75);
-	EXPECT_TRUE (b->isBypassed ());
-	float x = 0, y = 0;
-	fx.getJoystickValues (&x, &y);
-	EXPECT_EQ (x, 0.5f);
-	EXPECT_EQ (y, -0.25f);
+    Processor* b = make();
+    ASSERT_EQ(setStateOf(b, saved), kResultOk);
+    EXPECT_EQ(stateOf(b), saved);
+    CTestEffect& fx = effectOf(b);
+    EXPECT_EQ(fx.floats[kLevel0], 0.25f);
+    EXPECT_EQ(fx.floats[kVoltOctRate], 2.5f);
+    EXPECT_EQ(fx.lists[1], 1u);
+    EXPECT_EQ(fx.lists[2], 3u);
+    EXPECT_EQ(fx.ints[1], 777);
+    EXPECT_EQ(fx.brightness, 0.75);
+    EXPECT_TRUE(b->isBypassed());
+    float x = 0, y = 0;
+    fx.getJoystickValues(&x, &y);
+    EXPECT_EQ(x, 0.5f);
+    EXPECT_EQ(y, -0.25f);
 
-	// The controller side takes the same bytes into the host parameters.
-	ASSERT_EQ (setComponentStateOf (b, saved), kResultOk);
-	EXPECT_DOUBLE_EQ (b->getParamNormalized (kLevel0), (0.25 + 12.0) / 24.0);
-	EXPECT_DOUBLE_EQ (b->getParamNormalized (kAmpList), 1.0);
-	EXPECT_DOUBLE_EQ (b->getParamNormalized (kFirstInt + 1), 777.0 / 100000.0);
-	EXPECT_DOUBLE_EQ (b->getParamNormalized (kParamBypass), 1.0);
-	EXPECT_FLOAT_EQ (static_cast<float> (b->getParamNormalized (kParamJoystickX)), 0.75f);
-	EXPECT_FLOAT_EQ (static_cast<float> (b->getParamNormalized (kParamJoystickY)), 0.375f);
+    // The controller side takes the same bytes into the host parameters.
+    ASSERT_EQ(setComponentStateOf(b, saved), kResultOk);
+    EXPECT_DOUBLE_EQ(b->getParamNormalized(kLevel0), (0.25 + 12.0) / 24.0);
+    EXPECT_DOUBLE_EQ(b->getParamNormalized(kAmpList), 1.0);
+    EXPECT_DOUBLE_EQ(b->getParamNormalized(kFirstInt + 1), 777.0 / 100000.0);
+    EXPECT_DOUBLE_EQ(b->getParamNormalized(kParamBypass), 1.0);
+    EXPECT_FLOAT_EQ(static_cast<float>(b->getParamNormalized(kParamJoystickX)), 0.75f);
+    EXPECT_FLOAT_EQ(static_cast<float>(b->getParamNormalized(kParamJoystickY)), 0.375f);
 }
 
-TEST_F (StateStream, UntrustedStreamsAreRefusedWithNothingChanged)
+TEST_F(StateStream, UntrustedStreamsAreRefusedWithNothingChanged)
 {
-	Processor* source = make ();
-	changeEverything (source);
-	const Bytes good = stateOf (source);
-	const float nan = std::numeric_limits<float>::quiet_NaN ();
-	const float inf = std::numeric_limits<float>::infinity ();
+    Processor* source = make();
+    changeEverything(source);
+    const Bytes good = stateOf(source);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
 
-	struct Case
-	{
-		const char* name;
-		Bytes bytes;
-	};
-	std::vector<Case> cases;
-	auto with = [&] (const char* name, auto edit) {
-		Bytes bytes = good;
-		edit (bytes);
-		cases.push_back ({name, bytes});
-	};
-	cases.push_back ({"empty", {}});
-	cases.push_back ({"version only", Bytes (good.begin (), good.begin () + 8)});
-	cases.push_back ({"cut inside the values", Bytes (good.begin (), good.begin () + 200)});
-	cases.push_back ({"cut inside the joystick", Bytes (good.begin (), good.end () - 2)});
-	with ("one byte too many", [] (Bytes& b) { b.push_back (0); });
-	with ("version 2", [] (Bytes& b) { put<int64_t> (b, 0, 2); });
-	with ("version -1", [] (Bytes& b) { put<int64_t> (b, 0, -1); });
-	with ("version 0 with the joystick", [] (Bytes& b) { put<int64_t> (b, 0, 0); });
-	with ("NaN float", [&] (Bytes& b) { put (b, kFloatsAt, nan); });
-	with ("infinite float", [&] (Bytes& b) { put (b, kFloatsAt + 4, inf); });
-	with ("float above its range", [] (Bytes& b) { put (b, kFloatsAt, 12.5f); });
-	with ("float below its range", [] (Bytes& b) { put (b, kFloatsAt + 4 * kLogFreq, 19.0f); });
-	with ("list entry past the last", [] (Bytes& b) { put<uint32_t> (b, kListsAt, 2); });
-	with ("int below its range", [] (Bytes& b) { put<int32_t> (b, kIntsAt, -1); });
-	with ("int above its range", [] (Bytes& b) { put<int32_t> (b, kIntsAt, 100001); });
-	with ("double above its range", [] (Bytes& b) { put (b, kDoubleAt, 1.5); });
-	with ("NaN double", [] (Bytes& b) { put (b, kDoubleAt, std::numeric_limits<double>::quiet_NaN ()); });
-	with ("joystick outside -1..1", [] (Bytes& b) { put (b, kJoystickAt, 1.5f); });
-	with ("NaN joystick", [&] (Bytes& b) { put (b, kJoystickAt + 4, nan); });
+    struct Case
+    {
+        const char* name;
+        Bytes bytes;
+    };
+    std::vector<Case> cases;
+    auto with = [&](const char* name, auto edit)
+    {
+        Bytes bytes = good;
+        edit(bytes);
+        cases.push_back({name, bytes});
+    };
+    cases.push_back({"empty", {}});
+    cases.push_back({"version only", Bytes(good.begin(), good.begin() + 8)});
+    cases.push_back({"cut inside the values", Bytes(good.begin(), good.begin() + 200)});
+    cases.push_back({"cut inside the joystick", Bytes(good.begin(), good.end() - 2)});
+    with("one byte too many", [](Bytes& b) { b.push_back(0); });
+    with("version 2", [](Bytes& b) { put<int64_t>(b, 0, 2); });
+    with("version -1", [](Bytes& b) { put<int64_t>(b, 0, -1); });
+    with("version 0 with the joystick", [](Bytes& b) { put<int64_t>(b, 0, 0); });
+    with("NaN float", [&](Bytes& b) { put(b, kFloatsAt, nan); });
+    with("infinite float", [&](Bytes& b) { put(b, kFloatsAt + 4, inf); });
+    with("float above its range", [](Bytes& b) { put(b, kFloatsAt, 12.5f); });
+    with("float below its range", [](Bytes& b) { put(b, kFloatsAt + 4 * kLogFreq, 19.0f); });
+    with("list entry past the last", [](Bytes& b) { put<uint32_t>(b, kListsAt, 2); });
+    with("int below its range", [](Bytes& b) { put<int32_t>(b, kIntsAt, -1); });
+    with("int above its range", [](Bytes& b) { put<int32_t>(b, kIntsAt, 100001); });
+    with("double above its range", [](Bytes& b) { put(b, kDoubleAt, 1.5); });
+    with("NaN double",
+         [](Bytes& b) { put(b, kDoubleAt, std::numeric_limits<double>::quiet_NaN()); });
+    with("joystick outside -1..1", [](Bytes& b) { put(b, kJoystickAt, 1.5f); });
+    with("NaN joystick", [&](Bytes& b) { put(b, kJoystickAt + 4, nan); });
 
-	Processor* p = make ();
-	const Bytes before = stateOf (p);
-	std::vector<ParamValue> hostBefore;
-	for (int32 i = 0; i < p->getParameterCount (); ++i)
-	{
-		ParameterInfo info {};
-		p->getParameterInfo (i, info);
-		hostBefore.push_back (p->getParamNormalized (info.id));
-	}
-	const int changesBefore = effectOf (p).controlChangeCounts[1];
-	for (const Case& c : cases)
-	{
-		SCOPED_TRACE (c.name);
-		EXPECT_EQ (setStateOf (p, c.bytes), kResultFalse);
-		EXPECT_EQ (setComponentStateOf (p, c.bytes), kResultFalse);
-		EXPECT_EQ (stateOf (p), before);
-		EXPECT_FALSE (p->isBypassed ());
-		for (int32 i = 0; i < p->getParameterCount (); ++i)
-		{
-			ParameterInfo info {};
-			p->getParameterInfo (i, info);
-			EXPECT_EQ (p->getParamNormalized (info.id), hostBefore[static_cast<size_t> (i)]) << info.id;
-		}
-	}
-	EXPECT_EQ (effectOf (p).controlChangeCounts[1], changesBefore);
-	EXPECT_EQ (p->setState (nullptr), kResultFalse);
+    Processor* p = make();
+    const Bytes before = stateOf(p);
+    std::vector<ParamValue> hostBefore;
+    for (int32 i = 0; i < p->getParameterCount(); ++i)
+    {
+        ParameterInfo info{};
+        p->getParameterInfo(i, info);
+        hostBefore.push_back(p->getParamNormalized(info.id));
+    }
+    const int changesBefore = effectOf(p).controlChangeCounts[1];
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(setStateOf(p, c.bytes), kResultFalse);
+        EXPECT_EQ(setComponentStateOf(p, c.bytes), kResultFalse);
+        EXPECT_EQ(stateOf(p), before);
+        EXPECT_FALSE(p->isBypassed());
+        for (int32 i = 0; i < p->getParameterCount(); ++i)
+        {
+            ParameterInfo info{};
+            p->getParameterInfo(i, info);
+            EXPECT_EQ(p->getParamNormalized(info.id), hostBefore[static_cast<size_t>(i)])
+                << info.id;
+        }
+    }
+    EXPECT_EQ(effectOf(p).controlChangeCounts[1], changesBefore);
+    EXPECT_EQ(p->setState(nullptr), kResultFalse);
 }
 
-TEST_F (StateStream, VersionZeroEndsAfterTheBypass)
+TEST_F(StateStream, VersionZeroEndsAfterTheBypass)
 {
-	Processor* source = make ();
-	changeEverything (source);
-	Bytes old = stateOf (source);
-	old.resize (old.size () - 8);
-	put<int64_t> (old, 0, 0);
-	put<int16_t> (old, kBypassAt, 2);  // any non-zero value is on
+    Processor* source = make();
+    changeEverything(source);
+    Bytes old = stateOf(source);
+    old.resize(old.size() - 8);
+    put<int64_t>(old, 0, 0);
+    put<int16_t>(old, kBypassAt, 2); // any non-zero value is on
 
-	Processor* p = make ();
-	CTestEffect& fx = effectOf (p);
-	fx.setJoystickX (-0.5f, true);
-	ASSERT_EQ (setStateOf (p, old), kResultOk);
-	EXPECT_TRUE (p->isBypassed ());
-	EXPECT_EQ (fx.ints[1], 777);
-	float x = 0, y = 0;
-	fx.getJoystickValues (&x, &y);
-	EXPECT_EQ (x, -0.5f);  // kept
-	EXPECT_EQ (y, 0.0f);
-	EXPECT_EQ (setComponentStateOf (p, old), kResultOk);
+    Processor* p = make();
+    CTestEffect& fx = effectOf(p);
+    fx.setJoystickX(-0.5f, true);
+    ASSERT_EQ(setStateOf(p, old), kResultOk);
+    EXPECT_TRUE(p->isBypassed());
+    EXPECT_EQ(fx.ints[1], 777);
+    float x = 0, y = 0;
+    fx.getJoystickValues(&x, &y);
+    EXPECT_EQ(x, -0.5f); // kept
+    EXPECT_EQ(y, 0.0f);
+    EXPECT_EQ(setComponentStateOf(p, old), kResultOk);
 }
 
-TEST_F (StateStream, SmoothedControlsSitAtTheRestoredValue)
+TEST_F(StateStream, SmoothedControlsSitAtTheRestoredValue)
 {
-	Processor* source = make ();
-	effectOf (source).floats[kLevel0] = 6.0f;
-	effectOf (source).joystickXControl.smoothingEnabled = true;
-	effectOf (source).setJoystickX (0.5f, true);  // smoothed: only the target moves
-	Bytes saved = stateOf (source);
-	put (saved, kJoystickAt, 0.5f);
+    Processor* source = make();
+    effectOf(source).floats[kLevel0] = 6.0f;
+    effectOf(source).joystickXControl.smoothingEnabled = true;
+    effectOf(source).setJoystickX(0.5f, true); // smoothed: only the target moves
+    Bytes saved = stateOf(source);
+    put(saved, kJoystickAt, 0.5f);
 
-	Processor* p = make ();
-	CTestEffect& fx = effectOf (p);
-	fx.joystickXControl.smoothingEnabled = true;
-	p->setActive (true);  // smoothers prepared at 0 dB and the centre
-	ASSERT_EQ (setStateOf (p, saved), kResultOk);
-	HostBlock block;
-	block.fill (0.5f, 0.5f);
-	for (int b = 0; b < 4; ++b)
-		ASSERT_EQ (p->process (block.data), kResultOk);
-	const CControlRecord& level = *fx.controlTable[kLevel0];
-	EXPECT_TRUE (level.smoothingEnabled);
-	EXPECT_EQ (fx.floats[kLevel0], 6.0f);
-	EXPECT_EQ (level.smoothingTarget, 6.0f);
-	EXPECT_FLOAT_EQ (block.outL[63], 0.5f * std::pow (10.0f, 6.0f / 20.0f));
-	EXPECT_TRUE (fx.joystickXControl.smoothingEnabled);
-	EXPECT_EQ (fx.joystickXControl.joystickValue, 0.5f);
+    Processor* p = make();
+    CTestEffect& fx = effectOf(p);
+    fx.joystickXControl.smoothingEnabled = true;
+    p->setActive(true); // smoothers prepared at 0 dB and the centre
+    ASSERT_EQ(setStateOf(p, saved), kResultOk);
+    HostBlock block;
+    block.fill(0.5f, 0.5f);
+    for (int b = 0; b < 4; ++b)
+        ASSERT_EQ(p->process(block.data), kResultOk);
+    const CControlRecord& level = *fx.controlTable[kLevel0];
+    EXPECT_TRUE(level.smoothingEnabled);
+    EXPECT_EQ(fx.floats[kLevel0], 6.0f);
+    EXPECT_EQ(level.smoothingTarget, 6.0f);
+    EXPECT_FLOAT_EQ(block.outL[63], 0.5f * std::pow(10.0f, 6.0f / 20.0f));
+    EXPECT_TRUE(fx.joystickXControl.smoothingEnabled);
+    EXPECT_EQ(fx.joystickXControl.joystickValue, 0.5f);
 }
 
-TEST_F (StateStream, WhileActiveGetStateReadsWhatTheAudioThreadPublished)
+TEST_F(StateStream, WhileActiveGetStateReadsWhatTheAudioThreadPublished)
 {
-	Processor* p = make ();
-	p->setActive (true);
-	const Bytes before = stateOf (p);
-	HostBlock block;
-	block.inChanges.add (kFirstInt, 0, 1.0);
-	block.inChanges.add (kParamBypass, 0, 1.0);
-	ASSERT_EQ (p->process (block.data), kResultOk);
-	const Bytes after = stateOf (p);
-	EXPECT_NE (after, before);
-	EXPECT_EQ (get<int32_t> (after, kIntsAt), 100000);
-	EXPECT_EQ (get<int16_t> (after, kBypassAt), 1);
+    Processor* p = make();
+    p->setActive(true);
+    const Bytes before = stateOf(p);
+    HostBlock block;
+    block.inChanges.add(kFirstInt, 0, 1.0);
+    block.inChanges.add(kParamBypass, 0, 1.0);
+    ASSERT_EQ(p->process(block.data), kResultOk);
+    const Bytes after = stateOf(p);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(get<int32_t>(after, kIntsAt), 100000);
+    EXPECT_EQ(get<int16_t>(after, kBypassAt), 1);
 }
 
-TEST_F (StateStream, AFullHandOffRefusesTheRestore)
+TEST_F(StateStream, AFullHandOffRefusesTheRestore)
 {
-	Processor* source = make ();
-	effectOf (source).setControlValue (kFirstInt, 1.0f);
-	const Bytes saved = stateOf (source);
-	Processor* p = make ();
-	p->setActive (true);
-	// No block runs, so the audio thread never takes the restores.
-	int accepted = 0;
-	while (setStateOf (p, saved) == kResultOk && accepted < 100)
-		++accepted;
-	EXPECT_GE (accepted, 3);
-	EXPECT_LT (accepted, 100);
-	EXPECT_EQ (effectOf (p).ints[0], 12345);
-	p->setActive (false);  // what was accepted is applied
-	EXPECT_EQ (effectOf (p).ints[0], 1);
-	EXPECT_EQ (setStateOf (p, saved), kResultOk);
+    Processor* source = make();
+    effectOf(source).setControlValue(kFirstInt, 1.0f);
+    const Bytes saved = stateOf(source);
+    Processor* p = make();
+    p->setActive(true);
+    // No block runs, so the audio thread never takes the restores.
+    int accepted = 0;
+    while (setStateOf(p, saved) == kResultOk && accepted < 100)
+        ++accepted;
+    EXPECT_GE(accepted, 3);
+    EXPECT_LT(accepted, 100);
+    EXPECT_EQ(effectOf(p).ints[0], 12345);
+    p->setActive(false); // what was accepted is applied
+    EXPECT_EQ(effectOf(p).ints[0], 1);
+    EXPECT_EQ(setStateOf(p, saved), kResultOk);
 }
 
-TEST_F (StateStream, WithoutAnEffectNothingIsRead)
+TEST_F(StateStream, WithoutAnEffectNothingIsRead)
 {
-	Processor* p = makeWithoutEffect ();
-	Steinberg::MemoryStream stream;
-	EXPECT_EQ (p->getState (&stream), kResultFalse);
-	EXPECT_EQ (stream.getSize (), 0);
-	EXPECT_EQ (setStateOf (p, Bytes (kStateBytes, 0)), kResultFalse);
-	EXPECT_EQ (setComponentStateOf (p, Bytes (kStateBytes, 0)), kResultFalse);
+    Processor* p = makeWithoutEffect();
+    Steinberg::MemoryStream stream;
+    EXPECT_EQ(p->getState(&stream), kResultFalse);
+    EXPECT_EQ(stream.getSize(), 0);
+    EXPECT_EQ(setStateOf(p, Bytes(kStateBytes, 0)), kResultFalse);
+    EXPECT_EQ(setComponentStateOf(p, Bytes(kStateBytes, 0)), kResultFalse);
 }
 
-}  // namespace
+} // namespace

@@ -10,64 +10,67 @@ using namespace Steinberg::Vst;
 using namespace Steinberg::Vst::Vrel2VST3;
 using namespace TestEffectLayout;
 
-namespace {
+namespace
+{
 
 using ProcessorThreading = ProcessorFixture;
 
-TEST_F (ProcessorThreading, UiThreadChangesWhileTheAudioThreadProcesses)
+TEST_F(ProcessorThreading, UiThreadChangesWhileTheAudioThreadProcesses)
 {
-	Processor* source = make ();
-	CTestEffect& sourceEffect = effectOf (source);
-	std::vector<std::vector<uint8_t>> states;
-	for (int k = 0; k < 4; ++k)
-	{
-		sourceEffect.floats[kLevel0] = static_cast<float> (k) - 1.5f;
-		sourceEffect.setControlValue (kFirstInt, 1000.0f * k + 1.0f);
-		sourceEffect.setControlValue (kAmpList, static_cast<float> (k));
-		sourceEffect.setJoystickX (0.25f * k - 0.5f, true);
-		states.push_back (stateOf (source));
-	}
+    Processor* source = make();
+    CTestEffect& sourceEffect = effectOf(source);
+    std::vector<std::vector<uint8_t>> states;
+    for (int k = 0; k < 4; ++k)
+    {
+        sourceEffect.floats[kLevel0] = static_cast<float>(k) - 1.5f;
+        sourceEffect.setControlValue(kFirstInt, 1000.0f * k + 1.0f);
+        sourceEffect.setControlValue(kAmpList, static_cast<float>(k));
+        sourceEffect.setJoystickX(0.25f * k - 0.5f, true);
+        states.push_back(stateOf(source));
+    }
 
-	Processor* p = make ();
-	CTestEffect& fx = effectOf (p);
-	fx.controlTable[kFirstInt]->presetValues[0] = 99.0;
-	fx.controlTable[kLevel0]->presetValues[0] = 3.0;
-	p->setActive (true);
+    Processor* p = make();
+    CTestEffect& fx = effectOf(p);
+    fx.controlTable[kFirstInt]->presetValues[0] = 99.0;
+    fx.controlTable[kLevel0]->presetValues[0] = 3.0;
+    p->setActive(true);
 
-	std::atomic<bool> stop {false};
-	std::atomic<int> blocks {0};
-	std::thread audio ([&] {
-		HostBlock block (32);
-		block.fill (0.1f, -0.1f);
-		for (int n = 0; !stop.load (std::memory_order_acquire); ++n)
-		{
-			block.renew ();
-			block.inChanges.add (kParamMidiModWheel, 0, (n % 128) / 127.0);
-			p->process (block.data);
-			blocks.fetch_add (1, std::memory_order_release);
-		}
-	});
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            HostBlock block(32);
+            block.fill(0.1f, -0.1f);
+            for (int n = 0; !stop.load(std::memory_order_acquire); ++n)
+            {
+                block.renew();
+                block.inChanges.add(kParamMidiModWheel, 0, (n % 128) / 127.0);
+                p->process(block.data);
+                blocks.fetch_add(1, std::memory_order_release);
+            }
+        });
 
-	while (blocks.load (std::memory_order_acquire) == 0)
-		std::this_thread::yield ();
-	for (int i = 0; i < 200; ++i)
-	{
-		setStateOf (p, states[static_cast<size_t> (i) % states.size ()]);  // may be refused when full
-		p->setParamNormalized (kParamFactoryPresets, 0.0);
-		p->setParamNormalized (kLevel0, (i % 10) / 10.0);
-		p->setParamNormalized (kParamJoystickX, 0.5);
-		EXPECT_EQ (stateOf (p).size (), kStateBytes);
-	}
-	const std::vector<uint8_t>& last = states[1];
-	while (setStateOf (p, last) != kResultOk)
-		std::this_thread::yield ();
+    while (blocks.load(std::memory_order_acquire) == 0)
+        std::this_thread::yield();
+    for (int i = 0; i < 200; ++i)
+    {
+        setStateOf(p, states[static_cast<size_t>(i) % states.size()]); // may be refused when full
+        p->setParamNormalized(kParamFactoryPresets, 0.0);
+        p->setParamNormalized(kLevel0, (i % 10) / 10.0);
+        p->setParamNormalized(kParamJoystickX, 0.5);
+        EXPECT_EQ(stateOf(p).size(), kStateBytes);
+    }
+    const std::vector<uint8_t>& last = states[1];
+    while (setStateOf(p, last) != kResultOk)
+        std::this_thread::yield();
 
-	stop.store (true, std::memory_order_release);
-	audio.join ();
-	p->setActive (false);
-	EXPECT_EQ (stateOf (p), last);
-	EXPECT_EQ (fx.ints[0], 1001);
-	EXPECT_EQ (fx.floats[kLevel0], -0.5f);
+    stop.store(true, std::memory_order_release);
+    audio.join();
+    p->setActive(false);
+    EXPECT_EQ(stateOf(p), last);
+    EXPECT_EQ(fx.ints[0], 1001);
+    EXPECT_EQ(fx.floats[kLevel0], -0.5f);
 }
 
-}  // namespace
+} // namespace

@@ -3,31 +3,34 @@
 
 #include "wrapper/create_product_effect.h"
 
-TestEffectOptions& nextTestEffectOptions ()
+TestEffectOptions& nextTestEffectOptions()
 {
-	static TestEffectOptions options;
-	return options;
+    static TestEffectOptions options;
+    return options;
 }
 
-namespace Steinberg {
-namespace Vst {
-namespace Vrel2VST3 {
-
-CPlugIn* createProductEffect ()
+namespace Steinberg
 {
-	const TestEffectOptions& options = nextTestEffectOptions ();
-	if (options.failCreation)
-		return nullptr;
-	try
-	{
-		return new CTestEffect (options);
-	}
-	catch (...)
-	{
-		return nullptr;
-	}
+namespace Vst
+{
+namespace Vrel2VST3
+{
+
+CPlugIn* createProductEffect()
+{
+    const TestEffectOptions& options = nextTestEffectOptions();
+    if (options.failCreation)
+        return nullptr;
+    try
+    {
+        return new CTestEffect(options);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
-}  // namespace Vrel2VST3
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vrel2VST3
+} // namespace Vst
+} // namespace Steinberg

@@ -11,97 +11,105 @@
 
 struct TestEffectOptions
 {
-	bool failCreation = false;         // createProductEffect returns null
-	bool noAudioInput = false;
-	int32_t sideChainEnabled = 1;
-	int32_t infiniteTail = 0;
-	float tailTimeMs = 500.0f;
-	float latencySamples = 0.0f;
-	int32_t leadingRecordType = 0;     // when set, one more record of this type at list index 0
-	bool bufferProcessing = false;
-	int32_t sampleAccurateAutomation = 0;
-	int32_t automationGranularity = 1;
-	const char* assignButtonNames[3] = {"B1", "B2", "B3"};
-	const char* presetNames[16] = {"Factory Preset"};
+    bool failCreation = false; // createProductEffect returns null
+    bool noAudioInput = false;
+    int32_t sideChainEnabled = 1;
+    int32_t infiniteTail = 0;
+    float tailTimeMs = 500.0f;
+    float latencySamples = 0.0f;
+    int32_t leadingRecordType = 0; // when set, one more record of this type at list index 0
+    bool bufferProcessing = false;
+    int32_t sampleAccurateAutomation = 0;
+    int32_t automationGranularity = 1;
+    const char* assignButtonNames[3] = {"B1", "B2", "B3"};
+    const char* presetNames[16] = {"Factory Preset"};
 };
 
 class CTestEffect : public CPlugIn
 {
 public:
-	static constexpr int kFloatCount = 73;
-	static constexpr int kListCount = 42;
-	static constexpr int kIntCount = 2;
-	static constexpr int kMeterCount = 5;
-	static constexpr int kControlCount = kFloatCount + kListCount + kIntCount + 1;
+    static constexpr int kFloatCount = 73;
+    static constexpr int kListCount = 42;
+    static constexpr int kIntCount = 2;
+    static constexpr int kMeterCount = 5;
+    static constexpr int kControlCount = kFloatCount + kListCount + kIntCount + 1;
 
-	explicit CTestEffect (const TestEffectOptions& options = {});
-	~CTestEffect () override;
+    explicit CTestEffect(const TestEffectOptions& options = {});
+    ~CTestEffect() override;
 
-	bool buildControlList () override;
-	bool prepareForProcessing () override;
-	void handleMessage (int32_t code, ProcessMessage* message) override;
-	bool processFrame (const float* inputs, float* outputs, uint32_t inputCount,
-	                   uint32_t outputCount) override;
-	bool processChannelBuffers (float** inputs, float** outputs, uint32_t channelCount,
-	                            uint32_t frameCount) override;
-	bool onControlChanged (int32_t controlID) override;
-	bool onJoystickChanged (float a, float b, float c, float d, float ac, float bd) override;
-	bool onMidiNoteOn (uint32_t channel, uint32_t note, uint32_t velocity) override;
-	bool onMidiNoteOff (uint32_t channel, uint32_t note, uint32_t velocity, bool allNotesOff) override;
-	bool onMidiModWheel (uint32_t channel, uint32_t value) override;
-	bool onMidiPitchBend (uint32_t channel, int32_t value, float normalizedValue) override;
-	bool onMidiMessage (uint8_t channel, uint8_t status, uint8_t data1, uint8_t data2) override;
-	void* handleGuiMessage (GuiMessage* message) override;
-	bool setAuxInputInfo (AuxInputInfo* info) override;
+    bool buildControlList() override;
+    bool prepareForProcessing() override;
+    void handleMessage(int32_t code, ProcessMessage* message) override;
+    bool processFrame(const float* inputs, float* outputs, uint32_t inputCount,
+                      uint32_t outputCount) override;
+    bool processChannelBuffers(float** inputs, float** outputs, uint32_t channelCount,
+                               uint32_t frameCount) override;
+    bool onControlChanged(int32_t controlID) override;
+    bool onJoystickChanged(float a, float b, float c, float d, float ac, float bd) override;
+    bool onMidiNoteOn(uint32_t channel, uint32_t note, uint32_t velocity) override;
+    bool onMidiNoteOff(uint32_t channel, uint32_t note, uint32_t velocity,
+                       bool allNotesOff) override;
+    bool onMidiModWheel(uint32_t channel, uint32_t value) override;
+    bool onMidiPitchBend(uint32_t channel, int32_t value, float normalizedValue) override;
+    bool onMidiMessage(uint8_t channel, uint8_t status, uint8_t data1, uint8_t data2) override;
+    void* handleGuiMessage(GuiMessage* message) override;
+    bool setAuxInputInfo(AuxInputInfo* info) override;
 
-	// One call of a MIDI operation: which, its arguments, and how many frames had run before.
-	struct MidiCall
-	{
-		enum Kind { kNoteOn, kNoteOff, kModWheel, kPitchBend, kMessage } kind;
-		uint32_t channel;
-		uint32_t a;  // note, controller value, status
-		uint32_t b;  // velocity, data1
-		uint32_t c;  // data2
-		int32_t bend;
-		float bendNormalized;
-		bool allNotesOff;
-		int64_t frame;
-	};
-	static constexpr int kMaxMidiCalls = 256;
-	static constexpr int kMaxControlID = 256;
-	static constexpr int kRecordedPositions = 8;
+    // One call of a MIDI operation: which, its arguments, and how many frames had run before.
+    struct MidiCall
+    {
+        enum Kind
+        {
+            kNoteOn,
+            kNoteOff,
+            kModWheel,
+            kPitchBend,
+            kMessage
+        } kind;
+        uint32_t channel;
+        uint32_t a; // note, controller value, status
+        uint32_t b; // velocity, data1
+        uint32_t c; // data2
+        int32_t bend;
+        float bendNormalized;
+        bool allNotesOff;
+        int64_t frame;
+    };
+    static constexpr int kMaxMidiCalls = 256;
+    static constexpr int kMaxControlID = 256;
+    static constexpr int kRecordedPositions = 8;
 
-	float gain () const;
+    float gain() const;
 
-	int64_t framesProcessed = 0;
-	int bufferCalls = 0;
-	MidiCall midiCalls[kMaxMidiCalls] = {};
-	int midiCallCount = 0;
-	int controlChangeCounts[kMaxControlID] = {};
-	int joystickChangeCount = 0;
-	int guiMessageCounts[16] = {};
-	int32_t lastGuiParameterIndex = -1;
-	double lastGuiNormalizedValue = 0.0;
-	uint64_t framePositions[kRecordedPositions] = {};  // hostInfo.samplePosition at frames 0..7
-	int auxCalls = 0;
-	AuxInputInfo lastAux {};
-	float lastAuxFrame[2] = {};
+    int64_t framesProcessed = 0;
+    int bufferCalls = 0;
+    MidiCall midiCalls[kMaxMidiCalls] = {};
+    int midiCallCount = 0;
+    int controlChangeCounts[kMaxControlID] = {};
+    int joystickChangeCount = 0;
+    int guiMessageCounts[16] = {};
+    int32_t lastGuiParameterIndex = -1;
+    double lastGuiNormalizedValue = 0.0;
+    uint64_t framePositions[kRecordedPositions] = {}; // hostInfo.samplePosition at frames 0..7
+    int auxCalls = 0;
+    AuxInputInfo lastAux{};
+    float lastAuxFrame[2] = {};
 
-	int prepareCount = 0;
-	int32_t preparedRate = 0;
-	IMidiEventList* keptMidiEventList = nullptr;
+    int prepareCount = 0;
+    int32_t preparedRate = 0;
+    IMidiEventList* keptMidiEventList = nullptr;
 
-	float floats[kFloatCount] = {};
-	uint32_t lists[kListCount] = {};
-	int32_t ints[kIntCount] = {};
-	double brightness = 0.0;
-	float meters[kMeterCount] = {};
+    float floats[kFloatCount] = {};
+    uint32_t lists[kListCount] = {};
+    int32_t ints[kIntCount] = {};
+    double brightness = 0.0;
+    float meters[kMeterCount] = {};
 
-	static std::atomic<int> liveCount;
+    static std::atomic<int> liveCount;
 
 private:
-	TestEffectOptions options;
+    TestEffectOptions options;
 };
 
 // What the next createProductEffect of the test programs makes; tests reset it when done.
-TestEffectOptions& nextTestEffectOptions ();
+TestEffectOptions& nextTestEffectOptions();

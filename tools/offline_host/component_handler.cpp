@@ -2,51 +2,52 @@
 
 #include <cstdio>
 
-namespace offline_host {
+namespace offline_host
+{
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-std::vector<CComponentHandler::Edit> CComponentHandler::takeEdits ()
+std::vector<CComponentHandler::Edit> CComponentHandler::takeEdits()
 {
-	std::vector<Edit> taken;
-	taken.swap (edits);
-	return taken;
+    std::vector<Edit> taken;
+    taken.swap(edits);
+    return taken;
 }
 
-tresult PLUGIN_API CComponentHandler::beginEdit (ParamID)
+tresult PLUGIN_API CComponentHandler::beginEdit(ParamID)
 {
-	return kResultOk;
+    return kResultOk;
 }
 
-tresult PLUGIN_API CComponentHandler::performEdit (ParamID id, ParamValue valueNormalized)
+tresult PLUGIN_API CComponentHandler::performEdit(ParamID id, ParamValue valueNormalized)
 {
-	edits.push_back ({id, valueNormalized});
-	return kResultOk;
+    edits.push_back({id, valueNormalized});
+    return kResultOk;
 }
 
-tresult PLUGIN_API CComponentHandler::endEdit (ParamID)
+tresult PLUGIN_API CComponentHandler::endEdit(ParamID)
 {
-	return kResultOk;
+    return kResultOk;
 }
 
-tresult PLUGIN_API CComponentHandler::restartComponent (int32 flags)
+tresult PLUGIN_API CComponentHandler::restartComponent(int32 flags)
 {
-	if (trace)
-	{
-		char line[48];
-		std::snprintf (line, sizeof line, "restart flags 0x%X\n", static_cast<unsigned> (flags));
-		*trace << line;
-	}
-	return kResultOk;
+    if (trace)
+    {
+        char line[48];
+        std::snprintf(line, sizeof line, "restart flags 0x%X\n", static_cast<unsigned>(flags));
+        *trace << line;
+    }
+    return kResultOk;
 }
 
-tresult PLUGIN_API CComponentHandler::queryInterface (const TUID iid, void** obj)
+tresult PLUGIN_API CComponentHandler::queryInterface(const TUID iid, void** obj)
 {
-	QUERY_INTERFACE (iid, obj, FUnknown::iid, IComponentHandler)
-	QUERY_INTERFACE (iid, obj, IComponentHandler::iid, IComponentHandler)
-	*obj = nullptr;
-	return kNoInterface;
+    QUERY_INTERFACE(iid, obj, FUnknown::iid, IComponentHandler)
+    QUERY_INTERFACE(iid, obj, IComponentHandler::iid, IComponentHandler)
+    *obj = nullptr;
+    return kNoInterface;
 }
 
-}  // namespace offline_host
+} // namespace offline_host

@@ -6,34 +6,35 @@
 #include <cstring>
 #include <iostream>
 
-namespace {
-
-int usage ()
+namespace
 {
-	std::cerr << "usage: offline_host inspect <bundle.vst3 | library.so>\n"
-	          << offline_host::renderUsage ();
-	return 2;
+
+int usage()
+{
+    std::cerr << "usage: offline_host inspect <bundle.vst3 | library.so>\n"
+              << offline_host::renderUsage();
+    return 2;
 }
 
-}  // namespace
+} // namespace
 
-int main (int argc, char** argv)
+int main(int argc, char** argv)
 {
-	if (argc < 2)
-		return usage ();
-	const char* command = argv[1];
-	if (std::strcmp (command, "inspect") == 0 && argc == 3)
-		return offline_host::inspectModule (argv[2], std::cout, std::cerr);
-	if (std::strcmp (command, "render") == 0 && argc >= 3)
-	{
-		offline_host::RenderOptions options;
-		std::string error;
-		if (!offline_host::parseRenderOptions (argc - 2, argv + 2, options, error))
-		{
-			std::cerr << "offline_host: " << error << "\n";
-			return usage ();
-		}
-		return offline_host::renderModule (options, std::cout, std::cerr);
-	}
-	return usage ();
+    if (argc < 2)
+        return usage();
+    const char* command = argv[1];
+    if (std::strcmp(command, "inspect") == 0 && argc == 3)
+        return offline_host::inspectModule(argv[2], std::cout, std::cerr);
+    if (std::strcmp(command, "render") == 0 && argc >= 3)
+    {
+        offline_host::RenderOptions options;
+        std::string error;
+        if (!offline_host::parseRenderOptions(argc - 2, argv + 2, options, error))
+        {
+            std::cerr << "offline_host: " << error << "\n";
+            return usage();
+        }
+        return offline_host::renderModule(options, std::cout, std::cerr);
+    }
+    return usage();
 }

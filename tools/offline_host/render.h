@@ -6,9 +6,10 @@
 
 #include <ostream>
 
-namespace offline_host {
+namespace offline_host
+{
 
 // Returns the process exit code: 0 done, 1 failed, 3 done but the plug-in refused a state.
-int renderModule (const RenderOptions& options, std::ostream& out, std::ostream& err);
+int renderModule(const RenderOptions& options, std::ostream& out, std::ostream& err);
 
-}  // namespace offline_host
+} // namespace offline_host

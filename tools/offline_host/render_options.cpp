@@ -5,201 +5,209 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace offline_host {
-
-namespace {
-
-bool parseInteger (const std::string& text, int64_t& value)
+namespace offline_host
 {
-	if (text.empty ())
-		return false;
-	char* end = nullptr;
-	errno = 0;
-	const long long v = std::strtoll (text.c_str (), &end, 0);
-	if (errno != 0 || *end != 0)
-		return false;
-	value = v;
-	return true;
+
+namespace
+{
+
+bool parseInteger(const std::string& text, int64_t& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text.c_str(), &end, 0);
+    if (errno != 0 || *end != 0)
+        return false;
+    value = v;
+    return true;
 }
 
-bool parseNumber (const std::string& text, double& value)
+bool parseNumber(const std::string& text, double& value)
 {
-	if (text.empty ())
-		return false;
-	char* end = nullptr;
-	errno = 0;
-	value = std::strtod (text.c_str (), &end);
-	return errno == 0 && *end == 0 && std::isfinite (value);
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text.c_str(), &end);
+    return errno == 0 && *end == 0 && std::isfinite(value);
 }
 
 // "P=V", split at the last '=' so titles may hold one.
-bool parseSetting (const std::string& text, bool plain, ParameterSetting& setting)
+bool parseSetting(const std::string& text, bool plain, ParameterSetting& setting)
 {
-	const size_t eq = text.rfind ('=');
-	if (eq == std::string::npos || eq == 0)
-		return false;
-	setting.parameter = text.substr (0, eq);
-	setting.plain = plain;
-	return parseNumber (text.substr (eq + 1), setting.value);
+    const size_t eq = text.rfind('=');
+    if (eq == std::string::npos || eq == 0)
+        return false;
+    setting.parameter = text.substr(0, eq);
+    setting.plain = plain;
+    return parseNumber(text.substr(eq + 1), setting.value);
 }
 
 // "P@F=V".
-bool parseAutomation (const std::string& text, AutomationPoint& point)
+bool parseAutomation(const std::string& text, AutomationPoint& point)
 {
-	const size_t eq = text.rfind ('=');
-	const size_t at = text.rfind ('@', eq);
-	if (eq == std::string::npos || at == std::string::npos || at == 0)
-		return false;
-	point.parameter = text.substr (0, at);
-	return parseInteger (text.substr (at + 1, eq - at - 1), point.frame) && point.frame >= 0 &&
-	       parseNumber (text.substr (eq + 1), point.value);
+    const size_t eq = text.rfind('=');
+    const size_t at = text.rfind('@', eq);
+    if (eq == std::string::npos || at == std::string::npos || at == 0)
+        return false;
+    point.parameter = text.substr(0, at);
+    return parseInteger(text.substr(at + 1, eq - at - 1), point.frame) && point.frame >= 0 &&
+           parseNumber(text.substr(eq + 1), point.value);
 }
 
 // "F:S:D1[:D2]".
-bool parseMidi (const std::string& text, MidiMessage& message)
+bool parseMidi(const std::string& text, MidiMessage& message)
 {
-	int64_t fields[4] = {0, 0, 0, 0};
-	size_t count = 0;
-	size_t begin = 0;
-	for (;;)
-	{
-		const size_t colon = text.find (':', begin);
-		if (count == 4 || !parseInteger (text.substr (begin, colon - begin), fields[count]))
-			return false;
-		++count;
-		if (colon == std::string::npos)
-			break;
-		begin = colon + 1;
-	}
-	if (count < 3 || fields[0] < 0 || fields[1] < 0x80 || fields[1] > 0xEF)
-		return false;
-	for (size_t i = 2; i < count; ++i)
-		if (fields[i] < 0 || fields[i] > 127)
-			return false;
-	message.frame = fields[0];
-	message.status = static_cast<uint8_t> (fields[1]);
-	message.data1 = static_cast<uint8_t> (fields[2]);
-	message.data2 = static_cast<uint8_t> (fields[3]);
-	return true;
+    int64_t fields[4] = {0, 0, 0, 0};
+    size_t count = 0;
+    size_t begin = 0;
+    for (;;)
+    {
+        const size_t colon = text.find(':', begin);
+        if (count == 4 || !parseInteger(text.substr(begin, colon - begin), fields[count]))
+            return false;
+        ++count;
+        if (colon == std::string::npos)
+            break;
+        begin = colon + 1;
+    }
+    if (count < 3 || fields[0] < 0 || fields[1] < 0x80 || fields[1] > 0xEF)
+        return false;
+    for (size_t i = 2; i < count; ++i)
+        if (fields[i] < 0 || fields[i] > 127)
+            return false;
+    message.frame = fields[0];
+    message.status = static_cast<uint8_t>(fields[1]);
+    message.data1 = static_cast<uint8_t>(fields[2]);
+    message.data2 = static_cast<uint8_t>(fields[3]);
+    return true;
 }
 
-}  // namespace
+} // namespace
 
-const char* renderUsage ()
+const char* renderUsage()
 {
-	return "usage: offline_host render <bundle.vst3 | library.so> [options]\n"
-	       "  --in FILE          input WAV (default: a generated signal)\n"
-	       "  --signal NAME      generated signal: pluck, sine, impulse, dc or silence (default pluck)\n"
-	       "  --length SECONDS   length of the generated signal (default 2)\n"
-	       "  --frames N         length in frames instead\n"
-	       "  --out FILE         output WAV, 32-bit float\n"
-	       "  --rate HZ          sample rate (default: the input file's, else 44100)\n"
-	       "  --block N          block size in frames (default 512)\n"
-	       "  --mono, --stereo   channel layout (default: the input file's; stereo when generated)\n"
-	       "  --set P=V          set parameter P (ID or title) to normalised V before the first block\n"
-	       "  --set-plain P=V    the same with a plain value\n"
-	       "  --flush            send those settings in a flush call (no audio) before the first block\n"
-	       "  --auto P@F=V       automation point: parameter P to normalised V at frame F\n"
-	       "  --midi F:S:D1[:D2] MIDI message at frame F: notes as events, controllers, channel\n"
-	       "                     pressure and pitch bend through the plug-in's MIDI mapping\n"
-	       "  --load-state FILE  restore the component state from FILE (repeatable, in order)\n"
-	       "  --save-state FILE  save the component state after rendering\n"
-	       "  --trace            print each block's output silence flags and output parameter changes\n";
+    return "usage: offline_host render <bundle.vst3 | library.so> [options]\n"
+           "  --in FILE          input WAV (default: a generated signal)\n"
+           "  --signal NAME      generated signal: pluck, sine, impulse, dc or silence (default "
+           "pluck)\n"
+           "  --length SECONDS   length of the generated signal (default 2)\n"
+           "  --frames N         length in frames instead\n"
+           "  --out FILE         output WAV, 32-bit float\n"
+           "  --rate HZ          sample rate (default: the input file's, else 44100)\n"
+           "  --block N          block size in frames (default 512)\n"
+           "  --mono, --stereo   channel layout (default: the input file's; stereo when "
+           "generated)\n"
+           "  --set P=V          set parameter P (ID or title) to normalised V before the first "
+           "block\n"
+           "  --set-plain P=V    the same with a plain value\n"
+           "  --flush            send those settings in a flush call (no audio) before the first "
+           "block\n"
+           "  --auto P@F=V       automation point: parameter P to normalised V at frame F\n"
+           "  --midi F:S:D1[:D2] MIDI message at frame F: notes as events, controllers, channel\n"
+           "                     pressure and pitch bend through the plug-in's MIDI mapping\n"
+           "  --load-state FILE  restore the component state from FILE (repeatable, in order)\n"
+           "  --save-state FILE  save the component state after rendering\n"
+           "  --trace            print each block's output silence flags and output parameter "
+           "changes\n";
 }
 
-bool parseRenderOptions (int argc, char** argv, RenderOptions& options, std::string& error)
+bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::string& error)
 {
-	if (argc < 1)
-	{
-		error = "no bundle given";
-		return false;
-	}
-	options.bundlePath = argv[0];
-	for (int i = 1; i < argc; ++i)
-	{
-		const std::string option = argv[i];
-		const auto bad = [&] (const char* what) {
-			error = std::string ("bad ") + what + " for " + option;
-			return false;
-		};
-		if (option == "--mono" || option == "--stereo")
-		{
-			options.channels = option == "--mono" ? 1 : 2;
-			continue;
-		}
-		if (option == "--flush" || option == "--trace")
-		{
-			(option == "--flush" ? options.flushSettings : options.trace) = true;
-			continue;
-		}
-		if (i + 1 >= argc)
-		{
-			error = "unknown option or missing value: " + option;
-			return false;
-		}
-		const std::string value = argv[++i];
-		int64_t integer = 0;
-		if (option == "--in")
-			options.inputPath = value;
-		else if (option == "--signal")
-			options.signal = value;
-		else if (option == "--length")
-		{
-			if (!parseNumber (value, options.lengthSeconds) || options.lengthSeconds < 0 ||
-			    options.lengthSeconds > 3600)
-				return bad ("length");
-		}
-		else if (option == "--frames")
-		{
-			if (!parseInteger (value, options.frames) || options.frames < 0)
-				return bad ("frame count");
-		}
-		else if (option == "--out")
-			options.outputPath = value;
-		else if (option == "--rate")
-		{
-			if (!parseNumber (value, options.sampleRate) || options.sampleRate < 1000 ||
-			    options.sampleRate > 1536000)
-				return bad ("sample rate");
-		}
-		else if (option == "--block")
-		{
-			if (!parseInteger (value, integer) || integer < 1 || integer > 65536)
-				return bad ("block size");
-			options.blockSize = static_cast<int32_t> (integer);
-		}
-		else if (option == "--set" || option == "--set-plain")
-		{
-			ParameterSetting setting;
-			if (!parseSetting (value, option == "--set-plain", setting))
-				return bad ("setting");
-			options.settings.push_back (setting);
-		}
-		else if (option == "--auto")
-		{
-			AutomationPoint point;
-			if (!parseAutomation (value, point))
-				return bad ("automation point");
-			options.automation.push_back (point);
-		}
-		else if (option == "--midi")
-		{
-			MidiMessage message;
-			if (!parseMidi (value, message))
-				return bad ("MIDI message");
-			options.midi.push_back (message);
-		}
-		else if (option == "--load-state")
-			options.loadStatePaths.push_back (value);
-		else if (option == "--save-state")
-			options.saveStatePath = value;
-		else
-		{
-			error = "unknown option: " + option;
-			return false;
-		}
-	}
-	return true;
+    if (argc < 1)
+    {
+        error = "no bundle given";
+        return false;
+    }
+    options.bundlePath = argv[0];
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        const auto bad = [&](const char* what)
+        {
+            error = std::string("bad ") + what + " for " + option;
+            return false;
+        };
+        if (option == "--mono" || option == "--stereo")
+        {
+            options.channels = option == "--mono" ? 1 : 2;
+            continue;
+        }
+        if (option == "--flush" || option == "--trace")
+        {
+            (option == "--flush" ? options.flushSettings : options.trace) = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+        {
+            error = "unknown option or missing value: " + option;
+            return false;
+        }
+        const std::string value = argv[++i];
+        int64_t integer = 0;
+        if (option == "--in")
+            options.inputPath = value;
+        else if (option == "--signal")
+            options.signal = value;
+        else if (option == "--length")
+        {
+            if (!parseNumber(value, options.lengthSeconds) || options.lengthSeconds < 0 ||
+                options.lengthSeconds > 3600)
+                return bad("length");
+        }
+        else if (option == "--frames")
+        {
+            if (!parseInteger(value, options.frames) || options.frames < 0)
+                return bad("frame count");
+        }
+        else if (option == "--out")
+            options.outputPath = value;
+        else if (option == "--rate")
+        {
+            if (!parseNumber(value, options.sampleRate) || options.sampleRate < 1000 ||
+                options.sampleRate > 1536000)
+                return bad("sample rate");
+        }
+        else if (option == "--block")
+        {
+            if (!parseInteger(value, integer) || integer < 1 || integer > 65536)
+                return bad("block size");
+            options.blockSize = static_cast<int32_t>(integer);
+        }
+        else if (option == "--set" || option == "--set-plain")
+        {
+            ParameterSetting setting;
+            if (!parseSetting(value, option == "--set-plain", setting))
+                return bad("setting");
+            options.settings.push_back(setting);
+        }
+        else if (option == "--auto")
+        {
+            AutomationPoint point;
+            if (!parseAutomation(value, point))
+                return bad("automation point");
+            options.automation.push_back(point);
+        }
+        else if (option == "--midi")
+        {
+            MidiMessage message;
+            if (!parseMidi(value, message))
+                return bad("MIDI message");
+            options.midi.push_back(message);
+        }
+        else if (option == "--load-state")
+            options.loadStatePaths.push_back(value);
+        else if (option == "--save-state")
+            options.saveStatePath = value;
+        else
+        {
+            error = "unknown option: " + option;
+            return false;
+        }
+    }
+    return true;
 }
 
-}  // namespace offline_host
+} // namespace offline_host

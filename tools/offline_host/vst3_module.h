@@ -7,32 +7,33 @@
 #include <memory>
 #include <string>
 
-namespace offline_host {
+namespace offline_host
+{
 
 class CVst3Module
 {
 public:
-	// Null with a reason in `error` when the module cannot be loaded.
-	static std::unique_ptr<CVst3Module> load (const std::string& path, std::string& error);
-	~CVst3Module ();
+    // Null with a reason in `error` when the module cannot be loaded.
+    static std::unique_ptr<CVst3Module> load(const std::string& path, std::string& error);
+    ~CVst3Module();
 
-	CVst3Module (const CVst3Module&) = delete;
-	CVst3Module& operator= (const CVst3Module&) = delete;
+    CVst3Module(const CVst3Module&) = delete;
+    CVst3Module& operator=(const CVst3Module&) = delete;
 
-	Steinberg::IPluginFactory* factory () const { return pluginFactory; }
-	const std::string& libraryPath () const { return soPath; }
+    Steinberg::IPluginFactory* factory() const { return pluginFactory; }
+    const std::string& libraryPath() const { return soPath; }
 
 private:
-	CVst3Module () = default;
+    CVst3Module() = default;
 
-	void* handle = nullptr;
-	bool entered = false;
-	Steinberg::IPluginFactory* pluginFactory = nullptr;
-	std::string soPath;
+    void* handle = nullptr;
+    bool entered = false;
+    Steinberg::IPluginFactory* pluginFactory = nullptr;
+    std::string soPath;
 };
 
 // The library inside a bundle: <bundle>/Contents/x86_64-linux/<bundle name>.so; a path that is
 // not a .vst3 folder is taken as the library itself.
-std::string libraryPathOf (const std::string& path);
+std::string libraryPathOf(const std::string& path);
 
-}  // namespace offline_host
+} // namespace offline_host

@@ -9,95 +9,102 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr int kBrightnessIndex = CTestEffect::kFloatCount + CTestEffect::kListCount + CTestEffect::kIntCount;
-
-TestEffectOptions hostTestOptions ()
+namespace
 {
-	TestEffectOptions options;
-	options.tailTimeMs = 0.0f;
-	return options;
+
+constexpr int kBrightnessIndex =
+    CTestEffect::kFloatCount + CTestEffect::kListCount + CTestEffect::kIntCount;
+
+TestEffectOptions hostTestOptions()
+{
+    TestEffectOptions options;
+    options.tailTimeMs = 0.0f;
+    return options;
 }
 
 class CHostTestEffect : public CTestEffect
 {
 public:
-	CHostTestEffect () : CTestEffect (hostTestOptions ())
-	{
-		for (int32_t i = 0; i < controlList.count (); ++i)
-		{
-			CControlRecord* record = controlList.getAt (i);
-			if (!record)
-				continue;
-			if (record->floatVariable)
-				record->presetValues[0] = *record->floatVariable;
-			else if (record->uintVariable)
-				record->presetValues[0] = *record->uintVariable;
-			else if (record->intVariable)
-				record->presetValues[0] = *record->intVariable;
-			else if (record->doubleVariable)
-				record->presetValues[0] = *record->doubleVariable;
-		}
-		controlList.getAt (3)->presetValues[0] = 440.0;                                // Freq 3, Hz
-		controlList.getAt (kFloatCount + kListCount)->presetValues[0] = 777.0;         // Seed 0
-		CControlRecord* brightnessRecord = controlList.getAt (kBrightnessIndex);
-		brightnessRecord->presetValues[0] = 0.75;
-		brightnessRecord->midiControlEnabled = true;
-		brightnessRecord->midiController = 74;
-	}
+    CHostTestEffect() : CTestEffect(hostTestOptions())
+    {
+        for (int32_t i = 0; i < controlList.count(); ++i)
+        {
+            CControlRecord* record = controlList.getAt(i);
+            if (!record)
+                continue;
+            if (record->floatVariable)
+                record->presetValues[0] = *record->floatVariable;
+            else if (record->uintVariable)
+                record->presetValues[0] = *record->uintVariable;
+            else if (record->intVariable)
+                record->presetValues[0] = *record->intVariable;
+            else if (record->doubleVariable)
+                record->presetValues[0] = *record->doubleVariable;
+        }
+        controlList.getAt(3)->presetValues[0] = 440.0;                        // Freq 3, Hz
+        controlList.getAt(kFloatCount + kListCount)->presetValues[0] = 777.0; // Seed 0
+        CControlRecord* brightnessRecord = controlList.getAt(kBrightnessIndex);
+        brightnessRecord->presetValues[0] = 0.75;
+        brightnessRecord->midiControlEnabled = true;
+        brightnessRecord->midiController = 74;
+    }
 
-	bool processFrame (const float* inputs, float* outputs, uint32_t inputCount, uint32_t outputCount) override
-	{
-		smoothControls ();
-		for (uint32_t c = 0; c < outputCount; ++c)
-			outputs[c] = (c < inputCount ? inputs[c] : 0.0f) * static_cast<float> (brightness) + mark;
-		mark = 0.0f;
-		meters[0] = outputCount > 0 ? std::fabs (outputs[0]) : 0.0f;
-		return true;
-	}
+    bool processFrame(const float* inputs, float* outputs, uint32_t inputCount,
+                      uint32_t outputCount) override
+    {
+        smoothControls();
+        for (uint32_t c = 0; c < outputCount; ++c)
+            outputs[c] =
+                (c < inputCount ? inputs[c] : 0.0f) * static_cast<float>(brightness) + mark;
+        mark = 0.0f;
+        meters[0] = outputCount > 0 ? std::fabs(outputs[0]) : 0.0f;
+        return true;
+    }
 
-	bool onMidiNoteOn (uint32_t, uint32_t note, uint32_t) override
-	{
-		mark += static_cast<float> (note) / 128.0f;
-		return true;
-	}
+    bool onMidiNoteOn(uint32_t, uint32_t note, uint32_t) override
+    {
+        mark += static_cast<float>(note) / 128.0f;
+        return true;
+    }
 
-	bool onMidiNoteOff (uint32_t, uint32_t note, uint32_t, bool) override
-	{
-		mark -= static_cast<float> (note) / 128.0f;
-		return true;
-	}
+    bool onMidiNoteOff(uint32_t, uint32_t note, uint32_t, bool) override
+    {
+        mark -= static_cast<float>(note) / 128.0f;
+        return true;
+    }
 
-	bool onMidiMessage (uint8_t, uint8_t status, uint8_t data1, uint8_t) override
-	{
-		meters[1] = status / 128.0f;  // meters travel normalised
-		meters[2] = data1 / 128.0f;
-		return true;
-	}
+    bool onMidiMessage(uint8_t, uint8_t status, uint8_t data1, uint8_t) override
+    {
+        meters[1] = status / 128.0f; // meters travel normalised
+        meters[2] = data1 / 128.0f;
+        return true;
+    }
 
 private:
-	float mark = 0.0f;
+    float mark = 0.0f;
 };
 
-}  // namespace
+} // namespace
 
-namespace Steinberg {
-namespace Vst {
-namespace Vrel2VST3 {
-
-CPlugIn* createProductEffect ()
+namespace Steinberg
 {
-	try
-	{
-		return new CHostTestEffect ();
-	}
-	catch (...)
-	{
-		return nullptr;
-	}
+namespace Vst
+{
+namespace Vrel2VST3
+{
+
+CPlugIn* createProductEffect()
+{
+    try
+    {
+        return new CHostTestEffect();
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
-}  // namespace Vrel2VST3
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vrel2VST3
+} // namespace Vst
+} // namespace Steinberg

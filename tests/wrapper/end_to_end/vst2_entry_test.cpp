@@ -9,153 +9,156 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using namespace Tarnwick::Vst2;
 
-using EntryProc = AEffect* (*) (HostCallback);
+using EntryProc = AEffect* (*)(HostCallback);
 
-constexpr int32_t kBrightnessIndex = 117;  // list index = parameter index of the test effect
+constexpr int32_t kBrightnessIndex = 117; // list index = parameter index of the test effect
 
-intptr_t noVstHost (AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+intptr_t noVstHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
 {
-	return 0 * opcode;
+    return 0 * opcode;
 }
 
-intptr_t vst24Host (AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+intptr_t vst24Host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
 {
-	return opcode == audioMasterVersion ? kVstVersion : 0;
+    return opcode == audioMasterVersion ? kVstVersion : 0;
 }
 
 class Vst2Entry : public ::testing::Test
 {
 protected:
-	void SetUp () override
-	{
-		handle = dlopen (TEST_MODULE, RTLD_NOW | RTLD_LOCAL);
-		ASSERT_NE (handle, nullptr) << dlerror ();
-		main = reinterpret_cast<EntryProc> (dlsym (handle, "VSTPluginMain"));
-		legacyMain = reinterpret_cast<EntryProc> (dlsym (handle, "MAIN"));
-		ASSERT_NE (main, nullptr);
-		ASSERT_NE (legacyMain, nullptr);
-	}
+    void SetUp() override
+    {
+        handle = dlopen(TEST_MODULE, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle, nullptr) << dlerror();
+        main = reinterpret_cast<EntryProc>(dlsym(handle, "VSTPluginMain"));
+        legacyMain = reinterpret_cast<EntryProc>(dlsym(handle, "MAIN"));
+        ASSERT_NE(main, nullptr);
+        ASSERT_NE(legacyMain, nullptr);
+    }
 
-	void TearDown () override
-	{
-		for (AEffect* effect : effects)
-			effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
-		if (handle)
-			dlclose (handle);
-	}
+    void TearDown() override
+    {
+        for (AEffect* effect : effects)
+            effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+        if (handle)
+            dlclose(handle);
+    }
 
-	AEffect* open (EntryProc entry)
-	{
-		AEffect* effect = entry (&vst24Host);
-		if (effect)
-			effects.push_back (effect);
-		return effect;
-	}
+    AEffect* open(EntryProc entry)
+    {
+        AEffect* effect = entry(&vst24Host);
+        if (effect)
+            effects.push_back(effect);
+        return effect;
+    }
 
-	static intptr_t dispatch (AEffect* e, int32_t opcode, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f)
-	{
-		return e->dispatcher (e, opcode, 0, value, ptr, opt);
-	}
+    static intptr_t dispatch(AEffect* e, int32_t opcode, intptr_t value = 0, void* ptr = nullptr,
+                             float opt = 0.0f)
+    {
+        return e->dispatcher(e, opcode, 0, value, ptr, opt);
+    }
 
-	// One processReplacing call over `frames` of a constant stereo input.
-	static std::vector<float> process (AEffect* e, float input, int32_t frames)
-	{
-		std::vector<float> in (static_cast<size_t> (frames), input);
-		std::vector<float> left (static_cast<size_t> (frames), -1.0f), right = left;
-		float* inputs[2] = {in.data (), in.data ()};
-		float* outputs[2] = {left.data (), right.data ()};
-		e->processReplacing (e, inputs, outputs, frames);
-		EXPECT_EQ (left, right);
-		return left;
-	}
+    // One processReplacing call over `frames` of a constant stereo input.
+    static std::vector<float> process(AEffect* e, float input, int32_t frames)
+    {
+        std::vector<float> in(static_cast<size_t>(frames), input);
+        std::vector<float> left(static_cast<size_t>(frames), -1.0f), right = left;
+        float* inputs[2] = {in.data(), in.data()};
+        float* outputs[2] = {left.data(), right.data()};
+        e->processReplacing(e, inputs, outputs, frames);
+        EXPECT_EQ(left, right);
+        return left;
+    }
 
-	static std::vector<unsigned char> chunk (AEffect* e)
-	{
-		void* data = nullptr;
-		const intptr_t size = dispatch (e, effGetChunk, 0, &data);
-		if (size <= 0 || !data)
-			return {};
-		const auto* bytes = static_cast<const unsigned char*> (data);
-		return std::vector<unsigned char> (bytes, bytes + size);
-	}
+    static std::vector<unsigned char> chunk(AEffect* e)
+    {
+        void* data = nullptr;
+        const intptr_t size = dispatch(e, effGetChunk, 0, &data);
+        if (size <= 0 || !data)
+            return {};
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        return std::vector<unsigned char>(bytes, bytes + size);
+    }
 
-	void* handle = nullptr;
-	EntryProc main = nullptr;
-	EntryProc legacyMain = nullptr;
-	std::vector<AEffect*> effects;
+    void* handle = nullptr;
+    EntryProc main = nullptr;
+    EntryProc legacyMain = nullptr;
+    std::vector<AEffect*> effects;
 };
 
-TEST_F (Vst2Entry, AHostReportingVersionZeroGetsNothing)
+TEST_F(Vst2Entry, AHostReportingVersionZeroGetsNothing)
 {
-	EXPECT_EQ (main (&noVstHost), nullptr);
-	EXPECT_EQ (legacyMain (&noVstHost), nullptr);
-	EXPECT_EQ (main (nullptr), nullptr);
+    EXPECT_EQ(main(&noVstHost), nullptr);
+    EXPECT_EQ(legacyMain(&noVstHost), nullptr);
+    EXPECT_EQ(main(nullptr), nullptr);
 }
 
-TEST_F (Vst2Entry, TheEffectRecordCarriesTheIdentityAndParameters)
+TEST_F(Vst2Entry, TheEffectRecordCarriesTheIdentityAndParameters)
 {
-	for (EntryProc entry : {main, legacyMain})
-	{
-		AEffect* effect = open (entry);
-		ASSERT_NE (effect, nullptr);
-		EXPECT_EQ (effect->magic, kEffectMagic);
-		EXPECT_EQ (effect->uniqueID, 0x724D3D39);
-		EXPECT_EQ (effect->numParams, 138);
-		EXPECT_EQ (effect->numInputs, 2);
-		EXPECT_EQ (effect->numOutputs, 2);
-		EXPECT_TRUE (effect->flags & kFlagCanReplacing);
-		EXPECT_TRUE (effect->flags & kFlagProgramChunks);
-		char name[kMaxParamStrLen + 1] = {};
-		effect->dispatcher (effect, effGetParamName, kBrightnessIndex, 0, name, 0.0f);
-		EXPECT_STREQ (name, "Brightne");  // cut to the ABI's eight characters
-	}
+    for (EntryProc entry : {main, legacyMain})
+    {
+        AEffect* effect = open(entry);
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->magic, kEffectMagic);
+        EXPECT_EQ(effect->uniqueID, 0x724D3D39);
+        EXPECT_EQ(effect->numParams, 138);
+        EXPECT_EQ(effect->numInputs, 2);
+        EXPECT_EQ(effect->numOutputs, 2);
+        EXPECT_TRUE(effect->flags & kFlagCanReplacing);
+        EXPECT_TRUE(effect->flags & kFlagProgramChunks);
+        char name[kMaxParamStrLen + 1] = {};
+        effect->dispatcher(effect, effGetParamName, kBrightnessIndex, 0, name, 0.0f);
+        EXPECT_STREQ(name, "Brightne"); // cut to the ABI's eight characters
+    }
 }
 
-TEST_F (Vst2Entry, ResumedEffectProcessesAndTakesParameters)
+TEST_F(Vst2Entry, ResumedEffectProcessesAndTakesParameters)
 {
-	AEffect* effect = open (main);
-	ASSERT_NE (effect, nullptr);
-	dispatch (effect, effSetSampleRate, 0, nullptr, 48000.0f);
-	dispatch (effect, effSetBlockSize, 256);
-	dispatch (effect, effMainsChanged, 1);
-	for (float y : process (effect, 0.5f, 300))  // longer than a block: processed in two
-		ASSERT_FLOAT_EQ (y, 0.5f * 0.25f);
-	effect->setParameter (effect, kBrightnessIndex, 0.8f);
-	EXPECT_FLOAT_EQ (effect->getParameter (effect, kBrightnessIndex), 0.8f);
-	for (float y : process (effect, 0.5f, 64))
-		ASSERT_FLOAT_EQ (y, 0.5f * 0.8f);
-	dispatch (effect, effMainsChanged, 0);
-	for (float y : process (effect, 0.5f, 16))  // suspended: silence
-		ASSERT_EQ (y, 0.0f);
+    AEffect* effect = open(main);
+    ASSERT_NE(effect, nullptr);
+    dispatch(effect, effSetSampleRate, 0, nullptr, 48000.0f);
+    dispatch(effect, effSetBlockSize, 256);
+    dispatch(effect, effMainsChanged, 1);
+    for (float y : process(effect, 0.5f, 300)) // longer than a block: processed in two
+        ASSERT_FLOAT_EQ(y, 0.5f * 0.25f);
+    effect->setParameter(effect, kBrightnessIndex, 0.8f);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, kBrightnessIndex), 0.8f);
+    for (float y : process(effect, 0.5f, 64))
+        ASSERT_FLOAT_EQ(y, 0.5f * 0.8f);
+    dispatch(effect, effMainsChanged, 0);
+    for (float y : process(effect, 0.5f, 16)) // suspended: silence
+        ASSERT_EQ(y, 0.0f);
 }
 
-TEST_F (Vst2Entry, ChunksRoundTripIntoASecondInstance)
+TEST_F(Vst2Entry, ChunksRoundTripIntoASecondInstance)
 {
-	AEffect* first = open (main);
-	AEffect* second = open (main);
-	ASSERT_NE (first, nullptr);
-	ASSERT_NE (second, nullptr);
-	first->setParameter (first, kBrightnessIndex, 0.8f);  // suspended: must still reach the chunk
-	const auto saved = chunk (first);
-	ASSERT_EQ (saved.size (), 494u);
-	EXPECT_NE (saved, chunk (second));
-	EXPECT_EQ (dispatch (second, effSetChunk, static_cast<intptr_t> (saved.size ()),
-	                     const_cast<unsigned char*> (saved.data ())),
-	           1);
-	EXPECT_EQ (chunk (second), saved);
-	EXPECT_FLOAT_EQ (second->getParameter (second, kBrightnessIndex), 0.8f);
-	dispatch (second, effMainsChanged, 1);
-	for (float y : process (second, 0.5f, 32))
-		ASSERT_FLOAT_EQ (y, 0.5f * 0.8f);
-	dispatch (second, effMainsChanged, 0);
+    AEffect* first = open(main);
+    AEffect* second = open(main);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->setParameter(first, kBrightnessIndex, 0.8f); // suspended: must still reach the chunk
+    const auto saved = chunk(first);
+    ASSERT_EQ(saved.size(), 494u);
+    EXPECT_NE(saved, chunk(second));
+    EXPECT_EQ(dispatch(second, effSetChunk, static_cast<intptr_t>(saved.size()),
+                       const_cast<unsigned char*>(saved.data())),
+              1);
+    EXPECT_EQ(chunk(second), saved);
+    EXPECT_FLOAT_EQ(second->getParameter(second, kBrightnessIndex), 0.8f);
+    dispatch(second, effMainsChanged, 1);
+    for (float y : process(second, 0.5f, 32))
+        ASSERT_FLOAT_EQ(y, 0.5f * 0.8f);
+    dispatch(second, effMainsChanged, 0);
 
-	std::vector<unsigned char> corrupt (saved.begin (), saved.begin () + 100);
-	EXPECT_EQ (dispatch (second, effSetChunk, static_cast<intptr_t> (corrupt.size ()), corrupt.data ()), 0);
-	EXPECT_EQ (chunk (second), saved);
+    std::vector<unsigned char> corrupt(saved.begin(), saved.begin() + 100);
+    EXPECT_EQ(dispatch(second, effSetChunk, static_cast<intptr_t>(corrupt.size()), corrupt.data()),
+              0);
+    EXPECT_EQ(chunk(second), saved);
 }
 
-}  // namespace
+} // namespace
