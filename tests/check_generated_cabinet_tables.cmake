@@ -1,5 +1,6 @@
 # Regenerates the built-in cabinet impulse responses into a scratch file and checks that the
-# committed source is exactly what the generator makes (apart from the output path it records).
+# committed source is exactly what the generator makes (apart from the output path it records),
+# and that the generator's own checks catch tables that miss a stated figure.
 # cmake -DPYTHON=... -DSOURCE_DIR=... -DSCRATCH=... -P check_generated_cabinet_tables.cmake
 execute_process(
   COMMAND "${PYTHON}" tools/make_cabinet_irs.py "${SCRATCH}"
@@ -13,4 +14,11 @@ file(READ "${SOURCE_DIR}/amp/cabinet_tables.cpp" committed)
 string(REPLACE "${SCRATCH}" "amp/cabinet_tables.cpp" generated "${generated}")
 if(NOT generated STREQUAL committed)
   message(FATAL_ERROR "amp/cabinet_tables.cpp differs from what tools/make_cabinet_irs.py makes")
+endif()
+execute_process(
+  COMMAND "${PYTHON}" tools/make_cabinet_irs.py --self-test
+  WORKING_DIRECTORY "${SOURCE_DIR}"
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the generator's checks let a spoiled table through (${status})")
 endif()

@@ -21,6 +21,7 @@ The tables for 50000 Hz and above are the same cabinets synthesised at 88200 Hz 
 so they peak about twice as late) and fitted to their own figures.
 
 Usage: python3 tools/make_cabinet_irs.py amp/cabinet_tables.cpp
+       python3 tools/make_cabinet_irs.py --self-test   (the checks catch spoiled tables)
 Deterministic: the same script always writes the same file. Standard library only.
 """
 
@@ -286,9 +287,37 @@ def emit(tables, command):
     return "\n".join(out)
 
 
+def self_test(tables):
+    """The checks must catch a table that misses any one figure; returns what they let through."""
+    missed = []
+    for c in (0, 4):
+        low, high = FIGURES[c]
+        for table, rate, figures in ((17 - 2 * c, LOW_RATE, low), (16 - 2 * c, HIGH_RATE, high)):
+            peak_tap = figures[0]
+            h = tables[table]
+            spoiled = {
+                "peak moved": h[:peak_tap] + [h[peak_tap + 1], h[peak_tap]] + h[peak_tap + 2:],
+                "peak value": [v * 1.0001 if n == peak_tap else v for n, v in enumerate(h)],
+                "a tap above the peak": h[:-1] + [-figures[1] * 1.01],
+                "energy": [v * 0.999 if n != peak_tap else v for n, v in enumerate(h)],
+                "first tap zero": [0.0] + h[1:],
+                "last tap zero": h[:-1] + [0.0],
+                "dc": [v + 0.001 for v in h],
+            }
+            for what, bad in spoiled.items():
+                if not check("Cab%d" % (c + 1), bad, rate, figures):
+                    missed.append("table %d: %s not caught" % (table, what))
+    return missed
+
+
 def main(argv):
+    if len(argv) == 2 and argv[1] == "--self-test":
+        tables, errors = build()
+        errors += self_test(tables)
+        sys.stderr.write("\n".join(errors) + "\n" if errors else "")
+        return 1 if errors else 0
     if len(argv) != 2:
-        sys.stderr.write("usage: make_cabinet_irs.py <output.cpp>\n")
+        sys.stderr.write("usage: make_cabinet_irs.py <output.cpp> | --self-test\n")
         return 2
     tables, errors = build()
     if errors:
