@@ -338,6 +338,21 @@ TEST(CabinetSim, HugeInputStaysFinite)
         ASSERT_TRUE(std::isfinite(v.real()) && std::isfinite(v.imag()));
 }
 
+// Products of tiny inputs and the tail taps would be subnormal; they never reach the output.
+TEST(CabinetSim, TinyInputGivesNoSubnormals)
+{
+    CCabinetSim cab(44100);
+    ASSERT_TRUE(cab.setDecayRates(3000.0, 0.0, 0.0, 44100)); // tail taps down to about 1e-30
+    Signal x = stereoNoise(3000, 13);
+    for (size_t n = 0; n < x.size(); ++n)
+        x[n] *= n < 1500 ? 1e-29 : 1e-309; // then subnormal input
+    for (const Complex& v : run(cab, x))
+    {
+        ASSERT_NE(std::fpclassify(v.real()), FP_SUBNORMAL);
+        ASSERT_NE(std::fpclassify(v.imag()), FP_SUBNORMAL);
+    }
+}
+
 TEST(CabinetSim, ResetClearsTheBlocksAndTheNextMixFallsSilent)
 {
     const int fs = 44100;
