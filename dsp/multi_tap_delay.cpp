@@ -43,25 +43,22 @@ void CMultiTapDelay::setSampleRate(int sampleRate)
     restart();
 }
 
-double CMultiTapDelay::loopFeedback(double feedback)
+double CMultiTapDelay::boundLoop(double v)
 {
-    // The taps' weights add up to 1.625, so a steady tone grows once feedback passes 1/1.625.
-    // Above kExactFeedback the factor eases (with a continuous slope) toward the one that gives a
-    // loop gain of kMaxLoopGain, so the whole control range stays stable and 100 % rings longest.
-    const double magnitude = std::fabs(feedback);
-    if (magnitude <= kExactFeedback)
-        return feedback;
-    const double headroom = kMaxLoopGain / kTapWeightSum - kExactFeedback;
-    const double eased =
-        kExactFeedback + headroom * (1.0 - std::exp(-(magnitude - kExactFeedback) / headroom));
-    return std::copysign(eased, feedback);
+    const double magnitude = std::fabs(v);
+    if (magnitude <= kLoopKnee)
+        return v;
+    // Slope 1 at the knee, so the bound sets in without a corner.
+    const double room = kLoopCeiling - kLoopKnee;
+    return std::copysign(kLoopKnee + room * std::tanh((magnitude - kLoopKnee) / room), v);
 }
 
 void CMultiTapDelay::setParameters(double delayMs, double feedbackPct, double wetPct)
 {
     delayMs_ = std::max(0.0, finiteOr(delayMs, 0.0));
     feedback_ = finiteOr(feedbackPct, 0.0) * 0.01;
-    loopFeedback_ = loopFeedback(feedback_);
+    // Below the stable limit the loop decays on its own and runs exactly as set.
+    loopBounded_ = std::fabs(feedback_) * kTapWeightSum >= 1.0;
     wetMix_ = finiteOr(wetPct, 0.0) * 0.01;
     restart();
 }
@@ -109,7 +106,8 @@ void CMultiTapDelay::process(double x)
     if (delaySamples_ == 0.0)
         e = x;
 
-    line[writeIndex_] = flushTiny(e * loopFeedback_ + x);
+    const double recirculated = loopBounded_ ? boundLoop(e * feedback_) : e * feedback_;
+    line[writeIndex_] = flushTiny(recirculated + x);
 
     const int length = static_cast<int>(buffer_.size());
     if (++writeIndex_ == length)
