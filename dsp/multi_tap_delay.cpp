@@ -48,9 +48,11 @@ double CMultiTapDelay::boundLoop(double v)
     const double magnitude = std::fabs(v);
     if (magnitude <= kLoopKnee)
         return v;
-    // Slope 1 at the knee, so the bound sets in without a corner.
+    // u / (1 + u): slope 1 at the knee, so the bound sets in without a corner, and cheap enough
+    // for a loop that runs into it on every sample.
     const double room = kLoopCeiling - kLoopKnee;
-    return std::copysign(kLoopKnee + room * std::tanh((magnitude - kLoopKnee) / room), v);
+    const double over = (magnitude - kLoopKnee) / room;
+    return std::copysign(kLoopKnee + room * over / (1.0 + over), v);
 }
 
 void CMultiTapDelay::setParameters(double delayMs, double feedbackPct, double wetPct)
