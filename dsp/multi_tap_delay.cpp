@@ -45,14 +45,13 @@ void CMultiTapDelay::setSampleRate(int sampleRate)
 
 double CMultiTapDelay::boundLoop(double v)
 {
+    // Up to the knee v passes unchanged (u is 0). Beyond it knee + room * (u - u^2 / 4) for u up to
+    // 2: slope 1 at the knee, so the bound sets in without a corner, and slope 0 at the ceiling.
+    // Branch- and division-free, as a short loop at the bound has it on every sample's path.
     const double magnitude = std::fabs(v);
-    if (magnitude <= kLoopKnee)
-        return v;
-    // u / (1 + u): slope 1 at the knee, so the bound sets in without a corner, and cheap enough
-    // for a loop that runs into it on every sample.
     const double room = kLoopCeiling - kLoopKnee;
-    const double over = (magnitude - kLoopKnee) / room;
-    return std::copysign(kLoopKnee + room * over / (1.0 + over), v);
+    const double u = std::min(std::max(magnitude - kLoopKnee, 0.0) / room, 2.0);
+    return std::copysign(std::min(magnitude, kLoopKnee) + room * (u - 0.25 * u * u), v);
 }
 
 void CMultiTapDelay::setParameters(double delayMs, double feedbackPct, double wetPct)
