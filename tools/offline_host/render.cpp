@@ -212,7 +212,7 @@ private:
     void processFlushCall();
     bool saveState();
 
-    // The steps of render, one block at a time.
+    // The parameter changes in and out and the events of one process call.
     struct BlockMessages
     {
         BlockMessages(int32 parameterCount, int32 pointsPerQueue, int32 noteCount);
@@ -221,6 +221,7 @@ private:
         Tarnwick::Hosting::ParameterChanges out;
         Tarnwick::Hosting::EventList events;
     };
+    // The steps of render; the block steps run once per block, in this order.
     void prepareOutput();
     void queueBlockMessages(BlockMessages& messages, int64_t start, int32 n);
     void fillInputBuses(int64_t start, int32 n);
@@ -496,7 +497,7 @@ void RenderSession::processFlushCall()
         out << "flush call with " << settings.size() << " parameter changes\n";
 }
 
-// The queues a block hands to the processor, sized once for the whole render.
+// Sized once for the whole render: every parameter can have a queue in each block.
 RenderSession::BlockMessages::BlockMessages(int32 parameterCount, int32 pointsPerQueue,
                                             int32 noteCount)
     : in(parameterCount, pointsPerQueue)
