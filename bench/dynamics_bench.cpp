@@ -52,7 +52,7 @@ BENCHMARK(BM_StereoDelay)->Arg(45)->Arg(1000);
 
 void BM_MultiTapDelay(benchmark::State& state)
 {
-    // Feedback 100 %: the eased loop path.
+    // Feedback 100 %: the bounded loop path.
     CMultiTapDelay delay(44100, static_cast<double>(state.range(0)), 100.0, 50.0);
     const std::vector<double> x = noise(0.5);
     for (auto _ : state)

@@ -1,18 +1,8 @@
 // Preamplifier stages of the "HG2Amp" model: three curves.
 #pragma once
 
-#include "dsp/table_shaper.h"
-#include "dsp/transfer_curves.h"
+#include "dsp/preamp_shaper.h"
 
-class CHighGainShaper : public CTableShaper<TransferCurves::kPoints>
+class CHighGainShaper : public CPreampShaper<TransferCurves::kHighGainCurves>
 {
-public:
-    static constexpr int kCurveCount = 3;
-
-    CHighGainShaper();
-
-    // Indexes 0..2; 3 or more selects curve 0; a negative index changes nothing.
-    void selectCurve(int index);
-    // Curve 0 and output 0.
-    void reset();
 };

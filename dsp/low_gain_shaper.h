@@ -1,18 +1,8 @@
 // Preamplifier stages of the "LG2Amp" model: two curves.
 #pragma once
 
-#include "dsp/table_shaper.h"
-#include "dsp/transfer_curves.h"
+#include "dsp/preamp_shaper.h"
 
-class CLowGainShaper : public CTableShaper<TransferCurves::kPoints>
+class CLowGainShaper : public CPreampShaper<TransferCurves::kLowGainCurves>
 {
-public:
-    static constexpr int kCurveCount = 2;
-
-    CLowGainShaper();
-
-    // Indexes 0..1; 2 or more selects curve 0; a negative index changes nothing.
-    void selectCurve(int index);
-    // Curve 0 and output 0.
-    void reset();
 };

@@ -43,25 +43,23 @@ void CMultiTapDelay::setSampleRate(int sampleRate)
     restart();
 }
 
-double CMultiTapDelay::loopFeedback(double feedback)
+double CMultiTapDelay::boundLoop(double v)
 {
-    // The taps' weights add up to 1.625, so a steady tone grows once feedback passes 1/1.625.
-    // Above kExactFeedback the factor eases (with a continuous slope) toward the one that gives a
-    // loop gain of kMaxLoopGain, so the whole control range stays stable and 100 % rings longest.
-    const double magnitude = std::fabs(feedback);
-    if (magnitude <= kExactFeedback)
-        return feedback;
-    const double headroom = kMaxLoopGain / kTapWeightSum - kExactFeedback;
-    const double eased =
-        kExactFeedback + headroom * (1.0 - std::exp(-(magnitude - kExactFeedback) / headroom));
-    return std::copysign(eased, feedback);
+    // Up to the knee v passes unchanged (u is 0). Beyond it knee + room * (u - u^2 / 4) for u up to
+    // 2: slope 1 at the knee, so the bound sets in without a corner, and slope 0 at the ceiling.
+    // Branch- and division-free, as a short loop at the bound has it on every sample's path.
+    const double magnitude = std::fabs(v);
+    const double room = kLoopCeiling - kLoopKnee;
+    const double u = std::min(std::max(magnitude - kLoopKnee, 0.0) / room, 2.0);
+    return std::copysign(std::min(magnitude, kLoopKnee) + room * (u - 0.25 * u * u), v);
 }
 
 void CMultiTapDelay::setParameters(double delayMs, double feedbackPct, double wetPct)
 {
     delayMs_ = std::max(0.0, finiteOr(delayMs, 0.0));
     feedback_ = finiteOr(feedbackPct, 0.0) * 0.01;
-    loopFeedback_ = loopFeedback(feedback_);
+    // Below the stable limit the loop decays on its own and runs exactly as set.
+    loopBounded_ = std::fabs(feedback_) * kTapWeightSum >= 1.0;
     wetMix_ = finiteOr(wetPct, 0.0) * 0.01;
     restart();
 }
@@ -109,7 +107,8 @@ void CMultiTapDelay::process(double x)
     if (delaySamples_ == 0.0)
         e = x;
 
-    line[writeIndex_] = flushTiny(e * loopFeedback_ + x);
+    const double recirculated = loopBounded_ ? boundLoop(e * feedback_) : e * feedback_;
+    line[writeIndex_] = flushTiny(recirculated + x);
 
     const int length = static_cast<int>(buffer_.size());
     if (++writeIndex_ == length)

@@ -29,17 +29,17 @@ public:
 
     // Samples behind the input at which tap k reads.
     int getTapOffset(int k) const { return tapOffset_[k]; }
-    // The feedback factor the loop actually runs with (see loopFeedback in the source).
-    double getLoopFeedback() const { return loopFeedback_; }
+    // True when the feedback is at or beyond the stable limit and the loop runs bounded.
+    bool isLoopBounded() const { return loopBounded_; }
     int getSampleRate() const { return sampleRate_; }
 
-    // Steady-signal gain of the eleven taps together.
+    // Steady-signal gain of the eleven taps together: feedback below 1 / kTapWeightSum decays.
     static constexpr double kTapWeightSum = 1.625;
-    // Feedback up to this fraction is used as set.
-    static constexpr double kExactFeedback = 0.5;
-    // Loop gain the feedback approaches at 100 % and never reaches.
-    static constexpr double kMaxLoopGain = 0.98;
-    static double loopFeedback(double feedback);
+    // In a bounded loop the recirculated signal passes unchanged up to kLoopKnee and eases
+    // toward kLoopCeiling above it, so a runaway echo settles near full scale.
+    static constexpr double kLoopKnee = 1.0;
+    static constexpr double kLoopCeiling = 2.0;
+    static double boundLoop(double v);
 
 private:
     // Places the taps for delayMs_ and clears the line.
@@ -52,7 +52,7 @@ private:
     int sampleRate_ = 0;
     double delayMs_ = 0.0;
     double feedback_ = 0.0;
-    double loopFeedback_ = 0.0;
+    bool loopBounded_ = false;
     double wetMix_ = 0.0;
     double delaySamples_ = 0.0;
     double output_ = 0.0;

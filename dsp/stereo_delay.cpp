@@ -43,8 +43,8 @@ void CStereoDelay::restart()
 {
     const int length = static_cast<int>(buffer_.size());
     // Clamped in double first: the line holds at most length - 1 samples of delay.
-    const double delaySamples = std::min(sampleRate_ / 1000.0 * delayMs_, length - 1.0);
-    delay_ = static_cast<int>(delaySamples);
+    delaySamples_ = std::min(sampleRate_ / 1000.0 * delayMs_, length - 1.0);
+    delay_ = static_cast<int>(delaySamples_);
     writeIndex_ = 0;
     readIndex_ = delay_ == 0 ? 0 : length - delay_;
     std::fill(buffer_.begin(), buffer_.end(), Sample{});
@@ -53,9 +53,9 @@ void CStereoDelay::restart()
 void CStereoDelay::process(Sample x)
 {
     x = {admit(x.real()), admit(x.imag())};
-    // Without a whole sample of delay the read slot is the one about to be written: use x.
+    // Only a delay of exactly 0 passes x on; under one sample the line reads a whole turn back.
     Sample delayed = buffer_[readIndex_];
-    if (delay_ == 0)
+    if (delaySamples_ == 0.0)
         delayed = x;
     const Sample stored = x + delayed * feedback_;
     buffer_[writeIndex_] = {flushTiny(stored.real()), flushTiny(stored.imag())};

@@ -44,6 +44,7 @@ private:
     double delayMs_ = 0.0;
     double feedback_ = 0.0;
     double wet_ = 0.0;
+    double delaySamples_ = 0.0; // before truncation
     int delay_ = 0;
     Sample output_{};
 };

@@ -1,11 +1,11 @@
 #include "dsp/afft.h"
 #include "dsp/bfft.h"
 #include "fft_reference.h"
+#include "filter_test_signals.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <type_traits>
 
@@ -15,13 +15,13 @@ namespace
 {
 constexpr double kTolerance = 1e-10; // relative to the spectrum's peak
 
+// n stereo samples from the shared noise, left and right drawn in turn.
 std::vector<Complex> randomStereo(int n, unsigned seed)
 {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    const std::vector<double> draws = filter_test::noise(2 * static_cast<size_t>(n), 1.0, seed);
     std::vector<Complex> x(static_cast<size_t>(n));
-    for (Complex& v : x)
-        v = {u(rng), u(rng)};
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = {draws[2 * i], draws[2 * i + 1]};
     return x;
 }
 } // namespace

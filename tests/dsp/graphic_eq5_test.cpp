@@ -1,11 +1,11 @@
 #include "dsp/graphic_eq5.h"
+#include "filter_test_signals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -33,16 +33,6 @@ double gainAtBin(const double* ir, int k)
     for (int i = 0; i < kTaps; ++i)
         sum += ir[i] * std::polar(1.0, -2.0 * M_PI * double((long(k) * i) % kTaps) / kTaps);
     return std::abs(sum);
-}
-
-std::vector<double> randomSignal(size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<double> x(n);
-    for (double& v : x)
-        v = u(rng);
-    return x;
 }
 
 // sum over d of taps[d] * x[t - 127 - d], with taps chosen per 64-tap partition.
@@ -112,7 +102,7 @@ TEST(GraphicEQ5, OutputIsTheImpulseResponseConvolutionDelayed127Samples)
     auto eq = audibleEq(44100);
     ASSERT_TRUE(eq->setBandGains(0.5, 1.5, 1.0, 0.25, 2.0));
     const std::vector<const double*> taps(kTaps / kBlock, eq->impulseResponse());
-    const std::vector<double> x = randomSignal(2 * kTaps + 300, 5);
+    const std::vector<double> x = filter_test::noise(2 * kTaps + 300, 1.0, 5);
     double worst = 0;
     for (int t = 0; t < int(x.size()); ++t)
     {
@@ -139,7 +129,7 @@ TEST(GraphicEQ5, ImpulseLeavesAfterTheLatency)
 TEST(GraphicEQ5, SilentUntilTheDecayWindowsAreSet)
 {
     CGraphicEQ5 eq(0, 44100, 1, 2048, 2048, 64, 0);
-    const std::vector<double> x = randomSignal(3000, 6);
+    const std::vector<double> x = filter_test::noise(3000, 1.0, 6);
     for (double v : x)
     {
         eq.process(v);
@@ -197,7 +187,7 @@ TEST(GraphicEQ5, AGainChangeReachesTheOutputPartitionByPartition)
     auto eq = audibleEq(44100);
     const std::vector<double> oldTaps(eq->impulseResponse(), eq->impulseResponse() + kTaps);
     const std::vector<double> x =
-        randomSignal(size_t(kBlock * (kChangeBlock + 2 * kPartitions + 4)), 9);
+        filter_test::noise(size_t(kBlock * (kChangeBlock + 2 * kPartitions + 4)), 1.0, 9);
     std::vector<double> newTaps;
 
     auto usesNewTaps = [&](int inputBlock, int p)

@@ -1,23 +1,19 @@
 #include "dsp/modulated_delay.h"
+#include "filter_test_signals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include <random>
 #include <vector>
 
 namespace
 {
 
+// The shared noise, always from the same seed.
 std::vector<double> noise(int length)
 {
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    std::vector<double> x(length);
-    for (double& v : x)
-        v = dist(rng);
-    return x;
+    return filter_test::noise(static_cast<size_t>(length), 1.0, 7);
 }
 
 // y = (1 - wet) x + wet (fraction-weighted x[n - D - 1] and x[n - D]) for a fixed delay.

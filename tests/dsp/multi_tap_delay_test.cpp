@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "filter_test_signals.h"
 #include "sparse_response.h"
 
 namespace
@@ -35,6 +36,85 @@ std::map<int, double> tapEchoes(const std::vector<int>& offsets)
     for (int k = 0; k < CMultiTapDelay::kTapCount; ++k)
         expected[offsets[k]] += kWeights[k];
     return expected;
+}
+
+// The recurrence written out on its own: taps read before the write, stored factors as listed,
+// taps 5 and 10 from the whole part of D. Valid while every tap offset is above 0. Like the
+// delay, it stores values below 1e-28 (about -560 dB) as 0 so that no subnormal enters the line.
+class LiteralMultiTap
+{
+public:
+    LiteralMultiTap(int sampleRate, double delayMs, double feedbackPct, double wetPct)
+        : line_(2 * sampleRate, 0.0)
+        , feedback_(feedbackPct * 0.01)
+        , wet_(wetPct * 0.01)
+    {
+        static constexpr double kFactor[CMultiTapDelay::kTapCount] = {0.01,
+                                                                      0.015873015873015872,
+                                                                      0.025,
+                                                                      0.04081632653061224,
+                                                                      0.06666666666666667,
+                                                                      0.08064516129032258,
+                                                                      0.0970873786407767,
+                                                                      0.16129032258064516,
+                                                                      0.27027027027027023,
+                                                                      0.37037037037037035,
+                                                                      0.5};
+        const double d = sampleRate * 0.001 * delayMs;
+        const int length = static_cast<int>(line_.size());
+        for (int k = 0; k < CMultiTapDelay::kTapCount; ++k)
+        {
+            const double base = (k == 5 || k == 10) ? static_cast<int>(d) : d;
+            tap_[k] = length - static_cast<int>(base * kFactor[k]);
+        }
+    }
+
+    double process(double x)
+    {
+        const auto at = [this](int k)
+        {
+            return line_[tap_[k]];
+        };
+        double e = 0.35 * at(1) + 0.5 * at(0);
+        e += 0.25 * at(2);
+        e += 0.2 * at(3);
+        e += 0.12 * at(4);
+        e += 0.07 * at(5);
+        e += 0.05 * at(6);
+        e += 0.035 * at(7);
+        e += 0.025 * at(8);
+        e += 0.015 * at(9);
+        e += 0.01 * at(10);
+        lastRecirculated_ = e * feedback_;
+        const double stored = lastRecirculated_ + x;
+        line_[write_] = std::fabs(stored) < 1e-28 ? 0.0 : stored;
+        const int length = static_cast<int>(line_.size());
+        write_ = (write_ + 1) % length;
+        for (int& t : tap_)
+            t = (t + 1) % length;
+        return wet_ * e + x;
+    }
+
+    // The echo's share fed back in the last step.
+    double lastRecirculated() const { return lastRecirculated_; }
+
+private:
+    std::vector<double> line_;
+    int tap_[CMultiTapDelay::kTapCount] = {};
+    int write_ = 0;
+    double feedback_;
+    double wet_;
+    double lastRecirculated_ = 0.0;
+};
+
+// Half a second of noise, half a second of a steady 0.8 (the line climbs far above full scale
+// when the loop gain is near 1), then a second of silence.
+std::vector<double> loopTestSignal(int sampleRate)
+{
+    std::vector<double> x = filter_test::noise(static_cast<size_t>(sampleRate / 2), 1.0, 11);
+    x.resize(static_cast<size_t>(sampleRate), 0.8);
+    x.resize(static_cast<size_t>(2 * sampleRate), 0.0);
+    return x;
 }
 
 struct TapCase
@@ -79,51 +159,96 @@ TEST(MultiTapDelay, ZeroDelayAddsTheWetInput)
 TEST(MultiTapDelay, LowFeedbackRecirculatesAsSet)
 {
     CMultiTapDelay delay(44100, 500.0, 20.0, 100.0);
-    EXPECT_EQ(delay.getLoopFeedback(), 0.2);
     const std::vector<double> out = impulseResponse(delay, 441);
     EXPECT_DOUBLE_EQ(out[220], 0.5);
     // Tap 0 hears its own echo again, scaled by the feedback: 0.5 * 0.2 * 0.5.
     EXPECT_DOUBLE_EQ(out[440], 0.05);
 }
 
-TEST(MultiTapDelay, FeedbackMapIsExactLowAndBoundedHigh)
+struct LoopCase
 {
-    for (double fb : {0.0, 0.1, 0.25, 0.5})
-        EXPECT_EQ(CMultiTapDelay::loopFeedback(fb), fb);
-    double previous = 0.5;
-    for (int pct = 51; pct <= 100; ++pct)
+    double feedbackPct;
+    double wetPct;
+};
+
+TEST(MultiTapDelay, BelowTheStableLimitTheLoopIsTheLiteralRecurrence)
+{
+    // 1 / 1.625 is about 61.54 %: every case here still decays.
+    const LoopCase cases[] = {{55.0, 100.0}, {60.0, 35.0}, {61.5, 50.0}, {-60.0, 100.0}};
+    constexpr int kRate = 44100;
+    const std::vector<double> x = loopTestSignal(kRate);
+    for (const LoopCase& c : cases)
     {
-        const double fb = CMultiTapDelay::loopFeedback(pct * 0.01);
-        EXPECT_GT(fb, previous) << pct << " %";
-        EXPECT_LT(fb * CMultiTapDelay::kTapWeightSum, CMultiTapDelay::kMaxLoopGain) << pct << " %";
-        previous = fb;
+        SCOPED_TRACE(testing::Message() << c.feedbackPct << " % feedback");
+        CMultiTapDelay delay(kRate, 50.0, c.feedbackPct, c.wetPct);
+        LiteralMultiTap literal(kRate, 50.0, c.feedbackPct, c.wetPct);
+        EXPECT_FALSE(delay.isLoopBounded());
+        double peak = 0.0;
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            delay.process(x[i]);
+            ASSERT_EQ(delay.getOutput(), literal.process(x[i])) << "at sample " << i;
+            peak = std::max(peak, std::fabs(literal.lastRecirculated()));
+        }
+        EXPECT_GT(peak, 1.0); // the echo fed back went past full scale, unbent
     }
-    // 100 % still rings long: loop gain above 0.97.
-    EXPECT_GT(previous * CMultiTapDelay::kTapWeightSum, 0.97);
+}
+
+TEST(MultiTapDelay, TheLoopIsBoundedFromTheStableLimitOn)
+{
+    const std::pair<double, bool> cases[] = {{0.0, false},  {61.5, false}, {-61.5, false},
+                                             {61.6, true},  {-61.6, true}, {80.0, true},
+                                             {100.0, true}, {-100.0, true}};
+    for (const auto& [feedbackPct, bounded] : cases)
+    {
+        CMultiTapDelay delay(44100, 50.0, feedbackPct, 100.0);
+        EXPECT_EQ(delay.isLoopBounded(), bounded) << feedbackPct << " %";
+    }
+}
+
+TEST(MultiTapDelay, BeyondTheLimitTheLoopRunsAsSetUntilTheEchoPassesFullScale)
+{
+    for (double feedbackPct : {62.0, 100.0, -100.0})
+    {
+        SCOPED_TRACE(testing::Message() << feedbackPct << " % feedback");
+        CMultiTapDelay delay(44100, 50.0, feedbackPct, 100.0);
+        LiteralMultiTap literal(44100, 50.0, feedbackPct, 100.0);
+        int i = 0;
+        // A small impulse grows in the loop; up to full scale nothing is bent.
+        for (;; ++i)
+        {
+            const double x = i == 0 ? 0.01 : 0.0;
+            delay.process(x);
+            const double expected = literal.process(x);
+            if (std::fabs(literal.lastRecirculated()) > 1.0)
+                break;
+            ASSERT_EQ(delay.getOutput(), expected) << "at sample " << i;
+            ASSERT_LT(i, 60 * 44100) << "the loop never grew";
+        }
+        EXPECT_GT(i, 1000);
+    }
 }
 
 TEST(MultiTapDelay, FullFeedbackOnLoudNoiseStaysBounded)
 {
-    // 60 s at full feedback on full-scale noise. With loop gain g < kMaxLoopGain the line holds at
-    // most A / (1 - g) and the output at most 1.625 * A / (1 - g) + A.
+    // 60 s at full feedback on full-scale noise. The echo fed back never passes the ceiling C, so
+    // the line holds at most C + A and the output at most 1.625 * (C + A) + A.
     constexpr int kRate = 44100;
     constexpr double kAmplitude = 1.0;
     CMultiTapDelay delay(kRate, 150.0, 100.0, 100.0);
-    const double bound =
-        CMultiTapDelay::kTapWeightSum * kAmplitude / (1.0 - CMultiTapDelay::kMaxLoopGain) +
-        kAmplitude;
-    uint32_t seed = 12345;
+    const double bound = 1.625 * (CMultiTapDelay::kLoopCeiling + kAmplitude) + kAmplitude;
     double peak = 0.0;
     double lastSecondPeak = 0.0;
-    for (int i = 0; i < 60 * kRate; ++i)
+    for (unsigned second = 0; second < 60; ++second)
     {
-        seed = seed * 1664525u + 1013904223u;
-        const double x = kAmplitude * (static_cast<double>(seed) / 2147483648.0 - 1.0);
-        delay.process(x);
-        const double y = std::fabs(delay.getOutput());
-        peak = std::max(peak, y); // NaN would fail the bound below
-        if (i >= 59 * kRate)
-            lastSecondPeak = std::max(lastSecondPeak, y);
+        for (double x : filter_test::noise(kRate, kAmplitude, 12345 + second))
+        {
+            delay.process(x);
+            const double y = std::fabs(delay.getOutput());
+            peak = std::max(peak, y); // NaN would fail the bound below
+            if (second == 59)
+                lastSecondPeak = std::max(lastSecondPeak, y);
+        }
     }
     EXPECT_TRUE(std::isfinite(peak));
     EXPECT_LE(peak, bound);

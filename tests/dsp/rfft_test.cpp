@@ -1,12 +1,12 @@
 #include "dsp/arfft.h"
 #include "dsp/brfft.h"
 #include "fft_reference.h"
+#include "filter_test_signals.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <type_traits>
 
@@ -16,15 +16,6 @@ namespace
 {
 constexpr double kTolerance = 1e-10; // relative to the spectrum's peak
 
-std::vector<double> randomSignal(int n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<double> x(static_cast<size_t>(n));
-    for (double& v : x)
-        v = u(rng);
-    return x;
-}
 } // namespace
 
 TEST(RealFft, ForwardMatchesDirectDftAndInverseRoundTrips)
@@ -32,7 +23,7 @@ TEST(RealFft, ForwardMatchesDirectDftAndInverseRoundTrips)
     for (int n = 4; n <= 2048; n *= 2)
     {
         SCOPED_TRACE(n);
-        const std::vector<double> x = randomSignal(n, unsigned(n));
+        const std::vector<double> x = filter_test::noise(static_cast<size_t>(n), 1.0, unsigned(n));
         ARFFT forward(n);
         BRFFT inverse(n);
         forward.forwardReal(x.data());
@@ -60,7 +51,8 @@ TEST(RealFft, InnerComplexTransformsMatchDirectDft)
     for (int n = 4; n <= 2048; n *= 2)
     {
         SCOPED_TRACE(n);
-        const std::vector<double> re = randomSignal(n / 2, 1), im = randomSignal(n / 2, 2);
+        const std::vector<double> re = filter_test::noise(static_cast<size_t>(n / 2), 1.0, 1),
+                                  im = filter_test::noise(static_cast<size_t>(n / 2), 1.0, 2);
         std::vector<Complex> z(size_t(n / 2));
         for (int i = 0; i < n / 2; ++i)
             z[i] = {re[i], im[i]};
@@ -106,7 +98,7 @@ TEST(RealFft, ImpulseConstantAndEvenSamples)
 TEST(RealFft, InverseReadsAndOverwritesOnlyTheLowerHalf)
 {
     const int n = 64;
-    const std::vector<double> x = randomSignal(n, 7);
+    const std::vector<double> x = filter_test::noise(static_cast<size_t>(n), 1.0, 7);
     ARFFT f(n);
     BRFFT b(n);
     f.forwardReal(x.data());

@@ -59,6 +59,16 @@ TEST(StereoDelay, ZeroDelayPassesInputThrough)
     }
 }
 
+TEST(StereoDelay, OnlyExactlyZeroTakesTheDirectBranch)
+{
+    // Under one sample of delay (0.01 ms is 0.441 samples) the read slot is the one about to be
+    // written, so the echo comes a whole line later: 2 s at 44100 Hz.
+    CStereoDelay delay(44100, 0.01, 50.0, 30.0);
+    EXPECT_EQ(delay.getDelay(), 0);
+    expectSparse(impulseResponse(delay, 2 * 88200 + 1),
+                 {{0, 0.7}, {88200, 0.3}, {2 * 88200, 0.15}});
+}
+
 TEST(StereoDelay, ResetRestoresDefaultsAtTheHostRate)
 {
     CStereoDelay delay(48000, 0.0, 0.0, 0.0);

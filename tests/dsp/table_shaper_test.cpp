@@ -78,6 +78,8 @@ TEST(TableShaper, DistClipStageSelection)
 
 TEST(TableShaper, GainShaperSelection)
 {
+    static_assert(CLowGainShaper::kCurveCount == 2 && CMidGainShaper::kCurveCount == 3 &&
+                  CHighGainShaper::kCurveCount == 3 && CUltraGainShaper::kCurveCount == 3);
     // Out of range upwards selects curve 0; a negative index keeps the current curve.
     checkSelection<CLowGainShaper>(
         kLowGainCurves, {{1, 0, 0}, {0, 1, 1}, {1, 2, 0}, {1, 5, 0}, {1, -1, 1}, {1, INT_MIN, 1}});

@@ -212,6 +212,23 @@ private:
     void processFlushCall();
     bool saveState();
 
+    // The parameter changes in and out and the events of one process call.
+    struct BlockMessages
+    {
+        BlockMessages(int32 parameterCount, int32 pointsPerQueue, int32 noteCount);
+
+        Tarnwick::Hosting::ParameterChanges in;
+        Tarnwick::Hosting::ParameterChanges out;
+        Tarnwick::Hosting::EventList events;
+    };
+    // The steps of render; the block steps run once per block, in this order.
+    void prepareOutput();
+    void queueBlockMessages(BlockMessages& messages, int64_t start, int32 n);
+    void fillInputBuses(int64_t start, int32 n);
+    bool processBlock(BlockMessages& messages, int64_t start, int32 n);
+    void collectOutput(int64_t start, int32 n);
+    void traceBlock(IParameterChanges& outChanges, int64_t block, int64_t start, int32 n);
+
     const RenderOptions& options;
     std::ostream& out;
     std::ostream& err;
@@ -230,6 +247,8 @@ private:
     std::vector<Change> settings; // at frame 0, or in the flush call
     std::vector<Change> changes;  // automation and mapped MIDI, by frame
     std::vector<NoteEvent> notes; // by frame
+    size_t nextChange = 0;        // first change not yet sent
+    size_t nextNote = 0;          // first note not yet sent
     BusBuffers inputs;
     BusBuffers outputs;
     bool active = false;
@@ -478,126 +497,158 @@ void RenderSession::processFlushCall()
         out << "flush call with " << settings.size() << " parameter changes\n";
 }
 
+// Sized once for the whole render: every parameter can have a queue in each block.
+RenderSession::BlockMessages::BlockMessages(int32 parameterCount, int32 pointsPerQueue,
+                                            int32 noteCount)
+    : in(parameterCount, pointsPerQueue)
+    , out(parameterCount, kOutputPointsPerQueue)
+    , events(noteCount + 1)
+{
+}
+
 bool RenderSession::render()
 {
-    IAudioProcessor* processor = instance->processor();
-    const int32 blockSize = options.blockSize;
-    const int64_t frames = static_cast<int64_t>(input.frames());
-    const size_t parameterCount =
-        std::max<size_t>(ParameterDirectory(instance->controller()).size(), 1);
+    const int32 parameterCount =
+        static_cast<int32>(std::max<size_t>(ParameterDirectory(instance->controller()).size(), 1));
     const auto perQueue =
         static_cast<int32>(std::min<size_t>(settings.size() + changes.size() + 2, 1 << 16));
-    Tarnwick::Hosting::ParameterChanges inChanges(static_cast<int32>(parameterCount), perQueue);
-    Tarnwick::Hosting::ParameterChanges outChanges(static_cast<int32>(parameterCount),
-                                                   kOutputPointsPerQueue);
-    Tarnwick::Hosting::EventList events(static_cast<int32>(notes.size()) + 1);
+    BlockMessages messages(parameterCount, perQueue, static_cast<int32>(notes.size()));
 
     if (options.flushSettings)
         processFlushCall();
+    prepareOutput();
 
-    output.sampleRate = sampleRate;
-    output.channels.assign(static_cast<size_t>(channels),
-                           std::vector<float>(static_cast<size_t>(frames), 0.0f));
-    size_t nextChange = 0;
-    size_t nextNote = 0;
+    const int64_t frames = static_cast<int64_t>(input.frames());
     int64_t block = 0;
-    for (int64_t start = 0; start < frames; start += blockSize, ++block)
+    for (int64_t start = 0; start < frames; start += options.blockSize, ++block)
     {
-        const auto n = static_cast<int32>(std::min<int64_t>(blockSize, frames - start));
-        inChanges.clear();
-        outChanges.clear();
-        events.clear();
-        if (start == 0 && !options.flushSettings)
-            for (const Change& change : settings)
-                inChanges.add(change.id, 0, change.value);
-        for (const CComponentHandler::Edit& edit : handler.takeEdits())
-            inChanges.add(edit.id, 0, edit.value);
-        for (; nextChange < changes.size() && changes[nextChange].frame < start + n; ++nextChange)
-            inChanges.add(changes[nextChange].id,
-                          static_cast<int32>(changes[nextChange].frame - start),
-                          changes[nextChange].value);
-        for (; nextNote < notes.size() && notes[nextNote].frame < start + n; ++nextNote)
-        {
-            Event e = notes[nextNote].event;
-            e.sampleOffset = static_cast<int32>(notes[nextNote].frame - start);
-            events.addEvent(e);
-        }
-
-        inputs.clear(blockSize);
-        outputs.clear(blockSize);
-        if (!inputs.buses.empty())
-        {
-            AudioBusBuffers& main = inputs.buses[0];
-            for (int32 c = 0; c < main.numChannels; ++c)
-            {
-                const std::vector<float>& source =
-                    input.channels[std::min<size_t>(c, input.channels.size() - 1)];
-                std::copy(source.begin() + start, source.begin() + start + n,
-                          main.channelBuffers32[c]);
-            }
-        }
-        // Silence flags as a DAW sets them: a channel flagged when all its samples are zero.
-        for (AudioBusBuffers& bus : inputs.buses)
-            for (int32 c = 0; c < bus.numChannels; ++c)
-                if (std::all_of(bus.channelBuffers32[c], bus.channelBuffers32[c] + n,
-                                [](float x) { return x == 0.0f; }))
-                    bus.silenceFlags |= uint64(1) << c;
-
-        ProcessContext context{};
-        context.state =
-            ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kTimeSigValid;
-        context.sampleRate = sampleRate;
-        context.projectTimeSamples = start;
-        context.tempo = 120.0;
-        context.timeSigNumerator = 4;
-        context.timeSigDenominator = 4;
-
-        ProcessData data;
-        data.processMode = kOffline;
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = n;
-        data.numInputs = static_cast<int32>(inputs.buses.size());
-        data.numOutputs = static_cast<int32>(outputs.buses.size());
-        data.inputs = inputs.buses.empty() ? nullptr : inputs.buses.data();
-        data.outputs = outputs.buses.data();
-        data.inputParameterChanges = &inChanges;
-        data.outputParameterChanges = &outChanges;
-        data.inputEvents = &events;
-        data.processContext = &context;
-        const tresult result = processor->process(data);
-        if (result != kResultOk)
-            return fail("process returned " + std::to_string(result) + " at frame " +
-                        std::to_string(start));
-
-        const AudioBusBuffers& main = outputs.buses[0];
-        for (int32 c = 0; c < channels && c < main.numChannels; ++c)
-            std::copy(main.channelBuffers32[c], main.channelBuffers32[c] + n,
-                      output.channels[c].begin() + start);
-
+        const auto n = static_cast<int32>(std::min<int64_t>(options.blockSize, frames - start));
+        queueBlockMessages(messages, start, n);
+        fillInputBuses(start, n);
+        if (!processBlock(messages, start, n))
+            return false;
+        collectOutput(start, n);
         if (options.trace)
-        {
-            char line[96];
-            std::snprintf(line, sizeof line, "block %lld start %lld frames %d silence-out 0x%llX\n",
-                          static_cast<long long>(block), static_cast<long long>(start), n,
-                          static_cast<unsigned long long>(main.silenceFlags));
-            out << line;
-            for (int32 q = 0; q < outChanges.getParameterCount(); ++q)
-            {
-                IParamValueQueue* queue = outChanges.getParameterData(q);
-                for (int32 p = 0; queue && p < queue->getPointCount(); ++p)
-                {
-                    int32 offset = 0;
-                    ParamValue value = 0;
-                    if (queue->getPoint(p, offset, value) != kResultOk)
-                        continue;
-                    std::snprintf(line, sizeof line, "  out %s offset %d value %.6f\n",
-                                  hexId(queue->getParameterId()).c_str(), offset, value);
-                    out << line;
-                }
-            }
-        }
+            traceBlock(messages.out, block, start, n);
     }
     return true;
+}
+
+void RenderSession::prepareOutput()
+{
+    output.sampleRate = sampleRate;
+    output.channels.assign(static_cast<size_t>(channels), std::vector<float>(input.frames(), 0.0f));
+    nextChange = 0;
+    nextNote = 0;
+}
+
+// Parameter changes and events that fall in [start, start + n), offsets relative to start.
+void RenderSession::queueBlockMessages(BlockMessages& messages, int64_t start, int32 n)
+{
+    messages.in.clear();
+    messages.out.clear();
+    messages.events.clear();
+    if (start == 0 && !options.flushSettings)
+        for (const Change& change : settings)
+            messages.in.add(change.id, 0, change.value);
+    for (const CComponentHandler::Edit& edit : handler.takeEdits())
+        messages.in.add(edit.id, 0, edit.value);
+    for (; nextChange < changes.size() && changes[nextChange].frame < start + n; ++nextChange)
+        messages.in.add(changes[nextChange].id,
+                        static_cast<int32>(changes[nextChange].frame - start),
+                        changes[nextChange].value);
+    for (; nextNote < notes.size() && notes[nextNote].frame < start + n; ++nextNote)
+    {
+        Event e = notes[nextNote].event;
+        e.sampleOffset = static_cast<int32>(notes[nextNote].frame - start);
+        messages.events.addEvent(e);
+    }
+}
+
+// The block's input on the main bus, every other bus silent.
+void RenderSession::fillInputBuses(int64_t start, int32 n)
+{
+    inputs.clear(options.blockSize);
+    outputs.clear(options.blockSize);
+    if (!inputs.buses.empty())
+    {
+        AudioBusBuffers& main = inputs.buses[0];
+        for (int32 c = 0; c < main.numChannels; ++c)
+        {
+            const std::vector<float>& source =
+                input.channels[std::min<size_t>(c, input.channels.size() - 1)];
+            std::copy(source.begin() + start, source.begin() + start + n, main.channelBuffers32[c]);
+        }
+    }
+    // Silence flags as a DAW sets them: a channel flagged when all its samples are zero.
+    for (AudioBusBuffers& bus : inputs.buses)
+        for (int32 c = 0; c < bus.numChannels; ++c)
+            if (std::all_of(bus.channelBuffers32[c], bus.channelBuffers32[c] + n,
+                            [](float x) { return x == 0.0f; }))
+                bus.silenceFlags |= uint64(1) << c;
+}
+
+// One process call, with a playing transport at 120 BPM in 4/4 whose position is start.
+bool RenderSession::processBlock(BlockMessages& messages, int64_t start, int32 n)
+{
+    ProcessContext context{};
+    context.state =
+        ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kTimeSigValid;
+    context.sampleRate = sampleRate;
+    context.projectTimeSamples = start;
+    context.tempo = 120.0;
+    context.timeSigNumerator = 4;
+    context.timeSigDenominator = 4;
+
+    ProcessData data;
+    data.processMode = kOffline;
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = n;
+    data.numInputs = static_cast<int32>(inputs.buses.size());
+    data.numOutputs = static_cast<int32>(outputs.buses.size());
+    data.inputs = inputs.buses.empty() ? nullptr : inputs.buses.data();
+    data.outputs = outputs.buses.data();
+    data.inputParameterChanges = &messages.in;
+    data.outputParameterChanges = &messages.out;
+    data.inputEvents = &messages.events;
+    data.processContext = &context;
+    const tresult result = instance->processor()->process(data);
+    if (result != kResultOk)
+        return fail("process returned " + std::to_string(result) + " at frame " +
+                    std::to_string(start));
+    return true;
+}
+
+void RenderSession::collectOutput(int64_t start, int32 n)
+{
+    const AudioBusBuffers& main = outputs.buses[0];
+    for (int32 c = 0; c < channels && c < main.numChannels; ++c)
+        std::copy(main.channelBuffers32[c], main.channelBuffers32[c] + n,
+                  output.channels[c].begin() + start);
+}
+
+// The block's output silence flags and every point of its output parameter changes (meters).
+void RenderSession::traceBlock(IParameterChanges& outChanges, int64_t block, int64_t start, int32 n)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "block %lld start %lld frames %d silence-out 0x%llX\n",
+                  static_cast<long long>(block), static_cast<long long>(start), n,
+                  static_cast<unsigned long long>(outputs.buses[0].silenceFlags));
+    out << line;
+    for (int32 q = 0; q < outChanges.getParameterCount(); ++q)
+    {
+        IParamValueQueue* queue = outChanges.getParameterData(q);
+        for (int32 p = 0; queue && p < queue->getPointCount(); ++p)
+        {
+            int32 offset = 0;
+            ParamValue value = 0;
+            if (queue->getPoint(p, offset, value) != kResultOk)
+                continue;
+            std::snprintf(line, sizeof line, "  out %s offset %d value %.6f\n",
+                          hexId(queue->getParameterId()).c_str(), offset, value);
+            out << line;
+        }
+    }
 }
 
 bool RenderSession::saveState()
