@@ -1,0 +1,319 @@
+#include "editor/toolkit/draw_context.h"
+
+#include <cairo.h>
+#include <algorithm>
+#include <cmath>
+
+#include "editor/toolkit/bitmap.h"
+
+namespace VSTGUI
+{
+
+namespace
+{
+constexpr double kDashLength = 3.0;
+}
+
+CDrawContext::CDrawContext(cairo_t* cairoContext, const CRect& surfaceRect)
+    : cairo(cairo_reference(cairoContext))
+    , surfaceRect(surfaceRect)
+{
+    state.clip = surfaceRect;
+    state.font = getBuiltInFont(kNormalFontName);
+}
+
+CDrawContext::~CDrawContext()
+{
+    cairo_destroy(cairo);
+}
+
+void CDrawContext::setFont(CFontDesc* font, CCoord size, int32 style)
+{
+    if (!font)
+        return;
+    if (size <= 0 && style < 0)
+    {
+        state.font = font;
+        return;
+    }
+    state.font = makeOwned<CFontDesc>(font->getName(), size > 0 ? size : font->getSize(),
+                                      style >= 0 ? style : font->getStyle());
+}
+
+void CDrawContext::setClipRect(const CRect& clip)
+{
+    CRect absolute = clip;
+    absolute.offset(state.offset);
+    state.clip = absolute.bound(surfaceRect);
+}
+
+CRect CDrawContext::getClipRect() const
+{
+    CRect local = state.clip;
+    return local.offset(-state.offset.x, -state.offset.y);
+}
+
+void CDrawContext::resetClipRect()
+{
+    state.clip = surfaceRect;
+}
+
+void CDrawContext::saveGlobalState()
+{
+    stack.push_back(state);
+}
+
+void CDrawContext::restoreGlobalState()
+{
+    if (stack.empty())
+        return;
+    state = stack.back();
+    stack.pop_back();
+}
+
+bool CDrawContext::beginDraw()
+{
+    if (state.clip.isEmpty())
+        return false;
+    cairo_save(cairo);
+    cairo_new_path(cairo);
+    cairo_rectangle(cairo, state.clip.left, state.clip.top, state.clip.getWidth(),
+                    state.clip.getHeight());
+    cairo_clip(cairo);
+    cairo_translate(cairo, state.offset.x, state.offset.y);
+    cairo_set_antialias(cairo,
+                        state.drawMode == kAliasing ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
+    return true;
+}
+
+void CDrawContext::endDraw()
+{
+    cairo_restore(cairo);
+}
+
+void CDrawContext::setSourceColor(const CColor& color)
+{
+    cairo_set_source_rgba(cairo, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
+                          color.alpha / 255.0 * state.globalAlpha);
+}
+
+void CDrawContext::applyStroke()
+{
+    cairo_set_line_width(cairo, state.lineWidth);
+    if (state.lineStyle == kLineOnOffDash)
+    {
+        const double dash = kDashLength * state.lineWidth;
+        cairo_set_dash(cairo, &dash, 1, 0);
+    }
+    else
+    {
+        cairo_set_dash(cairo, nullptr, 0, 0);
+    }
+    setSourceColor(state.frameColor);
+}
+
+void CDrawContext::finishShape(CDrawStyle style)
+{
+    if (style != kDrawStroked)
+    {
+        setSourceColor(state.fillColor);
+        if (style == kDrawFilledAndStroked)
+            cairo_fill_preserve(cairo);
+        else
+            cairo_fill(cairo);
+    }
+    if (style != kDrawFilled)
+    {
+        applyStroke();
+        cairo_stroke(cairo);
+    }
+}
+
+void CDrawContext::clearRect(const CRect& rect)
+{
+    if (rect.isEmpty() || !beginDraw())
+        return;
+    cairo_rectangle(cairo, rect.left, rect.top, rect.getWidth(), rect.getHeight());
+    cairo_set_operator(cairo, CAIRO_OPERATOR_CLEAR);
+    cairo_fill(cairo);
+    endDraw();
+}
+
+void CDrawContext::drawLine(const CPoint& start, const CPoint& end)
+{
+    if (!beginDraw())
+        return;
+    // Odd widths in aliased mode sit on pixel centres so that one-pixel lines stay one pixel.
+    const bool centre =
+        state.drawMode == kAliasing && static_cast<long>(std::lround(state.lineWidth)) % 2 == 1;
+    const double shift = centre ? 0.5 : 0.0;
+    cairo_move_to(cairo, start.x + shift, start.y + shift);
+    cairo_line_to(cairo, end.x + shift, end.y + shift);
+    applyStroke();
+    cairo_stroke(cairo);
+    endDraw();
+}
+
+void CDrawContext::drawRect(const CRect& rect, CDrawStyle style)
+{
+    drawRoundRect(rect, 0, style);
+}
+
+void CDrawContext::addRoundRectPath(const CRect& rect, CCoord radius)
+{
+    const double r = std::min({radius, rect.getWidth() / 2, rect.getHeight() / 2});
+    if (r <= 0)
+    {
+        cairo_rectangle(cairo, rect.left, rect.top, rect.getWidth(), rect.getHeight());
+        return;
+    }
+    const double pi = M_PI;
+    cairo_new_sub_path(cairo);
+    cairo_arc(cairo, rect.right - r, rect.top + r, r, -pi / 2, 0);
+    cairo_arc(cairo, rect.right - r, rect.bottom - r, r, 0, pi / 2);
+    cairo_arc(cairo, rect.left + r, rect.bottom - r, r, pi / 2, pi);
+    cairo_arc(cairo, rect.left + r, rect.top + r, r, pi, 3 * pi / 2);
+    cairo_close_path(cairo);
+}
+
+void CDrawContext::drawRoundRect(const CRect& rect, CCoord radius, CDrawStyle style)
+{
+    if (rect.isEmpty() || !beginDraw())
+        return;
+    if (style != kDrawStroked)
+    {
+        addRoundRectPath(rect, radius);
+        setSourceColor(state.fillColor);
+        cairo_fill(cairo);
+    }
+    if (style != kDrawFilled)
+    {
+        // The outline lies inside the rectangle.
+        CRect inner = rect;
+        inner.inset(state.lineWidth / 2, state.lineWidth / 2);
+        addRoundRectPath(inner, radius - state.lineWidth / 2);
+        applyStroke();
+        cairo_stroke(cairo);
+    }
+    endDraw();
+}
+
+void CDrawContext::drawEllipse(const CRect& rect, CDrawStyle style)
+{
+    if (rect.isEmpty() || !beginDraw())
+        return;
+    const CPoint centre = rect.getCenter();
+    cairo_save(cairo);
+    cairo_translate(cairo, centre.x, centre.y);
+    cairo_scale(cairo, rect.getWidth() / 2, rect.getHeight() / 2);
+    cairo_arc(cairo, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cairo);
+    finishShape(style);
+    endDraw();
+}
+
+void CDrawContext::drawPolygon(const PointList& points, CDrawStyle style)
+{
+    if (points.size() < 2 || !beginDraw())
+        return;
+    cairo_move_to(cairo, points[0].x, points[0].y);
+    for (size_t i = 1; i < points.size(); ++i)
+        cairo_line_to(cairo, points[i].x, points[i].y);
+    if (style != kDrawStroked)
+        cairo_close_path(cairo);
+    finishShape(style);
+    endDraw();
+}
+
+void CDrawContext::fillLinearGradient(const CRect& rect, const CGradient& gradient,
+                                      const CPoint& start, const CPoint& end, CCoord radius)
+{
+    if (rect.isEmpty() || !beginDraw())
+        return;
+    cairo_pattern_t* pattern = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
+    for (const auto& [where, color] :
+         {std::pair{0.0, gradient.getStartColor()}, std::pair{1.0, gradient.getEndColor()}})
+    {
+        cairo_pattern_add_color_stop_rgba(pattern, where, color.red / 255.0, color.green / 255.0,
+                                          color.blue / 255.0,
+                                          color.alpha / 255.0 * state.globalAlpha);
+    }
+    addRoundRectPath(rect, radius);
+    cairo_set_source(cairo, pattern);
+    cairo_fill(cairo);
+    cairo_pattern_destroy(pattern);
+    endDraw();
+}
+
+void CDrawContext::selectFont()
+{
+    const CFontDesc* font = state.font;
+    const int32 style = font ? font->getStyle() : kNormalFace;
+    cairo_select_font_face(cairo, kPinnedFontFamily,
+                           (style & kItalicFace) ? CAIRO_FONT_SLANT_ITALIC
+                                                 : CAIRO_FONT_SLANT_NORMAL,
+                           (style & kBoldFace) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cairo, font ? font->getSize() : kNormalFontSize);
+}
+
+void CDrawContext::drawString(const UTF8String& text, const CRect& rect, CHoriTxtAlign align,
+                              bool antialias)
+{
+    if (text.empty() || rect.isEmpty() || !beginDraw())
+        return;
+    cairo_rectangle(cairo, rect.left, rect.top, rect.getWidth(), rect.getHeight());
+    cairo_clip(cairo);
+    selectFont();
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options,
+                                     antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cairo, options);
+    cairo_font_options_destroy(options);
+
+    cairo_font_extents_t fontExtents;
+    cairo_font_extents(cairo, &fontExtents);
+    cairo_text_extents_t textExtents;
+    cairo_text_extents(cairo, text.data(), &textExtents);
+    double x = rect.left;
+    if (align == kCenterText)
+        x = rect.left + (rect.getWidth() - textExtents.x_advance) / 2;
+    else if (align == kRightText)
+        x = rect.right - textExtents.x_advance;
+    const double baseline =
+        rect.top + (rect.getHeight() + fontExtents.ascent - fontExtents.descent) / 2;
+    cairo_move_to(cairo, std::round(x), std::round(baseline));
+    setSourceColor(state.fontColor);
+    cairo_show_text(cairo, text.data());
+    endDraw();
+}
+
+CCoord CDrawContext::getStringWidth(const UTF8String& text)
+{
+    cairo_save(cairo);
+    selectFont();
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cairo, options);
+    cairo_font_options_destroy(options);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cairo, text.data(), &extents);
+    cairo_restore(cairo);
+    return extents.x_advance;
+}
+
+void CDrawContext::drawBitmap(CBitmap* bitmap, const CRect& rect, const CPoint& offset, float alpha)
+{
+    if (!bitmap || !bitmap->getSurface() || rect.isEmpty() || !beginDraw())
+        return;
+    cairo_rectangle(cairo, rect.left, rect.top, rect.getWidth(), rect.getHeight());
+    cairo_clip(cairo);
+    cairo_set_source_surface(cairo, bitmap->getSurface(), rect.left - offset.x,
+                             rect.top - offset.y);
+    cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_NEAREST);
+    cairo_paint_with_alpha(cairo, alpha * state.globalAlpha);
+    endDraw();
+}
+
+} // namespace VSTGUI
