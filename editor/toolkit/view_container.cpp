@@ -254,10 +254,17 @@ void CViewContainer::invalidateDirtyViews()
 {
     for (CView* child : children)
     {
-        if (auto* container = dynamic_cast<CViewContainer*>(child))
+        auto* container = dynamic_cast<CViewContainer*>(child);
+        if (!container)
+        {
+            if (child->isDirty())
+                child->invalid();
+            continue;
+        }
+        if (container->CView::isDirty()) // its own state, not its children's
+            container->invalid();
+        else
             container->invalidateDirtyViews();
-        else if (child->isDirty())
-            child->invalid();
     }
 }
 

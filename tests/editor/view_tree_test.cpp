@@ -188,6 +188,22 @@ TEST(ViewTreeTest, InvalidationIsCollectedAndPaintedOnce)
     frame->idle();
     EXPECT_FALSE(c->isDirty());
     EXPECT_EQ(frame->getInvalidArea(), CRect(80, 0, 90, 10));
+    frame->paintOffscreen();
+
+    // A dirty container is redrawn whole; a dirty view inside a container is found.
+    auto* group = new CViewContainer(CRect(20, 20, 40, 40));
+    auto* inner = new LoggingView(log, "inner", CRect(5, 5, 10, 10));
+    group->addView(inner);
+    frame->addView(group);
+    frame->paintOffscreen();
+    inner->setDirty(true);
+    EXPECT_TRUE(group->isDirty());
+    frame->idle();
+    EXPECT_EQ(frame->getInvalidArea(), CRect(25, 25, 30, 30));
+    frame->paintOffscreen();
+    group->setDirty(true);
+    frame->idle();
+    EXPECT_EQ(frame->getInvalidArea(), CRect(20, 20, 40, 40));
     frame->close();
 }
 

@@ -120,8 +120,6 @@ void drawAboutPanel(cairo_t* cr, cairo_surface_t* surface, const BitmapSpec& spe
     centredText(cr, "V2  GUITAR AMPLIFIER SIMULATOR", w / 2, by + 140, 17, false);
     setColour(cr, hex(0x7F5A22));
     centredText(cr, "VST3  \xC2\xB7  Linux", w / 2, by + 172, 13, false);
-    setColour(cr, kPaleGold, 0.7);
-    centredText(cr, "Hand-wired tone, modelled in software", w / 2, h - 60, 13, false);
     screw(cr, 24, 24, 5, 0.6);
     screw(cr, w - 24, 24, 5, 1.9);
     screw(cr, 24, h - 24, 5, 2.4);
