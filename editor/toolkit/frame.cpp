@@ -80,7 +80,6 @@ void CFrame::detachTree()
     for (int32 i = 0; i < getNbViews(); ++i)
         getView(i)->removed(this);
     attachedToFrame = false;
-    frame = nullptr;
     idleViews.clear();
     invalidArea = CRect();
 }
