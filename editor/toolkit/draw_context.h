@@ -105,6 +105,8 @@ private:
     void addRoundRectPath(const CRect& rect, CCoord radius);
     void finishShape(CDrawStyle style);
     void selectFont();
+    bool hasUsableFont() const;
+    double globalAlpha() const;
 
     cairo_t* cairo;
     CRect surfaceRect;

@@ -1,6 +1,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "editor/toolkit/bitmap.h"
@@ -241,4 +243,37 @@ TEST(CDrawContextTest, BitmapAlphaAndGlobalAlphaScaleTheSource)
     quarter->setGlobalAlpha(0.5f);
     lamp.draw(quarter, CRect(0, 0, 16, 16), CPoint(0, 16), 0.5f);
     EXPECT_NEAR(quarter->getPixel(8, 8).green, opaque.green * 0.25 + kPaper.green * 0.75, 1.5);
+}
+
+TEST(CDrawContextTest, BadInputDrawsNothingAndLeavesTheContextWorking)
+{
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    auto context = paper(20, 20);
+    context->setFontColor(CColor(0, 0, 0));
+    context->drawString("\xff\xfe bad \xc3", CRect(0, 0, 20, 20)); // invalid UTF-8 shows as '?'
+    EXPECT_GT(context->getStringWidth("\xc3\x28"), 0);
+    context->drawString("\xed\xa0\x80", CRect(0, 0, 20, 20)); // a surrogate is not UTF-8 either
+    context->drawLine(CPoint(nan, 0), CPoint(5, 5));
+    context->drawRect(CRect(0, 0, inf, 5), kDrawFilled);
+    context->drawRoundRect(CRect(0, 0, 10, 10), nan, kDrawFilledAndStroked);
+    context->drawEllipse(CRect(nan, 0, 5, 5), kDrawFilled);
+    context->drawPolygon({{0, 0}, {nan, 3}, {4, 4}}, kDrawFilled);
+    context->setLineWidth(-3);
+    context->drawRect(CRect(1, 1, 5, 5));
+    context->setLineWidth(1);
+    context->setFont(makeOwned<CFontDesc>("x", 0));
+    context->drawString("zero-size font", CRect(0, 0, 20, 20));
+    EXPECT_EQ(context->getStringWidth("zero"), 0);
+    context->setGlobalAlpha(static_cast<float>(nan));
+    context->drawRect(CRect(0, 0, 20, 20), kDrawFilled);
+    context->setGlobalAlpha(1.f);
+    context->setOffset(CPoint(nan, 0));
+    context->drawRect(CRect(0, 0, 20, 20), kDrawFilled);
+    context->setOffset(CPoint());
+
+    EXPECT_EQ(cairo_status(context->getCairo()), CAIRO_STATUS_SUCCESS);
+    context->setFillColor(kInk);
+    context->drawRect(CRect(15, 15, 20, 20), kDrawFilled);
+    EXPECT_EQ(context->getPixel(17, 17), kInk);
 }
