@@ -1,5 +1,6 @@
 #include "editor/toolkit/offscreen_context.h"
 
+#include <algorithm>
 #include <cairo.h>
 
 namespace VSTGUI
@@ -23,8 +24,16 @@ uint8 unpremultiply(uint32 channel, uint32 alpha)
 
 SharedPointer<COffscreenContext> COffscreenContext::create(int32 width, int32 height)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(
-        CAIRO_FORMAT_ARGB32, width > 0 ? width : 0, height > 0 ? height : 0);
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+    {
+        // Too large for an image: an empty surface that draws nothing.
+        cairo_surface_destroy(surface);
+        width = height = 0;
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+    }
     return SharedPointer<COffscreenContext>::adopt(new COffscreenContext(surface, width, height));
 }
 
@@ -43,7 +52,7 @@ COffscreenContext::~COffscreenContext()
 
 CColor COffscreenContext::getPixel(int32 x, int32 y) const
 {
-    if (x < 0 || y < 0 || x >= width || y >= height)
+    if (x < 0 || y < 0 || x >= width || y >= height || !cairo_image_surface_get_data(surface))
         return CColor(0, 0, 0, 0);
     cairo_surface_flush(surface);
     const unsigned char* row =

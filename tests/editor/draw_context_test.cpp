@@ -277,3 +277,15 @@ TEST(CDrawContextTest, BadInputDrawsNothingAndLeavesTheContextWorking)
     context->drawRect(CRect(15, 15, 20, 20), kDrawFilled);
     EXPECT_EQ(context->getPixel(17, 17), kInk);
 }
+
+TEST(COffscreenContextTest, SizesNoImageCanHoldGiveAnEmptySurface)
+{
+    for (const auto& [w, h] : {std::pair{-5, 10}, std::pair{100000, 100000}, std::pair{0, 0}})
+    {
+        auto context = COffscreenContext::create(w, h);
+        EXPECT_GE(context->getWidth(), 0);
+        EXPECT_GE(context->getHeight(), 0);
+        context->drawRect(CRect(0, 0, 10, 10), kDrawFilled);
+        EXPECT_EQ(context->getPixel(0, 0).alpha, 0);
+    }
+}
