@@ -1,0 +1,21 @@
+# Runs the artwork generator again into SCRATCH and checks that every bitmap equals the one the
+# build embedded (in REFERENCE): the generator is deterministic.
+file(REMOVE_RECURSE "${SCRATCH}")
+file(MAKE_DIRECTORY "${SCRATCH}")
+execute_process(COMMAND "${GENERATOR}" "${TABLE}" "${SCRATCH}" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the artwork generator failed: ${result}")
+endif()
+file(GLOB references RELATIVE "${REFERENCE}" "${REFERENCE}/*.png")
+list(LENGTH references count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no embedded artwork in ${REFERENCE}")
+endif()
+foreach(name IN LISTS references)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${REFERENCE}/${name}" "${SCRATCH}/${name}"
+                  RESULT_VARIABLE differs)
+  if(differs)
+    message(FATAL_ERROR "${name} differs from a second run of the generator")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${SCRATCH}")
