@@ -204,6 +204,9 @@ bool CFrame::setFocusView(CView* view)
 {
     if (view == focusView)
         return true;
+    // Only a view of this open tree: the frame learns of its removal and never keeps it dangling.
+    if (view && (view->getFrame() != this || !view->isAttached()))
+        return false;
     CView* old = focusView;
     focusView = view;
     if (old)
@@ -279,7 +282,18 @@ CMouseEventResult CFrame::platformOnMouseDown(CPoint& where, const CButtonState&
         view->forget();
         return result;
     }
+    releaseFocusOutside(where);
     return onMouseDown(where, buttons);
+}
+
+void CFrame::releaseFocusOutside(const CPoint& where)
+{
+    if (!focusView)
+        return;
+    CPoint local = where;
+    focusView->frameToLocal(local);
+    if (!focusView->getViewSize().pointInside(local))
+        setFocusView(nullptr);
 }
 
 CMouseEventResult CFrame::platformOnMouseMoved(CPoint& where, const CButtonState& buttons)

@@ -86,7 +86,8 @@ public:
 
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
 
-    // Focus: the view that gets the keys (after the modal view).
+    // Focus: the view that gets the keys (after the modal view); a press outside it takes the
+    // focus away. Only a view attached to this frame can take it.
     bool setFocusView(CView* view);
     CView* getFocusView() const { return focusView; }
     // The overlay on top of every view: drawn last and given every mouse event while set. The
@@ -112,6 +113,7 @@ private:
     void attachTree();
     void detachTree();
     void clearModalView();
+    void releaseFocusOutside(const CPoint& where);
 
     VSTGUIEditorInterface* editor;
     IPlatformFrameFactory* platformFactory = nullptr;
