@@ -249,10 +249,17 @@ void CDrawContext::selectFont()
 {
     const CFontDesc* font = state.font;
     const int32 style = font ? font->getStyle() : kNormalFace;
-    cairo_select_font_face(cairo, kPinnedFontFamily,
-                           (style & kItalicFace) ? CAIRO_FONT_SLANT_ITALIC
-                                                 : CAIRO_FONT_SLANT_NORMAL,
-                           (style & kBoldFace) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    if (cairo_font_face_t* face = font ? font->getCairoFace() : nullptr)
+    {
+        cairo_set_font_face(cairo, face);
+    }
+    else
+    {
+        cairo_select_font_face(
+            cairo, kPinnedFontFamily,
+            (style & kItalicFace) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+            (style & kBoldFace) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    }
     cairo_set_font_size(cairo, font ? font->getSize() : kNormalFontSize);
 }
 

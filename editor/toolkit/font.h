@@ -5,8 +5,11 @@
 #include "editor/toolkit/base_object.h"
 #include "editor/toolkit/utf8_string.h"
 
-// Font descriptions. Every font is drawn with one pinned family (installed by scripts/setup),
-// at the description's size and style, so text measures the same on every machine.
+typedef struct _cairo_font_face cairo_font_face_t;
+
+// Font descriptions. Every font is drawn with one pinned family (installed by scripts/setup and
+// loaded from its files, not looked up), at the description's size and style, so text measures
+// the same on every machine.
 namespace VSTGUI
 {
 
@@ -19,6 +22,8 @@ enum CTxtFace : int32
 };
 
 constexpr const char* kPinnedFontFamily = "DejaVu Sans";
+constexpr const char* kPinnedFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kPinnedBoldFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr const char* kNormalFontName = "~ NormalFont";
 constexpr const char* kNormalFontSmallName = "~ NormalFontSmall";
 constexpr CCoord kNormalFontSize = 12;
@@ -34,17 +39,26 @@ public:
         , style(style)
     {
     }
+    ~CFontDesc() override;
+    CFontDesc(const CFontDesc&) = delete;
+    CFontDesc& operator=(const CFontDesc&) = delete;
 
     const UTF8String& getName() const { return name; }
     CCoord getSize() const { return size; }
     int32 getStyle() const { return style; }
     void setSize(CCoord newSize) { size = newSize; }
-    void setStyle(int32 newStyle) { style = newStyle; }
+    void setStyle(int32 newStyle);
+
+    // The pinned font file's face for this style (bold or regular; the package has no italic),
+    // loaded on first use; null when the file cannot be read.
+    cairo_font_face_t* getCairoFace() const;
 
 private:
     UTF8String name;
     CCoord size;
     int32 style;
+    mutable cairo_font_face_t* face = nullptr;
+    mutable bool faceTried = false;
 };
 
 using CFontRef = CFontDesc*;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "editor/toolkit/bitmap.h"
 #include "editor/toolkit/font.h"
 #include "editor/toolkit/offscreen_context.h"
 
@@ -195,4 +196,49 @@ TEST(COffscreenContextTest, WritesAPngOfItsSize)
     cairo_surface_destroy(read);
     std::remove(path.c_str());
     EXPECT_EQ(context->getPixel(-1, 0), CColor(0, 0, 0, 0));
+}
+
+TEST(CDrawContextTest, AntiAliasedModeBlendsEdgesAndAliasedModeDoesNot)
+{
+    auto countBlended = [](CDrawMode mode)
+    {
+        auto context = paper(30, 30);
+        context->setDrawMode(mode);
+        context->setFrameColor(CColor(0, 0, 0));
+        context->drawLine(CPoint(2, 3), CPoint(27, 21));
+        int blended = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 30; ++x)
+            {
+                const CColor c = context->getPixel(x, y);
+                if (c != kPaper && c != CColor(0, 0, 0))
+                    ++blended;
+            }
+        return blended;
+    };
+    EXPECT_EQ(countBlended(kAliasing), 0);
+    EXPECT_GT(countBlended(kAntiAliasing), 10);
+}
+
+TEST(CDrawContextTest, BitmapAlphaAndGlobalAlphaScaleTheSource)
+{
+    // Row 0 of the lamp strip's frame 1 is transparent; its centre is an opaque lit lamp.
+    CBitmap lamp(CResourceDescription("red.png"));
+    auto full = paper(16, 16);
+    lamp.draw(full, CRect(0, 0, 16, 16), CPoint(0, 16));
+    const CColor opaque = full->getPixel(8, 8);
+    ASSERT_EQ(opaque.alpha, 255);
+    ASSERT_NE(opaque, kPaper);
+
+    auto half = paper(16, 16);
+    half->setGlobalAlpha(0.5f);
+    lamp.draw(half, CRect(0, 0, 16, 16), CPoint(0, 16), 1.f);
+    const CColor mixed = half->getPixel(8, 8);
+    EXPECT_NEAR(mixed.red, (opaque.red + kPaper.red) / 2.0, 1.5);
+    EXPECT_NEAR(mixed.green, (opaque.green + kPaper.green) / 2.0, 1.5);
+
+    auto quarter = paper(16, 16);
+    quarter->setGlobalAlpha(0.5f);
+    lamp.draw(quarter, CRect(0, 0, 16, 16), CPoint(0, 16), 0.5f);
+    EXPECT_NEAR(quarter->getPixel(8, 8).green, opaque.green * 0.25 + kPaper.green * 0.75, 1.5);
 }

@@ -130,8 +130,8 @@ TEST(ViewTreeTest, ChildrenAreClippedToThemselvesAndToTheirContainer)
 
 TEST(ViewTreeTest, OverlayIsDrawnOnTopAndTakesTheMouse)
 {
+    Log log; // outlives the tree, whose views write to it until it closes
     Tree tree;
-    Log log;
     auto* under = new LoggingView(log, "under", CRect(120, 10, 190, 110));
     tree.frame->addView(under);
     tree.frame->open(nullptr);
