@@ -72,10 +72,13 @@ void CHorizontalSwitch::draw(CDrawContext* context)
 void CHorizontalSwitch::setPositionFromPoint(const CPoint& where)
 {
     const CCoord width = getWidth();
-    int32 position = 0;
+    double slot = 0;
     if (width > 0)
-        position = static_cast<int32>(std::floor((where.x - size.left) / (width / maxPositions)));
-    position = std::clamp(position, 0, maxPositions - 1);
+        slot = std::floor((where.x - size.left) / (width / maxPositions));
+    if (!std::isfinite(slot))
+        slot = 0;
+    // Clamped before the conversion, so a point far outside stays a valid position.
+    const auto position = static_cast<int32>(std::clamp(slot, 0.0, maxPositions - 1.0));
     value = valueOfPosition(position);
     if (isDirty())
     {

@@ -37,6 +37,12 @@ void CXYPad::calculateXY(float value, float& x, float& y)
     y = std::floor((value - x) * 10000000.f + 0.5f) * 0.001f;
 }
 
+void CXYPad::boundValues(float& x, float& y)
+{
+    x = clampUnit(x);
+    y = clampUnit(y);
+}
+
 void CXYPad::pointToPad(const CPoint& where, float& x, float& y) const
 {
     const CCoord d = getRoundRectRadius();
@@ -88,7 +94,8 @@ CMouseEventResult CXYPad::onMouseMoved(CPoint& where, const CButtonState& button
     float x = 0.f;
     float y = 0.f;
     pointToPad(where, x, y);
-    setValue(calculateValue(clampUnit(x), clampUnit(y)));
+    boundValues(x, y);
+    setValue(calculateValue(x, y));
     if (isDirty())
         valueChanged();
     invalid();

@@ -17,6 +17,8 @@ public:
 
     static float calculateValue(float x, float y);
     static void calculateXY(float value, float& x, float& y);
+    // Clamps a point to the unit square.
+    static void boundValues(float& x, float& y);
 
     // The range stays 0..2.
     void setMin(float) override {}
