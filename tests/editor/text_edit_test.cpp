@@ -128,6 +128,28 @@ TEST(TextEditTest, EditRemovedFromTheTreeDropsItsEditAndFocus)
     EXPECT_TRUE(t.listener.events.empty());
 }
 
+// Shows every text with a suffix, through the base setter.
+class SuffixEdit : public CTextEdit
+{
+public:
+    using CTextEdit::CTextEdit;
+    void setText(const UTF8String& txt) override
+    {
+        CTextEdit::setText(txt);
+        CTextEdit::setText(getText() + " dB");
+    }
+};
+
+TEST(TextEditTest, CommitGoesThroughTheDerivedSetter)
+{
+    auto* edit = new SuffixEdit(CRect(10, 10, 110, 30), nullptr, 4, "");
+    TestFrame t(edit);
+    t.down(20, 20);
+    t.key(VKEY_NONE, 0, '3');
+    t.key(VKEY_RETURN);
+    EXPECT_EQ(edit->getText().getString(), "3 dB");
+}
+
 TEST(TextEditTest, RightClickDoesNotEdit)
 {
     auto* edit = new CTextEdit(CRect(10, 10, 110, 30), nullptr, 4, "a");
