@@ -283,7 +283,19 @@ CMouseEventResult CFrame::platformOnMouseDown(CPoint& where, const CButtonState&
         return result;
     }
     releaseFocusOutside(where);
-    return onMouseDown(where, buttons);
+    const CPoint pressed = where;
+    const CMouseEventResult result = onMouseDown(where, buttons);
+    if (result == kMouseEventHandled || result == kMouseDownEventHandledButDontNeedMovedOrUpEvents)
+        focusPressedView(pressed);
+    return result;
+}
+
+void CFrame::focusPressedView(const CPoint& where)
+{
+    // A press on a view that wants the keys gives it the focus.
+    CView* view = getViewAt(where, true);
+    if (view && view->getWantsFocus() && view->getMouseEnabled() && !modalView)
+        setFocusView(view);
 }
 
 void CFrame::releaseFocusOutside(const CPoint& where)

@@ -225,6 +225,21 @@ TEST(KnobTest, WheelAndArrowKeysStepInAnEditOfTheirOwn)
     }
 }
 
+TEST(KnobTest, PressGivesTheKnobTheArrowKeys)
+{
+    CAnimKnob* knob = makeKnob();
+    knob->setValue(0.5f);
+    TestFrame t(knob);
+    EXPECT_FALSE(t.key(VKEY_UP));
+    t.down(50, 50);
+    t.up(50, 50);
+    EXPECT_EQ(t.frame->getFocusView(), knob);
+    EXPECT_TRUE(t.key(VKEY_UP));
+    EXPECT_NEAR(knob->getValue(), 0.6f, 1e-6);
+    t.down(150, 150); // elsewhere: the knob loses the keys
+    EXPECT_EQ(t.frame->getFocusView(), nullptr);
+}
+
 TEST(KnobTest, CancelledLinearDragRestoresThePressValue)
 {
     KnobModeEditor editor(kLinearMode);
