@@ -203,6 +203,9 @@ bool CFrame::setFocusView(CView* view)
 {
     if (view == focusView)
         return true;
+    // Only a view of this open tree: the frame learns of its removal and never keeps it dangling.
+    if (view && (view->getFrame() != this || !view->isAttached()))
+        return false;
     CView* old = focusView;
     focusView = view;
     if (old)
@@ -278,7 +281,30 @@ CMouseEventResult CFrame::platformOnMouseDown(CPoint& where, const CButtonState&
         view->forget();
         return result;
     }
-    return onMouseDown(where, buttons);
+    releaseFocusOutside(where);
+    const CPoint pressed = where;
+    const CMouseEventResult result = onMouseDown(where, buttons);
+    if (result == kMouseEventHandled || result == kMouseDownEventHandledButDontNeedMovedOrUpEvents)
+        focusPressedView(pressed);
+    return result;
+}
+
+void CFrame::focusPressedView(const CPoint& where)
+{
+    // A press on a view that wants the keys gives it the focus.
+    CView* view = getViewAt(where, true);
+    if (view && view->getWantsFocus() && view->getMouseEnabled() && !modalView)
+        setFocusView(view);
+}
+
+void CFrame::releaseFocusOutside(const CPoint& where)
+{
+    if (!focusView)
+        return;
+    CPoint local = where;
+    focusView->frameToLocal(local);
+    if (!focusView->getViewSize().pointInside(local))
+        setFocusView(nullptr);
 }
 
 CMouseEventResult CFrame::platformOnMouseMoved(CPoint& where, const CButtonState& buttons)

@@ -86,7 +86,9 @@ public:
 
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
 
-    // Focus: the view that gets the keys (after the modal view).
+    // Focus: the view that gets the keys (after the modal view). A handled press on a view that
+    // wants the focus gives it that view; a press outside the focus view takes it away. Only a
+    // view attached to this frame can take it.
     bool setFocusView(CView* view);
     CView* getFocusView() const { return focusView; }
     // The overlay on top of every view: drawn last and given every mouse event while set. The
@@ -112,6 +114,8 @@ private:
     void attachTree();
     void detachTree();
     void clearModalView();
+    void releaseFocusOutside(const CPoint& where);
+    void focusPressedView(const CPoint& where);
 
     VSTGUIEditorInterface* editor;
     IPlatformFrameFactory* platformFactory = nullptr;
