@@ -107,6 +107,7 @@ protected:
     std::vector<int32> meterIndexes; // list indexes of the meter records, in list order
     bool sideChainEnabled = false;
     bool unitsViewsEnabled = true;
+    bool busesArranged = false; // the audio buses are the ones setBusArrangements built
     int32 automationGranularity = 1;
     bool sampleAccurateAutomation = false;
     std::unique_ptr<CVSTMidiEventList> midiEventList;
@@ -123,12 +124,33 @@ private:
     void addFixedParameters();
     void addUnitsAndPresets();
     void prepareProduct();
-    void useStereoBusses(SpeakerArrangement in, SpeakerArrangement out);
+    void arrangeBusses(SpeakerArrangement in, SpeakerArrangement out, SpeakerArrangement aux);
     void makeEffectLinks();
     void releaseEffectLinks();
 
     //---Process road (audio thread)
+    struct BlockBuses
+    {
+        const AudioBusBuffers* in = nullptr; // null for an effect without audio input
+        AudioBusBuffers* out = nullptr;
+        const AudioBusBuffers* side = nullptr;
+        int32 channels = 0; // frame channels written, 1 or 2
+    };
+    struct BlockTime
+    {
+        HostInfo hostInfo{};
+        ProcessMessage message{}; // carries hostInfo only when the block has a process context
+        double period = 0.0;
+    };
     tresult processBlock(ProcessData& data);
+    bool findBlockBuses(ProcessData& data, BlockBuses& buses) const;
+    bool findOutputChannels(BlockBuses& buses);
+    void sendHostTime(const ProcessData& data, BlockTime& time);
+    bool skipSilentBlock(const BlockBuses& buses, int32 frames);
+    void passBypassed(const BlockBuses& buses, int32 frames);
+    const AudioBusBuffers* sideChainBus(const ProcessData& data);
+    void processWholeBlock(const BlockBuses& buses, int32 frames);
+    void processFrames(const BlockBuses& buses, ProcessData& data, BlockTime& time);
     void applyParameterChanges(ProcessData& data);
     void applyFixedParameterChange(ParamID id, ParamValue value);
     void writeMeterOutputs(ProcessData& data, bool bufferMode);

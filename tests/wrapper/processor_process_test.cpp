@@ -328,6 +328,61 @@ TEST_F(ProcessRoad, HostTimeIsTheLow32BitsCountedPerFrame)
     EXPECT_EQ(effectOf(q).hostInfo.tempo, 0.0);
 }
 
+// A call with buffers and no samples renders nothing but still tells the effect the host time
+// and reports the meters (none while bypassed, as in any bypassed block).
+TEST_F(ProcessRoad, ACallWithZeroSamplesSendsHostTimeAndMeters)
+{
+    struct Row
+    {
+        bool bufferMode;
+        bool bypassed;
+        int32 meterQueues;
+        double firstMeter;
+    };
+    const Row rows[] = {
+        {false, false, CTestEffect::kMeterCount, 0.25},
+        {true, false, CTestEffect::kMeterCount, 0.0},
+        {false, true, 0, 0.0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(::testing::Message() << row.bufferMode << row.bypassed);
+        TestEffectOptions options;
+        options.bufferProcessing = row.bufferMode;
+        Processor* p = make(options);
+        CTestEffect& fx = effectOf(p);
+        HostBlock block;
+        block.fill(-0.25f, 0.5f);
+        ASSERT_EQ(p->process(block.data), kResultOk); // the meter reads 0.25
+        block.renew();
+        if (row.bypassed)
+            block.inChanges.add(kParamBypass, 0, 1.0);
+        ProcessContext context{};
+        context.projectTimeSamples = 77;
+        context.tempo = 140.0;
+        block.data.processContext = &context;
+        block.data.numSamples = 0;
+        const int64_t frames = fx.framesProcessed;
+        const int bufferCalls = fx.bufferCalls;
+        ASSERT_EQ(p->process(block.data), kResultOk);
+        EXPECT_EQ(fx.framesProcessed, frames);
+        EXPECT_EQ(fx.bufferCalls, bufferCalls);
+        EXPECT_EQ(fx.hostInfo.samplePosition, 77u);
+        EXPECT_EQ(fx.hostInfo.tempo, 140.0);
+        ASSERT_EQ(block.outChanges.getParameterCount(), row.meterQueues);
+        if (row.meterQueues == 0)
+            continue;
+        IParamValueQueue* queue = block.outChanges.getParameterData(0);
+        ASSERT_NE(queue, nullptr);
+        ASSERT_EQ(queue->getPointCount(), 1);
+        int32 offset = -1;
+        ParamValue value = -1;
+        queue->getPoint(0, offset, value);
+        EXPECT_EQ(offset, 0);
+        EXPECT_FLOAT_EQ(static_cast<float>(value), static_cast<float>(row.firstMeter));
+    }
+}
+
 TEST_F(ProcessRoad, MonoReadsAndWritesOnlyChannelZero)
 {
     Processor* p = make();
