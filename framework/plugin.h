@@ -4,6 +4,7 @@
 
 #include "framework/control_list.h"
 #include "framework/control_record.h"
+#include "framework/control_set.h"
 #include "framework/joystick_program.h"
 #include "framework/messages.h"
 #include "framework/midi_event_list.h"
@@ -129,10 +130,19 @@ public:
                                          double* d, double* ac, double* bd, bool rotated);
 
     // ---- Per-frame helpers for the derived effect ----
+    // Steps only the smoothed controls that may still move: a control settles when a step would
+    // change nothing, and wakes whenever the set operations or prepareForProcessing write it.
+    // Whoever writes a smoothed control's variable or smoother directly calls wakeControl.
     void smoothControls();
+    // Polls the sources bound through bindValueSource since the last unbindValueSources.
     void pollValueSources();
     void pollValueSourcesCopy();
     void smoothControl(CControlRecord* record);
+    void wakeControl(const CControlRecord* record);
+    // Sets the record's valueSource; a non-null source is polled from the next frame on.
+    void bindValueSource(CControlRecord* record, IParamUpdateQueue* source);
+    // Stops polling every source; the records keep their valueSource pointers.
+    void unbindValueSources();
     void appendControlCopies(CControlList* destination) const;
 
     // Builds controlTable and syncTable from the control list (end of buildControlList).
@@ -163,9 +173,14 @@ private:
     };
 
     CControlRecord* recordAt(uint32_t index) const;
+    int32_t tableIndexOf(const CControlRecord* record) const;
+    static bool mayStillMove(const CControlRecord& record);
     void writeControl(CControlRecord* record, float value, IntConversion intConversion,
                       bool immediate);
-    void prepareSmoother(CControlRecord* record, float value) const;
+    void prepareSmoother(CControlRecord* record, float value);
     void mixJoystickAndNotify(bool rotated);
     void freeControlTables();
+
+    CControlSet movingControls;  // smoothed controls that have not settled, by list index
+    CControlSet sourcedControls; // controls whose value source is bound, by list index
 };

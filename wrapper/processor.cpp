@@ -154,6 +154,7 @@ void Processor::releaseEffectLinks()
         for (int32 i = 0; product->controlTable && i < product->controlCount; ++i)
             if (CControlRecord* record = product->controlTable[i])
                 record->valueSource = nullptr;
+        product->unbindValueSources();
         ProcessMessage message{};
         product->handleMessage(kMessageSetMidiEventList, &message);
     }

@@ -355,10 +355,10 @@ void Processor::applyParameterChanges(ProcessData& data)
         if (sampleAccurateAutomation && id < updateQueues.size() && updateQueues[id])
         {
             updateQueues[id]->bind(queue, data.numSamples);
-            record->valueSource = updateQueues[id].get();
+            product->bindValueSource(record, updateQueues[id].get());
         }
         else
-            record->valueSource = nullptr;
+            product->bindValueSource(record, nullptr);
         product->setControlNormalized(id, normalized, false);
     }
 }
@@ -441,6 +441,8 @@ void Processor::unbindUpdateQueues()
     for (const auto& queue : updateQueues)
         if (queue && queue->isBound())
             queue->unbind();
+    // Only the queues bound in a block are polled during it.
+    product->unbindValueSources();
     if (midiEventList)
         midiEventList->bind(nullptr);
 }

@@ -381,6 +381,7 @@ void Processor::restoreControl(int32 index, float plainValue)
     record->smoothingTarget = now;
     record->smoother.floatState = record->smoother.floatLastOutput = now;
     record->smoother.doubleState = record->smoother.doubleLastOutput = nowDouble;
+    product->wakeControl(record);
 }
 
 void Processor::restoreJoystickAxis(bool yAxis, float value)

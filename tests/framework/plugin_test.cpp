@@ -391,8 +391,8 @@ TEST(PlugIn, PollValueSourcesAppliesTheNextValueImmediately)
 
     CListQueue gain({0.5, 1.0});
     CListQueue level({0.25});
-    effect.record(CTestEffect::kFloat).valueSource = &gain;
-    effect.record(CTestEffect::kSmoothFloat).valueSource = &level;
+    effect.bindValueSource(&effect.record(CTestEffect::kFloat), &gain);
+    effect.bindValueSource(&effect.record(CTestEffect::kSmoothFloat), &level);
     effect.pollValueSources();
     EXPECT_EQ(effect.m_fGain, 0.0f);
     EXPECT_EQ(effect.m_fLevel, 0.25f); // immediate: no glide
