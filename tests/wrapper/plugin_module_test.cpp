@@ -1,4 +1,4 @@
-#include "test_effect.h"
+#include "wrapper_test_effect.h"
 
 #include "vst3_plugin_base/module_entry.h"
 #include "wrapper/plugin_identity.h"
@@ -133,7 +133,7 @@ TEST(PluginFactory, CreatesOneObjectWithEveryFace)
     }
     identity->release();
     EXPECT_EQ(component->release(), 0u);
-    EXPECT_EQ(CTestEffect::liveCount.load(), 0);
+    EXPECT_EQ(CWrapperTestEffect::liveCount.load(), 0);
     factory->release();
 }
 

@@ -14,9 +14,9 @@ namespace
 
 // Byte offsets of the test effect's fields in the stream.
 constexpr size_t kFloatsAt = 8;
-constexpr size_t kListsAt = kFloatsAt + 4 * CTestEffect::kFloatCount;
-constexpr size_t kIntsAt = kListsAt + 4 * CTestEffect::kListCount;
-constexpr size_t kDoubleAt = kIntsAt + 4 * CTestEffect::kIntCount;
+constexpr size_t kListsAt = kFloatsAt + 4 * CWrapperTestEffect::kFloatCount;
+constexpr size_t kIntsAt = kListsAt + 4 * CWrapperTestEffect::kListCount;
+constexpr size_t kDoubleAt = kIntsAt + 4 * CWrapperTestEffect::kIntCount;
 constexpr size_t kBypassAt = kDoubleAt + 8;
 constexpr size_t kJoystickAt = kBypassAt + 2;
 
@@ -43,7 +43,7 @@ protected:
     // Moves every kind of value of p's effect away from its default.
     void changeEverything(Processor* p)
     {
-        CTestEffect& fx = effectOf(p);
+        CWrapperTestEffect& fx = effectOf(p);
         fx.floats[kLevel0] = 0.25f; // smoothed: a set would move only its target
         fx.setControlValue(kVoltOctRate, 2.5f);
         fx.setControlValue(kFirstList + 1, 1.0f);
@@ -61,7 +61,7 @@ protected:
 TEST_F(StateStream, LayoutOfTheProductShapedEffect)
 {
     Processor* p = make();
-    CTestEffect& fx = effectOf(p);
+    CWrapperTestEffect& fx = effectOf(p);
     fx.floats[kLevel0] = 0.25f;
     fx.setControlValue(kAmpList, 2.0f);
     const Bytes bytes = stateOf(p);
@@ -87,7 +87,7 @@ TEST_F(StateStream, RoundTripIntoAFreshInstance)
     Processor* b = make();
     ASSERT_EQ(setStateOf(b, saved), kResultOk);
     EXPECT_EQ(stateOf(b), saved);
-    CTestEffect& fx = effectOf(b);
+    CWrapperTestEffect& fx = effectOf(b);
     EXPECT_EQ(fx.floats[kLevel0], 0.25f);
     EXPECT_EQ(fx.floats[kVoltOctRate], 2.5f);
     EXPECT_EQ(fx.lists[1], 1u);
@@ -190,7 +190,7 @@ TEST_F(StateStream, VersionZeroEndsAfterTheBypass)
     put<int16_t>(old, kBypassAt, 2); // any non-zero value is on
 
     Processor* p = make();
-    CTestEffect& fx = effectOf(p);
+    CWrapperTestEffect& fx = effectOf(p);
     fx.setJoystickX(-0.5f, true);
     ASSERT_EQ(setStateOf(p, old), kResultOk);
     EXPECT_TRUE(p->isBypassed());
@@ -212,7 +212,7 @@ TEST_F(StateStream, SmoothedControlsSitAtTheRestoredValue)
     put(saved, kJoystickAt, 0.5f);
 
     Processor* p = make();
-    CTestEffect& fx = effectOf(p);
+    CWrapperTestEffect& fx = effectOf(p);
     fx.joystickXControl.smoothingEnabled = true;
     p->setActive(true); // smoothers prepared at 0 dB and the centre
     ASSERT_EQ(setStateOf(p, saved), kResultOk);

@@ -1,4 +1,4 @@
-#include "test_effect.h"
+#include "wrapper_test_effect.h"
 
 #include "wrapper/log_parameter.h"
 #include "wrapper/parameter_ids.h"
@@ -48,7 +48,7 @@ protected:
             EXPECT_EQ(processor->release(), 0u);
         }
         nextTestEffectOptions() = TestEffectOptions();
-        EXPECT_EQ(CTestEffect::liveCount.load(), 0);
+        EXPECT_EQ(CWrapperTestEffect::liveCount.load(), 0);
     }
 
     tresult make()
@@ -57,7 +57,10 @@ protected:
         return processor->initialize(host);
     }
 
-    CTestEffect* effect() { return static_cast<CTestEffect*>(processor->getProduct()); }
+    CWrapperTestEffect* effect()
+    {
+        return static_cast<CWrapperTestEffect*>(processor->getProduct());
+    }
 
     std::vector<ParamID> parameterIDs()
     {
@@ -319,7 +322,7 @@ TEST_F(ProcessorTest, RepeatedInitializeIsRefusedAndChangesNothing)
     // Without terminate the base refuses: the working effect, its parameters and meters stay.
     EXPECT_EQ(processor->initialize(host), kResultFalse);
     EXPECT_EQ(processor->getProduct(), first);
-    EXPECT_EQ(CTestEffect::liveCount.load(), 1);
+    EXPECT_EQ(CWrapperTestEffect::liveCount.load(), 1);
     EXPECT_EQ(processor->getUnitCount(), 2);
     EXPECT_EQ(parameterIDs(), ids);
     EXPECT_EQ(processor->getMeterIndexes().size(), 5u);
@@ -331,7 +334,7 @@ TEST_F(ProcessorTest, RepeatedInitializeIsRefusedAndChangesNothing)
     EXPECT_EQ(processor->getProduct(), first);
     EXPECT_EQ(processor->getParameterCount(), 0);
     ASSERT_EQ(processor->initialize(host), kResultOk);
-    EXPECT_EQ(CTestEffect::liveCount.load(), 1);
+    EXPECT_EQ(CWrapperTestEffect::liveCount.load(), 1);
     EXPECT_EQ(processor->getParameterCount(), 138);
     EXPECT_EQ(processor->getMeterIndexes().size(), 5u);
 }
