@@ -336,10 +336,46 @@ void CPlugIn::setControlRecordNormalized(CControlRecord* record, float normalize
 {
     if (record == nullptr || std::isnan(normalized))
         return;
-    normalized = std::min(std::max(normalized, 0.0f), 1.0f);
-    float value = (record->maxValue - record->minValue) * normalized + record->minValue;
+    float value = plainOfNormalized(*record, normalized);
     if (clampToRange(*record, &value))
         writeControl(record, value, IntConversion::RoundHalfUp, immediate);
+}
+
+float CPlugIn::plainOfNormalized(const CControlRecord& record, float normalized)
+{
+    normalized = std::min(std::max(normalized, 0.0f), 1.0f);
+    return (record.maxValue - record.minValue) * normalized + record.minValue;
+}
+
+float CPlugIn::valueAfterSet(uint32_t index, float value, bool normalized, float current) const
+{
+    const CControlRecord* record = recordAt(index);
+    if (record == nullptr || std::isnan(value))
+        return current;
+    if (normalized)
+        value = plainOfNormalized(*record, value);
+    if (!clampToRange(*record, &value))
+        return current;
+    switch (record->dataType)
+    {
+        case kDataTypeInt:
+            if (record->intVariable == nullptr)
+                return current;
+            return static_cast<float>(saturateToInt32(
+                normalized ? roundHalfUp(value) : std::trunc(static_cast<double>(value))));
+        case kDataTypeFloat:
+            return record->floatVariable != nullptr ? value : current;
+        case kDataTypeDouble:
+            return record->doubleVariable != nullptr
+                       ? static_cast<float>(static_cast<double>(value))
+                       : current;
+        case kDataTypeUInt:
+            return record->uintVariable != nullptr
+                       ? static_cast<float>(saturateToUInt32(roundHalfUp(value)))
+                       : current;
+        default:
+            return current;
+    }
 }
 
 void CPlugIn::setControlValue(uint32_t index, float plainValue)

@@ -118,6 +118,10 @@ public:
     void setControlValue(uint32_t index, float plainValue);
     void setControlRecordValue(CControlRecord* record, float plainValue);
     float getControlValue(uint32_t index) const;
+    // What getControlValue reads after an unsmoothed write of `value`, taken as setControlValue
+    // takes a plain value or, with `normalized`, as setControlNormalized takes a normalised one;
+    // `current` when the write would change nothing. Reads only the record's fixed fields.
+    float valueAfterSet(uint32_t index, float value, bool normalized, float current) const;
     float getControlNormalized(uint32_t index) const;
     CControlRecord* findControlByID(int32_t controlID) const;
 
@@ -177,6 +181,7 @@ private:
     static bool mayStillMove(const CControlRecord& record);
     void writeControl(CControlRecord* record, float value, IntConversion intConversion,
                       bool immediate);
+    static float plainOfNormalized(const CControlRecord& record, float normalized);
     void prepareSmoother(CControlRecord* record, float value);
     void mixJoystickAndNotify(bool rotated);
     void freeControlTables();

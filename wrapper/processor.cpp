@@ -139,9 +139,19 @@ void Processor::makeEffectLinks()
             }
     }
 
-    // Room for a few state restores or preset changes between two process calls.
-    constexpr size_t kBatchesBetweenBlocks = 4;
-    changes.allocate(kBatchesBetweenBlocks * (static_cast<size_t>(count) + 8));
+    changes.allocate(count);
+    publishedSequence = 0;
+    snapshotSequence.store(0, std::memory_order_relaxed);
+    handedOff.assign(static_cast<size_t>(count) + 3, HandedOff{});
+    controlGlides.assign(static_cast<size_t>(count), 0);
+    for (int32 i = 0; i < count; ++i)
+        if (const CControlRecord* record = product->controlTable[i])
+            controlGlides[static_cast<size_t>(i)] =
+                record->smoothingEnabled &&
+                ((record->dataType == kDataTypeFloat && record->floatVariable) ||
+                 (record->dataType == kDataTypeDouble && record->doubleVariable));
+    joystickXGlides = product->joystickXControl.smoothingEnabled;
+    joystickYGlides = product->joystickYControl.smoothingEnabled;
     snapshotCount = count;
     snapshotValues.reset(new std::atomic<float>[static_cast<size_t>(count) + 1]);
     publishSnapshot();

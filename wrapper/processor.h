@@ -158,8 +158,8 @@ private:
     CControlRecord* controlRecord(ParamID id) const;
 
     //---Hand-off between the UI thread and the audio thread
-    // Starts a batch; false when the queue has no room for `count` changes.
-    bool beginChanges(size_t count);
+    // Starts a batch; false only without an effect's queue.
+    bool beginChanges();
     void addChange(ControlChange::Kind kind, int32 index, double value);
     // Publishes the batch; while inactive it is applied here and now.
     void commitChanges();
@@ -168,6 +168,11 @@ private:
     void restoreControl(int32 index, float plainValue);
     void restoreJoystickAxis(bool yAxis, float value);
     void publishSnapshot();
+    // What getState reports while active: the snapshot with the changes the audio thread has not
+    // applied yet laid over it.
+    float reportedControlValue(int32 index, uint64 applied) const;
+    bool reportedBypass(uint64 applied) const;
+    float reportedJoystickAxis(bool yAxis, uint64 applied) const;
 
     //---Controller
     int32 presetSlotOfItem(int32 item) const;
@@ -181,6 +186,22 @@ private:
     std::atomic<bool> snapshotBypass{false};
     std::atomic<float> snapshotJoystickX{0.0f};
     std::atomic<float> snapshotJoystickY{0.0f};
+    std::atomic<uint64> snapshotSequence{0}; // the last hand-off batch the snapshot shows
+    // The UI thread's record of what it handed off, by target (the controls, then the bypass,
+    // joystick X and Y): the last restore and preset value and their batch numbers.
+    struct HandedOff
+    {
+        uint64 restoreSequence = 0;
+        uint64 presetSequence = 0;
+        float restore = 0.0f;
+        float preset = 0.0f;
+    };
+    std::vector<HandedOff> handedOff;
+    uint64 publishedSequence = 0;
+    // Set-up time facts the UI thread reads without touching the effect's records.
+    std::vector<uint8_t> controlGlides; // a preset change only moves the smoothing target
+    bool joystickXGlides = false;
+    bool joystickYGlides = false;
     // Silent input samples since the last sound, against the effect's tail.
     uint64 silentSamples = 0;
     uint32 tailSamples = 0;

@@ -244,23 +244,79 @@ TEST_F(StateStream, WhileActiveGetStateReadsWhatTheAudioThreadPublished)
     EXPECT_EQ(get<int16_t>(after, kBypassAt), 1);
 }
 
-TEST_F(StateStream, AFullHandOffRefusesTheRestore)
+// While process calls pause the host may restore as often as it likes: nothing is refused, the
+// host reads back the last state it set, and the next block applies it.
+TEST_F(StateStream, RestoresWhileProcessingPausesAreTakenAndReadBack)
 {
     Processor* source = make();
     effectOf(source).setControlValue(kFirstInt, 1.0f);
-    const Bytes saved = stateOf(source);
+    const Bytes first = stateOf(source);
+    effectOf(source).setControlValue(kFirstInt, 2.0f);
+    effectOf(source).setJoystickX(0.5f, true);
+    const Bytes second = stateOf(source);
     Processor* p = make();
     p->setActive(true);
-    // No block runs, so the audio thread never takes the restores.
-    int accepted = 0;
-    while (setStateOf(p, saved) == kResultOk && accepted < 100)
-        ++accepted;
-    EXPECT_GE(accepted, 3);
-    EXPECT_LT(accepted, 100);
-    EXPECT_EQ(effectOf(p).ints[0], 12345);
-    p->setActive(false); // what was accepted is applied
-    EXPECT_EQ(effectOf(p).ints[0], 1);
-    EXPECT_EQ(setStateOf(p, saved), kResultOk);
+    for (int n = 0; n < 100; ++n)
+        ASSERT_EQ(setStateOf(p, n % 2 ? second : first), kResultOk) << n;
+    EXPECT_EQ(stateOf(p), second);
+    EXPECT_EQ(effectOf(p).ints[0], 12345); // the audio thread has not taken it yet
+    HostBlock block;
+    ASSERT_EQ(p->process(block.data), kResultOk);
+    EXPECT_EQ(effectOf(p).ints[0], 2);
+    EXPECT_EQ(stateOf(p), second);
+}
+
+// getState right after a restore or a preset change, with processing active and no block since,
+// reads what an inactive twin given the same calls reads (it applies them at once).
+TEST_F(StateStream, GetStateWhileActiveReadsTheLastChangeSet)
+{
+    enum Step
+    {
+        kRestore,
+        kPreset
+    };
+    const std::vector<std::vector<Step>> rows = {
+        {kRestore}, {kPreset}, {kRestore, kPreset}, {kPreset, kRestore}, {kPreset, kPreset}};
+    Processor* source = make();
+    effectOf(source).setControlValue(kFirstInt, 77.0f);
+    effectOf(source).setControlValue(kLevel0, -6.0f);
+    effectOf(source).setControlValue(kBrightness, 0.3f);
+    effectOf(source).setJoystickY(-0.25f, true);
+    const Bytes saved = stateOf(source);
+    auto give = [&](Processor* p, Step step)
+    {
+        if (step == kRestore)
+            ASSERT_EQ(setStateOf(p, saved), kResultOk);
+        else
+            ASSERT_EQ(p->setParamNormalized(kParamFactoryPresets, 0.0), kResultOk);
+    };
+    for (const auto& steps : rows)
+    {
+        SCOPED_TRACE(::testing::Message() << steps.size() << " steps, first " << steps[0]);
+        Processor* live = make();
+        Processor* twin = make();
+        for (Processor* p : {live, twin})
+        {
+            CWrapperTestEffect& fx = effectOf(p);
+            fx.controlTable[kFirstInt]->presetValues[0] = 500.0;
+            fx.controlTable[kLevel0]->presetValues[0] = 6.0; // smoothed: only its target moves
+            fx.controlTable[kAmpList]->presetValues[0] = 2.0;
+            fx.joystickXControl.presetValues[0] = 0.5;
+            fx.joystickYControl.presetValues[0] = 0.1;
+        }
+        live->setActive(true);
+        HostBlock block;
+        ASSERT_EQ(live->process(block.data), kResultOk); // processing has run before
+        const Bytes before = stateOf(live);
+        for (Step step : steps)
+        {
+            give(live, step);
+            give(twin, step);
+        }
+        const Bytes expected = stateOf(twin);
+        EXPECT_NE(expected, before);
+        EXPECT_EQ(stateOf(live), expected);
+    }
 }
 
 TEST_F(StateStream, WithoutAnEffectNothingIsRead)
