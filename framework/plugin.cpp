@@ -245,6 +245,7 @@ void CPlugIn::handleMessage(int32_t code, ProcessMessage* message)
             const CControlSyncEntry& y = entries[controlCount + 1];
             if (!x.changed && !y.changed)
                 return;
+            ++controlWrites;
             joystickXControl.joystickRotated = x.joystickRotated;
             joystickYControl.joystickRotated = x.joystickRotated;
             for (auto [axis, entry] :
@@ -394,6 +395,7 @@ void CPlugIn::setControlRecordValue(CControlRecord* record, float plainValue)
 void CPlugIn::writeControl(CControlRecord* record, float value, IntConversion intConversion,
                            bool immediate)
 {
+    ++controlWrites;
     switch (record->dataType)
     {
         case kDataTypeInt:
@@ -515,6 +517,7 @@ void CPlugIn::setJoystickX(float x, bool rotated)
 {
     if (!clampAxis(&x))
         return;
+    ++controlWrites;
     if (joystickXControl.smoothingEnabled)
         joystickXControl.smoothingTarget = x;
     else
@@ -529,6 +532,7 @@ void CPlugIn::setJoystickY(float y, bool rotated)
 {
     if (!clampAxis(&y))
         return;
+    ++controlWrites;
     if (joystickYControl.smoothingEnabled)
         joystickYControl.smoothingTarget = y;
     else
@@ -652,6 +656,11 @@ int32_t CPlugIn::tableIndexOf(const CControlRecord* record) const
         record->listIndex >= controlCount || controlTable[record->listIndex] != record)
         return -1;
     return record->listIndex;
+}
+
+bool CPlugIn::controlsMoving() const
+{
+    return movingControls.next(0) >= 0 || joystickXControl.smoothingEnabled;
 }
 
 void CPlugIn::wakeControl(const CControlRecord* record)

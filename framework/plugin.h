@@ -143,6 +143,11 @@ public:
     void pollValueSourcesCopy();
     void smoothControl(CControlRecord* record);
     void wakeControl(const CControlRecord* record);
+    // True while a smoothing step may still change a control or the joystick.
+    bool controlsMoving() const;
+    // Counts the set operations' writes to controls and joystick axes, so a reader can tell
+    // whether a value may have changed since it last looked.
+    uint32_t controlWriteCount() const { return controlWrites; }
     // Sets the record's valueSource; a non-null source is polled from the next frame on.
     void bindValueSource(CControlRecord* record, IParamUpdateQueue* source);
     // Stops polling every source; the records keep their valueSource pointers.
@@ -188,4 +193,5 @@ private:
 
     CControlSet movingControls;  // smoothed controls that have not settled, by list index
     CControlSet sourcedControls; // controls whose value source is bound, by list index
+    uint32_t controlWrites = 0;
 };

@@ -168,6 +168,7 @@ private:
     void restoreControl(int32 index, float plainValue);
     void restoreJoystickAxis(bool yAxis, float value);
     void publishSnapshot();
+    bool snapshotStale() const;
     // What getState reports while active: the snapshot with the changes the audio thread has not
     // applied yet laid over it.
     float reportedControlValue(int32 index, uint64 applied) const;
@@ -187,6 +188,7 @@ private:
     std::atomic<float> snapshotJoystickX{0.0f};
     std::atomic<float> snapshotJoystickY{0.0f};
     std::atomic<uint64> snapshotSequence{0}; // the last hand-off batch the snapshot shows
+    uint32 snapshotWrites = 0;               // the effect's write count the snapshot shows
     // The UI thread's record of what it handed off, by target (the controls, then the bypass,
     // joystick X and Y): the last restore and preset value and their batch numbers.
     struct HandedOff

@@ -95,13 +95,16 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
     if (!product)
         return kResultFalse;
     CDenormalGuard denormals;
+    const bool movingBefore = product->controlsMoving();
     // Changes from the UI thread first, so that the block's own automation wins; the intake
     // runs even in a call without buffers (a flush), so no change is lost.
     drainChanges();
     applyParameterChanges(data);
     const tresult result = processBlock(data);
     unbindUpdateQueues();
-    publishSnapshot();
+    // At rest nothing getState reads has changed: the snapshot stands.
+    if (movingBefore || product->controlsMoving() || snapshotStale())
+        publishSnapshot();
     return result;
 }
 

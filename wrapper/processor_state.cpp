@@ -473,10 +473,18 @@ void Processor::restoreJoystickAxis(bool yAxis, float value)
     axis.smoother.floatState = axis.smoother.floatLastOutput = axis.joystickValue;
 }
 
+bool Processor::snapshotStale() const
+{
+    return product->controlWriteCount() != snapshotWrites ||
+           bypass != snapshotBypass.load(std::memory_order_relaxed) ||
+           changes.appliedSequence() != snapshotSequence.load(std::memory_order_relaxed);
+}
+
 void Processor::publishSnapshot()
 {
     if (!product || !snapshotValues)
         return;
+    snapshotWrites = product->controlWriteCount();
     for (int32 i = 0; i < snapshotCount; ++i)
         snapshotValues[static_cast<size_t>(i)].store(
             product->getControlValue(static_cast<uint32_t>(i)), std::memory_order_relaxed);
