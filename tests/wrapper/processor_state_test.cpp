@@ -319,6 +319,45 @@ TEST_F(StateStream, GetStateWhileActiveReadsTheLastChangeSet)
     }
 }
 
+// While active, getState after each block reads what the effect holds, as an inactive twin
+// given the same blocks reads it from the effect directly: automation, glides, bypass and
+// blocks where nothing changes.
+TEST_F(StateStream, GetStateWhileActiveFollowsTheBlocks)
+{
+    struct Change
+    {
+        int block;
+        ParamID id;
+        double value;
+    };
+    const Change changes[] = {
+        {1, kFirstInt, 0.3}, {2, kLevel0, 0.9}, {4, kParamBypass, 1.0},
+        {5, kAmpList, 1.0},  {6, kLevel0, 0.1}, {7, kParamBypass, 0.0},
+    };
+    Processor* live = make();
+    Processor* twin = make();
+    ProcessSetup setup{kRealtime, kSample32, 64, 44100.0};
+    twin->setupProcessing(setup); // prepared as activation prepares, yet inactive
+    live->setActive(true);
+    HostBlock liveBlock, twinBlock;
+    for (int block = 0; block < 40; ++block)
+    {
+        liveBlock.renew();
+        twinBlock.renew();
+        for (const Change& change : changes)
+            if (change.block == block)
+            {
+                liveBlock.inChanges.add(change.id, 0, change.value);
+                twinBlock.inChanges.add(change.id, 0, change.value);
+            }
+        liveBlock.fill(0.1f, -0.1f);
+        twinBlock.fill(0.1f, -0.1f);
+        ASSERT_EQ(live->process(liveBlock.data), kResultOk);
+        ASSERT_EQ(twin->process(twinBlock.data), kResultOk);
+        ASSERT_EQ(stateOf(live), stateOf(twin)) << "block " << block;
+    }
+}
+
 TEST_F(StateStream, WithoutAnEffectNothingIsRead)
 {
     Processor* p = makeWithoutEffect();
