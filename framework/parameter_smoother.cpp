@@ -2,13 +2,35 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+
+namespace
+{
+
+template <typename T>
+bool sameBits(T a, T b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+} // namespace
+
+float CParameterSmoother::nextState(float target) const
+{
+    const float state = target * floatCoefB + floatCoefA * floatState;
+    // A decay towards 0 would otherwise crawl through subnormals.
+    return std::fabs(state) < FLT_MIN ? 0.0f : state;
+}
+
+double CParameterSmoother::nextState(double target) const
+{
+    const double state = doubleCoefA * doubleState + target * doubleCoefB;
+    return std::fabs(state) < DBL_MIN ? 0.0 : state;
+}
 
 bool CParameterSmoother::process(float target, float* output)
 {
-    floatState = target * floatCoefB + floatCoefA * floatState;
-    // A decay towards 0 would otherwise crawl through subnormals.
-    if (std::fabs(floatState) < FLT_MIN)
-        floatState = 0.0f;
+    floatState = nextState(target);
     if (std::islessgreater(floatState, floatLastOutput))
     {
         floatLastOutput = floatState;
@@ -21,9 +43,7 @@ bool CParameterSmoother::process(float target, float* output)
 
 bool CParameterSmoother::process(double target, double* output)
 {
-    doubleState = doubleCoefA * doubleState + target * doubleCoefB;
-    if (std::fabs(doubleState) < DBL_MIN)
-        doubleState = 0.0;
+    doubleState = nextState(target);
     if (std::islessgreater(doubleState, doubleLastOutput))
     {
         doubleLastOutput = doubleState;
@@ -32,4 +52,16 @@ bool CParameterSmoother::process(double target, double* output)
     }
     *output = target;
     return false;
+}
+
+bool CParameterSmoother::isSettled(float target, float output) const
+{
+    return sameBits(nextState(target), floatState) &&
+           !std::islessgreater(floatState, floatLastOutput) && sameBits(output, target);
+}
+
+bool CParameterSmoother::isSettled(double target, double output) const
+{
+    return sameBits(nextState(target), doubleState) &&
+           !std::islessgreater(doubleState, doubleLastOutput) && sameBits(output, target);
 }

@@ -18,4 +18,13 @@ struct CParameterSmoother
     // stops moving in its precision, *output = target exactly and the result is false.
     bool process(float target, float* output);
     bool process(double target, double* output);
+
+    // True when a step towards target would change nothing: the state is already where the step
+    // leaves it, the step would report no movement and `output` already holds target exactly.
+    bool isSettled(float target, float output) const;
+    bool isSettled(double target, double output) const;
+
+private:
+    float nextState(float target) const;
+    double nextState(double target) const;
 };

@@ -119,6 +119,11 @@ void CPlugIn::buildControlTables()
         syncTable[i].index = i;
         syncTable[i].controlID = node->record.controlID;
     }
+    movingControls.resize(controlCount);
+    sourcedControls.resize(controlCount);
+    // Every record starts moving; a first step shows which ones have settled.
+    for (i = 0; i < controlCount; ++i)
+        movingControls.insert(i);
 }
 
 // ---- Virtual operations: base behaviour ----
@@ -144,13 +149,14 @@ bool CPlugIn::prepareForProcessing()
     return true;
 }
 
-void CPlugIn::prepareSmoother(CControlRecord* record, float value) const
+void CPlugIn::prepareSmoother(CControlRecord* record, float value)
 {
     float a =
         std::exp(-6.2831855f / (record->smoothingTimeMs * 0.001f * static_cast<float>(sampleRate)));
     // A zero, negative or NaN time (or rate) must not make the smoother unstable: jump instead.
     if (!(a >= 0.0f && a < 1.0f))
         a = 0.0f;
+    wakeControl(record);
     CParameterSmoother& s = record->smoother;
     s.floatCoefA = a;
     s.floatCoefB = 1.0f - a;
@@ -239,6 +245,7 @@ void CPlugIn::handleMessage(int32_t code, ProcessMessage* message)
             const CControlSyncEntry& y = entries[controlCount + 1];
             if (!x.changed && !y.changed)
                 return;
+            ++controlWrites;
             joystickXControl.joystickRotated = x.joystickRotated;
             joystickYControl.joystickRotated = x.joystickRotated;
             for (auto [axis, entry] :
@@ -330,10 +337,46 @@ void CPlugIn::setControlRecordNormalized(CControlRecord* record, float normalize
 {
     if (record == nullptr || std::isnan(normalized))
         return;
-    normalized = std::min(std::max(normalized, 0.0f), 1.0f);
-    float value = (record->maxValue - record->minValue) * normalized + record->minValue;
+    float value = plainOfNormalized(*record, normalized);
     if (clampToRange(*record, &value))
         writeControl(record, value, IntConversion::RoundHalfUp, immediate);
+}
+
+float CPlugIn::plainOfNormalized(const CControlRecord& record, float normalized)
+{
+    normalized = std::min(std::max(normalized, 0.0f), 1.0f);
+    return (record.maxValue - record.minValue) * normalized + record.minValue;
+}
+
+float CPlugIn::valueAfterSet(uint32_t index, float value, bool normalized, float current) const
+{
+    const CControlRecord* record = recordAt(index);
+    if (record == nullptr || std::isnan(value))
+        return current;
+    if (normalized)
+        value = plainOfNormalized(*record, value);
+    if (!clampToRange(*record, &value))
+        return current;
+    switch (record->dataType)
+    {
+        case kDataTypeInt:
+            if (record->intVariable == nullptr)
+                return current;
+            return static_cast<float>(saturateToInt32(
+                normalized ? roundHalfUp(value) : std::trunc(static_cast<double>(value))));
+        case kDataTypeFloat:
+            return record->floatVariable != nullptr ? value : current;
+        case kDataTypeDouble:
+            return record->doubleVariable != nullptr
+                       ? static_cast<float>(static_cast<double>(value))
+                       : current;
+        case kDataTypeUInt:
+            return record->uintVariable != nullptr
+                       ? static_cast<float>(saturateToUInt32(roundHalfUp(value)))
+                       : current;
+        default:
+            return current;
+    }
 }
 
 void CPlugIn::setControlValue(uint32_t index, float plainValue)
@@ -352,6 +395,7 @@ void CPlugIn::setControlRecordValue(CControlRecord* record, float plainValue)
 void CPlugIn::writeControl(CControlRecord* record, float value, IntConversion intConversion,
                            bool immediate)
 {
+    ++controlWrites;
     switch (record->dataType)
     {
         case kDataTypeInt:
@@ -364,6 +408,7 @@ void CPlugIn::writeControl(CControlRecord* record, float value, IntConversion in
         case kDataTypeFloat:
             if (record->floatVariable == nullptr)
                 return;
+            wakeControl(record);
             if (record->smoothingEnabled && !immediate)
                 record->smoothingTarget = value;
             else
@@ -372,6 +417,7 @@ void CPlugIn::writeControl(CControlRecord* record, float value, IntConversion in
         case kDataTypeDouble:
             if (record->doubleVariable == nullptr)
                 return;
+            wakeControl(record);
             if (record->smoothingEnabled && !immediate)
                 record->smoothingTarget = value;
             else
@@ -471,6 +517,7 @@ void CPlugIn::setJoystickX(float x, bool rotated)
 {
     if (!clampAxis(&x))
         return;
+    ++controlWrites;
     if (joystickXControl.smoothingEnabled)
         joystickXControl.smoothingTarget = x;
     else
@@ -485,6 +532,7 @@ void CPlugIn::setJoystickY(float y, bool rotated)
 {
     if (!clampAxis(&y))
         return;
+    ++controlWrites;
     if (joystickYControl.smoothingEnabled)
         joystickYControl.smoothingTarget = y;
     else
@@ -569,8 +617,15 @@ void CPlugIn::smoothControls()
 {
     if (controlTable == nullptr)
         return;
-    for (int32_t i = 0; i < controlCount; ++i)
-        smoothControl(controlTable[i]);
+    // A record woken by a notification during the walk is stepped in this walk when it comes
+    // later in the list, as a walk over every record would.
+    for (int32_t i = movingControls.next(0); i >= 0; i = movingControls.next(i + 1))
+    {
+        CControlRecord* record = controlTable[i];
+        smoothControl(record);
+        if (record == nullptr || !mayStillMove(*record))
+            movingControls.erase(i);
+    }
 
     if (!joystickXControl.smoothingEnabled)
         return;
@@ -583,11 +638,41 @@ void CPlugIn::smoothControls()
     mixJoystickAndNotify(joystickXControl.joystickRotated);
 }
 
+bool CPlugIn::mayStillMove(const CControlRecord& record)
+{
+    if (!record.smoothingEnabled)
+        return false;
+    if (record.dataType == kDataTypeFloat && record.floatVariable != nullptr)
+        return !record.smoother.isSettled(record.smoothingTarget, *record.floatVariable);
+    if (record.dataType == kDataTypeDouble && record.doubleVariable != nullptr)
+        return !record.smoother.isSettled(static_cast<double>(record.smoothingTarget),
+                                          *record.doubleVariable);
+    return false;
+}
+
+int32_t CPlugIn::tableIndexOf(const CControlRecord* record) const
+{
+    if (record == nullptr || controlTable == nullptr || record->listIndex < 0 ||
+        record->listIndex >= controlCount || controlTable[record->listIndex] != record)
+        return -1;
+    return record->listIndex;
+}
+
+bool CPlugIn::controlsMoving() const
+{
+    return movingControls.next(0) >= 0 || joystickXControl.smoothingEnabled;
+}
+
+void CPlugIn::wakeControl(const CControlRecord* record)
+{
+    movingControls.insert(tableIndexOf(record));
+}
+
 void CPlugIn::pollValueSources()
 {
     if (controlTable == nullptr)
         return;
-    for (int32_t i = 0; i < controlCount; ++i)
+    for (int32_t i = sourcedControls.next(0); i >= 0; i = sourcedControls.next(i + 1))
     {
         CControlRecord* record = controlTable[i];
         if (record == nullptr || record->valueSource == nullptr)
@@ -596,6 +681,23 @@ void CPlugIn::pollValueSources()
         if (record->valueSource->getNextValue(&value))
             setControlRecordNormalized(record, static_cast<float>(value), true);
     }
+}
+
+void CPlugIn::bindValueSource(CControlRecord* record, IParamUpdateQueue* source)
+{
+    if (record == nullptr)
+        return;
+    record->valueSource = source;
+    const int32_t index = tableIndexOf(record);
+    if (source != nullptr)
+        sourcedControls.insert(index);
+    else
+        sourcedControls.erase(index);
+}
+
+void CPlugIn::unbindValueSources()
+{
+    sourcedControls.clear();
 }
 
 void CPlugIn::pollValueSourcesCopy()

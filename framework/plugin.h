@@ -4,6 +4,7 @@
 
 #include "framework/control_list.h"
 #include "framework/control_record.h"
+#include "framework/control_set.h"
 #include "framework/joystick_program.h"
 #include "framework/messages.h"
 #include "framework/midi_event_list.h"
@@ -117,6 +118,10 @@ public:
     void setControlValue(uint32_t index, float plainValue);
     void setControlRecordValue(CControlRecord* record, float plainValue);
     float getControlValue(uint32_t index) const;
+    // What getControlValue reads after an unsmoothed write of `value`, taken as setControlValue
+    // takes a plain value or, with `normalized`, as setControlNormalized takes a normalised one;
+    // `current` when the write would change nothing. Reads only the record's fixed fields.
+    float valueAfterSet(uint32_t index, float value, bool normalized, float current) const;
     float getControlNormalized(uint32_t index) const;
     CControlRecord* findControlByID(int32_t controlID) const;
 
@@ -129,10 +134,24 @@ public:
                                          double* d, double* ac, double* bd, bool rotated);
 
     // ---- Per-frame helpers for the derived effect ----
+    // Steps only the smoothed controls that may still move: a control settles when a step would
+    // change nothing, and wakes whenever the set operations or prepareForProcessing write it.
+    // Whoever writes a smoothed control's variable or smoother directly calls wakeControl.
     void smoothControls();
+    // Polls the sources bound through bindValueSource since the last unbindValueSources.
     void pollValueSources();
     void pollValueSourcesCopy();
     void smoothControl(CControlRecord* record);
+    void wakeControl(const CControlRecord* record);
+    // True while a smoothing step may still change a control or the joystick.
+    bool controlsMoving() const;
+    // Counts the set operations' writes to controls and joystick axes, so a reader can tell
+    // whether a value may have changed since it last looked.
+    uint32_t controlWriteCount() const { return controlWrites; }
+    // Sets the record's valueSource; a non-null source is polled from the next frame on.
+    void bindValueSource(CControlRecord* record, IParamUpdateQueue* source);
+    // Stops polling every source; the records keep their valueSource pointers.
+    void unbindValueSources();
     void appendControlCopies(CControlList* destination) const;
 
     // Builds controlTable and syncTable from the control list (end of buildControlList).
@@ -163,9 +182,16 @@ private:
     };
 
     CControlRecord* recordAt(uint32_t index) const;
+    int32_t tableIndexOf(const CControlRecord* record) const;
+    static bool mayStillMove(const CControlRecord& record);
     void writeControl(CControlRecord* record, float value, IntConversion intConversion,
                       bool immediate);
-    void prepareSmoother(CControlRecord* record, float value) const;
+    static float plainOfNormalized(const CControlRecord& record, float normalized);
+    void prepareSmoother(CControlRecord* record, float value);
     void mixJoystickAndNotify(bool rotated);
     void freeControlTables();
+
+    CControlSet movingControls;  // smoothed controls that have not settled, by list index
+    CControlSet sourcedControls; // controls whose value source is bound, by list index
+    uint32_t controlWrites = 0;
 };

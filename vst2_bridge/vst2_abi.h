@@ -103,7 +103,44 @@ enum HostOpcode : int32_t
 {
     audioMasterAutomate = 0,
     audioMasterVersion = 1,
+    audioMasterWantMidi = 6,
 };
+
+// Events the host hands over with effProcessEvents, dated in frames from the next block's start.
+constexpr int32_t kVstMidiType = 1;
+
+struct VstEvent
+{
+    int32_t type;
+    int32_t byteSize;
+    int32_t deltaFrames;
+    int32_t flags;
+    char data[16];
+};
+
+struct VstMidiEvent
+{
+    int32_t type; // kVstMidiType
+    int32_t byteSize;
+    int32_t deltaFrames;
+    int32_t flags;
+    int32_t noteLength;
+    int32_t noteOffset;
+    char midiData[4]; // status, data 1, data 2, unused
+    char detune;
+    char noteOffVelocity;
+    char reserved1;
+    char reserved2;
+};
+
+struct VstEvents
+{
+    int32_t numEvents;
+    intptr_t reserved;
+    VstEvent* events[2]; // numEvents pointers in fact
+};
+
+static_assert(sizeof(VstMidiEvent) == 32 && sizeof(VstEvent) == 32, "VstEvent layout");
 
 constexpr int32_t kPlugCategEffect = 1;
 constexpr int32_t kVstVersion = 2400;

@@ -21,7 +21,8 @@ namespace
 {
 
 constexpr int32 kPointsPerParameter = 4;
-constexpr int32 kVersion = 20; // 0.0.2.0
+constexpr size_t kMaxMidiEvents = 512; // per block; more are dropped
+constexpr int32 kVersion = 20;         // 0.0.2.0
 
 // Copies a UTF-16 text as ASCII, at most `maxChars` characters plus the terminating zero.
 void copyAscii(char* dst, const TChar* src, int maxChars)
@@ -62,6 +63,8 @@ AEffect* Vst2Wrapper::create(IPluginFactory* factory, const TUID classId, int32_
 Vst2Wrapper::Vst2Wrapper(HostCallback host, CloseHook onClose)
     : host_(host)
     , onClose_(onClose)
+    , midiIn_(kMaxMidiEvents)
+    , eventsIn_(static_cast<int32>(kMaxMidiEvents))
     , inChanges_(0, kPointsPerParameter)
     , outChanges_(0, kPointsPerParameter)
 {
@@ -150,6 +153,7 @@ bool Vst2Wrapper::init(IPluginFactory* factory, const TUID classId, int32_t uniq
         component_->activateBus(kAudio, kInput, 0, true);
     component_->activateBus(kAudio, kOutput, 0, true);
 
+    midiMapping_ = FUnknownPtr<IMidiMapping>(controller_);
     const int32 count = controller_->getParameterCount();
     params_.reserve(count > 0 ? count : 0);
     for (int32 i = 0; i < count; ++i)
@@ -222,7 +226,7 @@ void Vst2Wrapper::processProc(AEffect* e, float** inputs, float** outputs, int32
         float* in[2] = {};
         for (int32_t c = 0; c < self->inputChannels_ && inputs; ++c)
             in[c] = inputs[c] + done;
-        self->processSlice(in, scratch, 0, n);
+        self->processSlice(in, scratch, 0, n, done, done + n >= frames);
         for (int32_t c = 0; c < channels; ++c)
             for (int32_t i = 0; i < n; ++i)
                 outputs[c][done + i] += scratch[c][i];
@@ -302,10 +306,112 @@ intptr_t Vst2Wrapper::dispatch(int32_t opcode, int32_t index, intptr_t value, vo
         case effGetTailSize:
             return processor_ ? static_cast<intptr_t>(processor_->getTailSamples()) : 0;
         case effCanDo:
-            return 0;
+            return canDo(static_cast<const char*>(ptr));
+        case effProcessEvents:
+            takeMidiEvents(static_cast<const VstEvents*>(ptr));
+            return 1;
         default:
             return 0;
     }
+}
+
+// 1 for what the effect does, 0 for what it does not know.
+intptr_t Vst2Wrapper::canDo(const char* feature) const
+{
+    if (!feature)
+        return 0;
+    for (const char* yes : {"receiveVstEvents", "receiveVstMidiEvent"})
+        if (std::strcmp(feature, yes) == 0)
+            return 1;
+    return 0;
+}
+
+void Vst2Wrapper::takeMidiEvents(const VstEvents* events)
+{
+    if (!events)
+        return;
+    for (int32_t i = 0; i < events->numEvents && midiCount_ < midiIn_.size(); ++i)
+    {
+        const VstEvent* event = events->events[i];
+        if (event && event->type == kVstMidiType)
+            std::memcpy(&midiIn_[midiCount_++], event, sizeof(VstMidiEvent));
+    }
+}
+
+// Hands the slice's MIDI to the block: notes and poly pressure as events, controllers, channel
+// pressure and pitch bend through the effect's MIDI mapping as parameter changes.
+void Vst2Wrapper::deliverMidi(int32_t offset, int32_t frames, bool lastSlice)
+{
+    eventsIn_.clear();
+    for (size_t i = 0; i < midiCount_; ++i)
+    {
+        const VstMidiEvent& midi = midiIn_[i];
+        const int32_t at = std::max(midi.deltaFrames, 0) - offset;
+        // An event dated past the block comes with its last slice.
+        if (at >= 0 && (at < frames || lastSlice))
+            deliverMidiMessage(midi, std::min(at, frames - 1));
+    }
+    if (lastSlice)
+        midiCount_ = 0;
+}
+
+void Vst2Wrapper::deliverMidiMessage(const VstMidiEvent& midi, int32_t sampleOffset)
+{
+    const auto status = static_cast<uint8>(midi.midiData[0]);
+    const auto data1 = static_cast<uint8>(midi.midiData[1] & 0x7F);
+    const auto data2 = static_cast<uint8>(midi.midiData[2] & 0x7F);
+    const auto channel = static_cast<int16>(status & 0x0F);
+    Event event{};
+    event.sampleOffset = sampleOffset;
+    switch (status & 0xF0)
+    {
+        case 0x90:
+        case 0x80:
+        {
+            const bool on = (status & 0xF0) == 0x90 && data2 > 0;
+            event.type = on ? Event::kNoteOnEvent : Event::kNoteOffEvent;
+            // Note on and note off share their leading fields.
+            event.noteOn.channel = channel;
+            event.noteOn.pitch = data1;
+            event.noteOn.velocity = data2 / 127.0f;
+            event.noteOn.noteId = -1;
+            eventsIn_.addEvent(event);
+            return;
+        }
+        case 0xA0:
+            event.type = Event::kPolyPressureEvent;
+            event.polyPressure.channel = channel;
+            event.polyPressure.pitch = data1;
+            event.polyPressure.pressure = data2 / 127.0f;
+            event.polyPressure.noteId = -1;
+            eventsIn_.addEvent(event);
+            return;
+        default:
+            break;
+    }
+    CtrlNumber controller = -1;
+    ParamValue value = 0.0;
+    switch (status & 0xF0)
+    {
+        case 0xB0:
+            controller = data1;
+            value = data2 / 127.0;
+            break;
+        case 0xD0:
+            controller = kAfterTouch;
+            value = data1 / 127.0;
+            break;
+        case 0xE0:
+            controller = kPitchBend;
+            value = (data1 | (data2 << 7)) / 16383.0;
+            break;
+        default:
+            return;
+    }
+    ParamID id = 0;
+    if (midiMapping_ &&
+        midiMapping_->getMidiControllerAssignment(0, channel, controller, id) == kResultOk)
+        inChanges_.add(id, sampleOffset, value);
 }
 
 bool Vst2Wrapper::parameterText(int32_t opcode, int32_t index, char* text)
@@ -338,6 +444,8 @@ void Vst2Wrapper::resume()
     component_->setActive(true);
     processor_->setProcessing(true);
     active_ = true;
+    // Hosts from before VST 2.4 send MIDI only to effects that ask for it.
+    host_(&effect_, audioMasterWantMidi, 0, 1, nullptr, 0.0f);
 }
 
 void Vst2Wrapper::suspend()
@@ -356,13 +464,16 @@ void Vst2Wrapper::processReplacing(float** inputs, float** outputs, int32_t fram
     for (int32_t done = 0; done < frames;)
     {
         const int32_t n = std::min(std::max<int32_t>(1, blockSize_), frames - done);
-        processSlice(inputs, outputs, done, n);
+        processSlice(inputs, outputs, done, n, done, done + n >= frames);
         done += n;
     }
 }
 
-void Vst2Wrapper::processSlice(float** inputs, float** outputs, int32_t offset, int32_t frames)
+void Vst2Wrapper::processSlice(float** inputs, float** outputs, int32_t offset, int32_t frames,
+                               int32_t blockOffset, bool lastSlice)
 {
+    if (lastSlice && !active_)
+        midiCount_ = 0; // suspended: the host's events are not kept for later
     float* in[2] = {};
     float* out[2] = {};
     for (int32_t c = 0; c < inputChannels_ && c < 2; ++c)
@@ -390,6 +501,7 @@ void Vst2Wrapper::processSlice(float** inputs, float** outputs, int32_t offset, 
         if (dirty_[i].exchange(false, std::memory_order_acquire))
             inChanges_.add(params_[i].id, 0, values_[i].load(std::memory_order_relaxed));
     }
+    deliverMidi(blockOffset, frames, lastSlice);
 
     AudioBusBuffers inBus{}, outBus{};
     inBus.numChannels = inputChannels_;
@@ -412,6 +524,7 @@ void Vst2Wrapper::processSlice(float** inputs, float** outputs, int32_t offset, 
     data.outputs = &outBus;
     data.inputParameterChanges = &inChanges_;
     data.outputParameterChanges = &outChanges_;
+    data.inputEvents = &eventsIn_;
     data.processContext = &context;
     processor_->process(data);
     samplePosition_ += frames;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vst2_bridge/vst2_abi.h"
+#include "vst3_hosting/event_list.h"
 #include "vst3_hosting/parameter_changes.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
@@ -9,6 +10,7 @@
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmidicontrollers.h>
 
 #include <atomic>
 #include <memory>
@@ -61,7 +63,9 @@ private:
     void resume();
     void suspend();
     void processReplacing(float** inputs, float** outputs, int32_t frames);
-    void processSlice(float** inputs, float** outputs, int32_t offset, int32_t frames);
+    // `offset` places the slice in the buffers, `blockOffset` in the host's block.
+    void processSlice(float** inputs, float** outputs, int32_t offset, int32_t frames,
+                      int32_t blockOffset, bool lastSlice);
     void setParameter(int32_t index, float value);
     float getParameter(int32_t index) const;
     void deliverPendingChanges();
@@ -69,6 +73,11 @@ private:
     intptr_t getChunk(void** data);
     intptr_t setChunk(const void* data, intptr_t size);
     bool parameterText(int32_t opcode, int32_t index, char* text);
+    intptr_t canDo(const char* feature) const;
+    // MIDI from effProcessEvents waits here for the block it is dated in.
+    void takeMidiEvents(const VstEvents* events);
+    void deliverMidi(int32_t offset, int32_t frames, bool lastSlice);
+    void deliverMidiMessage(const VstMidiEvent& midi, int32_t sampleOffset);
 
     AEffect effect_{};
     HostCallback host_;
@@ -79,6 +88,7 @@ private:
     Steinberg::IPtr<Steinberg::Vst::IComponent> component_;
     Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processor_;
     Steinberg::IPtr<Steinberg::Vst::IEditController> controller_;
+    Steinberg::IPtr<Steinberg::Vst::IMidiMapping> midiMapping_; // controllers to parameters
     bool separateController_ = false;
     bool controllerInitialized_ = false;
 
@@ -92,6 +102,9 @@ private:
     std::unique_ptr<std::atomic<float>[]> values_;
     std::unique_ptr<std::atomic<bool>[]> dirty_;
 
+    std::vector<VstMidiEvent> midiIn_; // fixed capacity, filled on the audio thread
+    size_t midiCount_ = 0;
+    Hosting::EventList eventsIn_;
     Hosting::ParameterChanges inChanges_;
     Hosting::ParameterChanges outChanges_;
     std::vector<float> scratch_; // for the accumulating process call
@@ -99,7 +112,7 @@ private:
     int32_t blockSize_ = 1024;
     int32_t inputChannels_ = 0;
     int32_t outputChannels_ = 0;
-    bool active_ = false;
+    std::atomic<bool> active_{false}; // the host's threads read and write it
     int64_t samplePosition_ = 0;
     Steinberg::IPtr<Steinberg::MemoryStream> chunk_;
     char vendor_[kMaxVendorStrLen + 1] = {};

@@ -20,15 +20,23 @@ void str16ToStr8(char8* dst, const char16* src, int32 size)
 
 } // namespace
 
-CPluginFactory::CPluginFactory(const PFactoryInfo& info, CPluginFactory** owner)
+CPluginFactory::CPluginFactory(const PFactoryInfo& info, CPluginFactory** owner,
+                               std::mutex* ownerLock)
     : factoryInfo(info)
     , owner(owner)
+    , ownerLock(ownerLock)
 {
 }
 
 CPluginFactory::~CPluginFactory()
 {
-    if (owner && *owner == this)
+    if (!owner)
+        return;
+    std::unique_lock<std::mutex> lock;
+    if (ownerLock)
+        lock = std::unique_lock<std::mutex>(*ownerLock);
+    // The module may already hold a fresh factory here.
+    if (*owner == this)
         *owner = nullptr;
 }
 
@@ -194,6 +202,15 @@ tresult PLUGIN_API CPluginFactory::queryInterface(const TUID iid, void** obj)
 uint32 PLUGIN_API CPluginFactory::addRef()
 {
     return refCount.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+bool CPluginFactory::addRefUnlessReleased()
+{
+    uint32 count = refCount.load(std::memory_order_relaxed);
+    while (count != 0)
+        if (refCount.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel))
+            return true;
+    return false;
 }
 
 uint32 PLUGIN_API CPluginFactory::release()

@@ -4,6 +4,7 @@
 #include <pluginterfaces/base/ipluginbase.h>
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace Steinberg
@@ -16,8 +17,10 @@ public:
     using CreateFunction = FUnknown* (*)(void* context);
 
     // Starts with one reference, the creator's. When the last reference is released the factory
-    // deletes itself and, when given, nulls *owner so the module can build a fresh one later.
-    explicit CPluginFactory(const PFactoryInfo& info, CPluginFactory** owner = nullptr);
+    // deletes itself and, when given, nulls *owner (under ownerLock, when given) so the module
+    // can build a fresh one later.
+    explicit CPluginFactory(const PFactoryInfo& info, CPluginFactory** owner = nullptr,
+                            std::mutex* ownerLock = nullptr);
     virtual ~CPluginFactory();
 
     CPluginFactory(const CPluginFactory&) = delete;
@@ -44,6 +47,9 @@ public:
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) SMTG_OVERRIDE;
     uint32 PLUGIN_API addRef() SMTG_OVERRIDE;
     uint32 PLUGIN_API release() SMTG_OVERRIDE;
+    // Adds a reference unless the last one is already gone (the factory is being deleted); the
+    // module calls it under ownerLock, which keeps a dying factory's memory until it is done.
+    bool addRefUnlessReleased();
 
 private:
     struct ClassEntry
@@ -60,6 +66,7 @@ private:
     std::atomic<uint32> refCount{1};
     PFactoryInfo factoryInfo;
     CPluginFactory** owner;
+    std::mutex* ownerLock;
     std::vector<ClassEntry> classes;
 };
 

@@ -1,6 +1,8 @@
-// Control changes handed from the host's UI thread to the audio thread: a lock-free
-// single-producer, single-consumer ring of fixed capacity. The producer publishes whole batches,
-// so the consumer never sees half of a state restore or preset change.
+// Control changes handed from the host's UI thread to the audio thread. The producer publishes
+// whole batches (a state restore, a preset change); batches the consumer has not taken yet merge
+// into one set of pending changes, so the producer never runs out of room however long the
+// consumer pauses, and the consumer never sees half a batch. Lock-free, one producer thread and
+// one consumer thread at a time.
 #pragma once
 
 #include <atomic>
@@ -35,39 +37,78 @@ struct ControlChange
 class CControlChangeQueue
 {
 public:
-    // Makes room for at least `capacity` changes, dropping any pending ones. Not while in use.
-    void allocate(size_t capacity);
-    size_t capacity() const { return mask ? mask + 1 : 0; }
+    CControlChangeQueue();
+    ~CControlChangeQueue();
+    CControlChangeQueue(const CControlChangeQueue&) = delete;
+    CControlChangeQueue& operator=(const CControlChangeQueue&) = delete;
 
-    //---Producer (one thread at a time)
-    // Starts a batch of `count` changes; false (and nothing started) when they do not fit.
-    bool beginBatch(size_t count);
-    // Adds one change to the started batch; the consumer sees it only after publish.
+    // Makes room for changes to list indexes 0 .. controlCount - 1, the bypass and the joystick,
+    // dropping any pending ones. Not while either side is in use.
+    void allocate(int32_t controlCount);
+
+    //---Producer
+    // Starts a batch; false only before allocate.
+    bool beginBatch();
+    // Adds one change to the started batch; a change to an index out of range is dropped.
     void push(const ControlChange& change);
-    // Makes the whole batch visible at once.
-    void publish();
+    // Makes the whole batch visible at once and returns its sequence number (1, 2, ...).
+    uint64_t publish();
 
-    //---Consumer (one thread at a time)
-    // Calls apply for every published change, oldest first. Allocates and locks nothing.
+    //---Consumer
+    // Calls apply for every pending change, by target (the controls in list order, then the
+    // bypass, joystick X and Y): a restore, then a preset change made after it. Of several
+    // changes of one kind to one target only the last is left; a restore drops the preset
+    // changes before it. Allocates and locks nothing.
     template <typename Apply>
     void drain(Apply&& apply)
     {
-        const size_t end = writeIndex.load(std::memory_order_acquire);
-        size_t r = readIndex.load(std::memory_order_relaxed);
-        if (r == end)
+        Pending* pending = mailbox.exchange(nullptr, std::memory_order_acq_rel);
+        if (!pending)
             return;
-        for (; r != end; ++r)
-            apply(slots[r & mask]);
-        readIndex.store(r, std::memory_order_release);
+        for (int32_t key = 0; key < keyCount; ++key)
+        {
+            const Slot& slot = pending->slots[key];
+            if (slot.hasRestore)
+                apply(changeOf(key, false, slot.restore));
+            if (slot.hasPreset)
+                apply(changeOf(key, true, slot.preset));
+        }
+        applied = pending->sequence;
+        pending->busy.store(false, std::memory_order_release);
     }
+    // The sequence number of the last batch drain applied (0 before any).
+    uint64_t appliedSequence() const { return applied; }
 
 private:
-    std::unique_ptr<ControlChange[]> slots;
-    size_t mask = 0;
-    size_t batchWrite = 0; // producer's cursor, ahead of writeIndex during a batch
-    size_t batchEnd = 0;   // the started batch's reserved end
-    std::atomic<size_t> writeIndex{0};
-    std::atomic<size_t> readIndex{0};
+    struct Slot
+    {
+        bool hasRestore = false;
+        bool hasPreset = false;
+        double restore = 0.0;
+        double preset = 0.0;
+    };
+    // A set of merged batches: filled by the producer, then owned by the consumer until drained.
+    struct Pending
+    {
+        std::unique_ptr<Slot[]> slots;
+        uint64_t sequence = 0;
+        std::atomic<bool> busy{false};
+    };
+    // The mailbox holds at most one set and the consumer at most one more: a third is always free.
+    static constexpr int kPendingSets = 3;
+
+    int32_t keyOf(const ControlChange& change) const;
+    ControlChange changeOf(int32_t key, bool preset, double value) const;
+    static void merge(Slot& into, const Slot& from);
+    Pending* freeSet();
+
+    int32_t controlCount = 0;
+    int32_t keyCount = 0; // the controls, the bypass, joystick X and Y
+    std::unique_ptr<Slot[]> batch;
+    Pending sets[kPendingSets];
+    std::atomic<Pending*> mailbox{nullptr};
+    uint64_t published = 0; // producer's
+    uint64_t applied = 0;   // consumer's
 };
 
 } // namespace Vrel2VST3

@@ -22,21 +22,20 @@ const FUID EffectClassUID(kEffectClassWords[0], kEffectClassWords[1], kEffectCla
 namespace
 {
 
-// The one factory of this module load; its last release clears the pointer.
+// The one factory of this module load; its last release clears the pointer under the lock.
 CPluginFactory* gPluginFactory = nullptr;
 std::mutex gFactoryMutex;
 
 IPluginFactory* getPluginFactory()
 {
     std::lock_guard<std::mutex> lock(gFactoryMutex);
-    if (gPluginFactory)
-    {
-        gPluginFactory->addRef();
+    // A factory whose last reference is gone is being deleted on another thread: make a new one.
+    if (gPluginFactory && gPluginFactory->addRefUnlessReleased())
         return gPluginFactory;
-    }
     static const PFactoryInfo factoryInfo(kVendor, kVendorUrl, kVendorEmail,
                                           PFactoryInfo::kUnicode);
-    gPluginFactory = new (std::nothrow) CPluginFactory(factoryInfo, &gPluginFactory);
+    gPluginFactory =
+        new (std::nothrow) CPluginFactory(factoryInfo, &gPluginFactory, &gFactoryMutex);
     if (!gPluginFactory)
         return nullptr;
     static const PClassInfo2 classInfo(EffectClassUID.toTUID(), PClassInfo::kManyInstances,

@@ -80,10 +80,14 @@ void Processor::releaseProduct()
 tresult PLUGIN_API Processor::initialize(FUnknown* context)
 {
     const tresult baseResult = SingleComponentEffect::initialize(context);
+    // The base refuses a second initialisation without terminate: the working effect, its
+    // parameters and meters stay as they are.
+    if (baseResult != kResultOk && product)
+        return baseResult;
 
     if (product)
     {
-        // A repeated initialisation replaces the effect and what was built from it.
+        // Initialised again after terminate: the new effect replaces the old one.
         meterIndexes.clear();
         units.clear();
         parameters.removeParameter(kParamFactoryPresets);
@@ -94,6 +98,7 @@ tresult PLUGIN_API Processor::initialize(FUnknown* context)
     sideChainEnabled = false;
     sampleAccurateAutomation = false;
     automationGranularity = 1;
+    busesArranged = false;
     product = createProductEffect();
     if (product)
     {
@@ -134,9 +139,19 @@ void Processor::makeEffectLinks()
             }
     }
 
-    // Room for a few state restores or preset changes between two process calls.
-    constexpr size_t kBatchesBetweenBlocks = 4;
-    changes.allocate(kBatchesBetweenBlocks * (static_cast<size_t>(count) + 8));
+    changes.allocate(count);
+    publishedSequence = 0;
+    snapshotSequence.store(0, std::memory_order_relaxed);
+    handedOff.assign(static_cast<size_t>(count) + 3, HandedOff{});
+    controlGlides.assign(static_cast<size_t>(count), 0);
+    for (int32 i = 0; i < count; ++i)
+        if (const CControlRecord* record = product->controlTable[i])
+            controlGlides[static_cast<size_t>(i)] =
+                record->smoothingEnabled &&
+                ((record->dataType == kDataTypeFloat && record->floatVariable) ||
+                 (record->dataType == kDataTypeDouble && record->doubleVariable));
+    joystickXGlides = product->joystickXControl.smoothingEnabled;
+    joystickYGlides = product->joystickYControl.smoothingEnabled;
     snapshotCount = count;
     snapshotValues.reset(new std::atomic<float>[static_cast<size_t>(count) + 1]);
     publishSnapshot();
@@ -149,6 +164,7 @@ void Processor::releaseEffectLinks()
         for (int32 i = 0; product->controlTable && i < product->controlCount; ++i)
             if (CControlRecord* record = product->controlTable[i])
                 record->valueSource = nullptr;
+        product->unbindValueSources();
         ProcessMessage message{};
         product->handleMessage(kMessageSetMidiEventList, &message);
     }
@@ -358,46 +374,62 @@ tresult PLUGIN_API Processor::setActive(TBool state)
     return kResultOk;
 }
 
-void Processor::useStereoBusses(SpeakerArrangement in, SpeakerArrangement out)
+namespace
 {
-    removeAudioBusses();
-    addAudioInput(STR16("Stereo In"), in);
-    addAudioOutput(STR16("Stereo Out"), out);
-    addAudioInput(STR16("Mono Aux In"), SpeakerArr::kMono, kAux, 0);
+
+// The nearest arrangement the effect takes for a side chain: mono or stereo, as asked.
+SpeakerArrangement nearestSideChain(SpeakerArrangement requested)
+{
+    const int32 channels = SpeakerArr::getChannelCount(requested);
+    if (channels == 1 || channels == 2)
+        return requested;
+    return channels > 2 ? SpeakerArr::kStereo : SpeakerArr::kMono;
 }
 
+SpeakerArrangement arrangementOf(const BusList& list, int32 index)
+{
+    auto* bus =
+        index < static_cast<int32>(list.size()) ? FCast<AudioBus>(list.at(index).get()) : nullptr;
+    return bus ? bus->getArrangement() : 0;
+}
+
+} // namespace
+
+void Processor::arrangeBusses(SpeakerArrangement in, SpeakerArrangement out, SpeakerArrangement aux)
+{
+    // Buses already built here with these arrangements stay as they are.
+    if (busesArranged && arrangementOf(audioInputs, 0) == in &&
+        arrangementOf(audioOutputs, 0) == out && arrangementOf(audioInputs, 1) == aux)
+        return;
+    const bool mono = SpeakerArr::getChannelCount(in) == 1;
+    removeAudioBusses();
+    addAudioInput(mono ? STR16("Mono In") : STR16("Stereo In"), in);
+    addAudioOutput(mono ? STR16("Mono Out") : STR16("Stereo Out"), out);
+    const bool monoAux = SpeakerArr::getChannelCount(aux) == 1;
+    addAudioInput(monoAux ? STR16("Mono Aux In") : STR16("Stereo Aux In"), aux, kAux, 0);
+    busesArranged = true;
+}
+
+// kResultOk only when every bus now has the arrangement asked for; otherwise the nearest set the
+// effect takes is applied and the answer is kResultFalse.
 tresult PLUGIN_API Processor::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                                  SpeakerArrangement* outputs, int32 numOuts)
 {
     if (numIns != 2 || numOuts != 1 || !inputs || !outputs)
         return kResultFalse;
-    const SpeakerArrangement in = inputs[0];
-    const SpeakerArrangement out = outputs[0];
     auto* reference = audioInputs.empty() ? nullptr : FCast<AudioBus>(audioInputs.at(0).get());
     if (!reference)
         return kResultFalse;
+    SpeakerArrangement in = inputs[0];
+    SpeakerArrangement out = outputs[0];
+    const SpeakerArrangement aux = nearestSideChain(inputs[1]);
     const int32 inChannels = SpeakerArr::getChannelCount(in);
     const int32 outChannels = SpeakerArr::getChannelCount(out);
-
-    if (inChannels == 1 && outChannels == 1)
-    {
-        if (in != reference->getArrangement())
-        {
-            removeAudioBusses();
-            addAudioInput(STR16("Mono In"), in);
-            addAudioOutput(STR16("Mono Out"), in);
-            addAudioInput(STR16("Mono Aux In"), SpeakerArr::kMono, kAux, 0);
-        }
-        return kResultOk;
-    }
-    if (inChannels == 2 && outChannels == 2)
-    {
-        useStereoBusses(in, out);
-        return kResultOk;
-    }
-    if (reference->getArrangement() != SpeakerArr::kStereo)
-        useStereoBusses(SpeakerArr::kStereo, SpeakerArr::kStereo);
-    return kResultFalse;
+    const bool mainTaken = inChannels == outChannels && (inChannels == 1 || inChannels == 2);
+    if (!mainTaken)
+        in = out = SpeakerArr::kStereo;
+    arrangeBusses(in, out, aux);
+    return mainTaken && aux == inputs[1] ? kResultOk : kResultFalse;
 }
 
 tresult PLUGIN_API Processor::canProcessSampleSize(int32 symbolicSampleSize)

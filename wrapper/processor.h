@@ -107,6 +107,7 @@ protected:
     std::vector<int32> meterIndexes; // list indexes of the meter records, in list order
     bool sideChainEnabled = false;
     bool unitsViewsEnabled = true;
+    bool busesArranged = false; // the audio buses are the ones setBusArrangements built
     int32 automationGranularity = 1;
     bool sampleAccurateAutomation = false;
     std::unique_ptr<CVSTMidiEventList> midiEventList;
@@ -123,12 +124,33 @@ private:
     void addFixedParameters();
     void addUnitsAndPresets();
     void prepareProduct();
-    void useStereoBusses(SpeakerArrangement in, SpeakerArrangement out);
+    void arrangeBusses(SpeakerArrangement in, SpeakerArrangement out, SpeakerArrangement aux);
     void makeEffectLinks();
     void releaseEffectLinks();
 
     //---Process road (audio thread)
+    struct BlockBuses
+    {
+        const AudioBusBuffers* in = nullptr; // null for an effect without audio input
+        AudioBusBuffers* out = nullptr;
+        const AudioBusBuffers* side = nullptr;
+        int32 channels = 0; // frame channels written, 1 or 2
+    };
+    struct BlockTime
+    {
+        HostInfo hostInfo{};
+        ProcessMessage message{}; // carries hostInfo only when the block has a process context
+        double period = 0.0;
+    };
     tresult processBlock(ProcessData& data);
+    bool findBlockBuses(ProcessData& data, BlockBuses& buses) const;
+    bool findOutputChannels(BlockBuses& buses);
+    void sendHostTime(const ProcessData& data, BlockTime& time);
+    bool skipSilentBlock(const BlockBuses& buses, int32 frames);
+    void passBypassed(const BlockBuses& buses, int32 frames);
+    const AudioBusBuffers* sideChainBus(const ProcessData& data);
+    void processWholeBlock(const BlockBuses& buses, int32 frames);
+    void processFrames(const BlockBuses& buses, ProcessData& data, BlockTime& time);
     void applyParameterChanges(ProcessData& data);
     void applyFixedParameterChange(ParamID id, ParamValue value);
     void writeMeterOutputs(ProcessData& data, bool bufferMode);
@@ -136,8 +158,8 @@ private:
     CControlRecord* controlRecord(ParamID id) const;
 
     //---Hand-off between the UI thread and the audio thread
-    // Starts a batch; false when the queue has no room for `count` changes.
-    bool beginChanges(size_t count);
+    // Starts a batch; false only without an effect's queue.
+    bool beginChanges();
     void addChange(ControlChange::Kind kind, int32 index, double value);
     // Publishes the batch; while inactive it is applied here and now.
     void commitChanges();
@@ -146,6 +168,12 @@ private:
     void restoreControl(int32 index, float plainValue);
     void restoreJoystickAxis(bool yAxis, float value);
     void publishSnapshot();
+    bool snapshotStale() const;
+    // What getState reports while active: the snapshot with the changes the audio thread has not
+    // applied yet laid over it.
+    float reportedControlValue(int32 index, uint64 applied) const;
+    bool reportedBypass(uint64 applied) const;
+    float reportedJoystickAxis(bool yAxis, uint64 applied) const;
 
     //---Controller
     int32 presetSlotOfItem(int32 item) const;
@@ -159,6 +187,23 @@ private:
     std::atomic<bool> snapshotBypass{false};
     std::atomic<float> snapshotJoystickX{0.0f};
     std::atomic<float> snapshotJoystickY{0.0f};
+    std::atomic<uint64> snapshotSequence{0}; // the last hand-off batch the snapshot shows
+    uint32 snapshotWrites = 0;               // the effect's write count the snapshot shows
+    // The UI thread's record of what it handed off, by target (the controls, then the bypass,
+    // joystick X and Y): the last restore and preset value and their batch numbers.
+    struct HandedOff
+    {
+        uint64 restoreSequence = 0;
+        uint64 presetSequence = 0;
+        float restore = 0.0f;
+        float preset = 0.0f;
+    };
+    std::vector<HandedOff> handedOff;
+    uint64 publishedSequence = 0;
+    // Set-up time facts the UI thread reads without touching the effect's records.
+    std::vector<uint8_t> controlGlides; // a preset change only moves the smoothing target
+    bool joystickXGlides = false;
+    bool joystickYGlides = false;
     // Silent input samples since the last sound, against the effect's tail.
     uint64 silentSamples = 0;
     uint32 tailSamples = 0;

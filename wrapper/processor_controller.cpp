@@ -62,8 +62,8 @@ void Processor::sendGuiParameterChanged(ParamID id, ParamValue value)
 tresult PLUGIN_API Processor::setParamNormalized(ParamID id, ParamValue value)
 {
     const bool presetChange = id == kParamFactoryPresets && product && getParameterObject(id);
-    // A preset is one batch for the audio thread: without room for it nothing changes.
-    if (presetChange && !beginChanges(static_cast<size_t>(product->controlCount) + 2))
+    // A preset is one batch for the audio thread.
+    if (presetChange && !beginChanges())
         return kResultFalse;
     const tresult result = EditControllerEx1::setParamNormalized(id, value);
     sendGuiParameterChanged(id, value);

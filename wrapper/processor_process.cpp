@@ -55,6 +55,39 @@ float* channel(const AudioBusBuffers& bus, int32 index)
     return index < bus.numChannels && bus.channelBuffers32 ? bus.channelBuffers32[index] : nullptr;
 }
 
+size_t bytesOf(int32 frames)
+{
+    return static_cast<size_t>(frames) * sizeof(float);
+}
+
+// The block's events in list order, handed to the effect at their frames.
+class FrameEvents
+{
+public:
+    explicit FrameEvents(IEventList* list) : list(list)
+    {
+        if (list && list->getEventCount() >= 1)
+            pending = list->getEvent(0, event) == kResultOk;
+    }
+
+    // An event dated before this frame (out of order) is late, not lost.
+    void dispatchDue(CPlugIn& effect, int32 frame)
+    {
+        while (pending && event.sampleOffset <= frame)
+        {
+            CVSTMidiEventList::dispatch(effect, event);
+            pending = list->getEvent(next, event) == kResultOk;
+            ++next;
+        }
+    }
+
+private:
+    IEventList* list;
+    Event event{};
+    int32 next = 1;
+    bool pending = false;
+};
+
 } // namespace
 
 tresult PLUGIN_API Processor::process(ProcessData& data)
@@ -62,131 +95,178 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
     if (!product)
         return kResultFalse;
     CDenormalGuard denormals;
+    const bool movingBefore = product->controlsMoving();
     // Changes from the UI thread first, so that the block's own automation wins; the intake
     // runs even in a call without buffers (a flush), so no change is lost.
     drainChanges();
     applyParameterChanges(data);
     const tresult result = processBlock(data);
     unbindUpdateQueues();
-    publishSnapshot();
+    // At rest nothing getState reads has changed: the snapshot stands.
+    if (movingBefore || product->controlsMoving() || snapshotStale())
+        publishSnapshot();
     return result;
 }
 
 tresult Processor::processBlock(ProcessData& data)
 {
-    const bool hasAudioInput = !product->noAudioInput;
-    const bool hasInputBus = data.numInputs > 0 && data.inputs;
-    if ((hasAudioInput && !hasInputBus) || data.numOutputs < 1 || !data.outputs)
-        return kResultOk;
-    if (data.numSamples <= 0)
+    BlockBuses buses;
+    if (!findBlockBuses(data, buses))
         return kResultOk;
     if (data.symbolicSampleSize != kSample32)
         return kResultFalse;
+    BlockTime time;
+    sendHostTime(data, time);
+    if (data.numSamples <= 0)
+    {
+        // Nothing to render, but the call still reports the meters like any other.
+        if (!(bypass && !product->noAudioInput))
+            writeMeterOutputs(data, product->bufferProcessing);
+        return kResultOk;
+    }
+    if (!findOutputChannels(buses) || skipSilentBlock(buses, data.numSamples))
+        return kResultOk;
+    buses.out->silenceFlags = 0;
+    if (!product->noAudioInput && bypass)
+    {
+        passBypassed(buses, data.numSamples);
+        return kResultOk;
+    }
+    if (midiEventList)
+        midiEventList->bind(data.inputEvents);
+    buses.side = sideChainBus(data);
+    if (product->bufferProcessing)
+        processWholeBlock(buses, data.numSamples);
+    else
+        processFrames(buses, data, time);
+    writeMeterOutputs(data, product->bufferProcessing);
+    return kResultOk;
+}
 
-    AudioBusBuffers& out = data.outputs[0];
+// The block's main buses; false when the block lacks the buffers it needs.
+bool Processor::findBlockBuses(ProcessData& data, BlockBuses& buses) const
+{
+    const bool hasAudioInput = !product->noAudioInput;
+    const bool hasInputBus = data.numInputs > 0 && data.inputs;
+    if ((hasAudioInput && !hasInputBus) || data.numOutputs < 1 || !data.outputs)
+        return false;
+    buses.in = hasAudioInput ? &data.inputs[0] : nullptr;
+    buses.out = &data.outputs[0];
+    return true;
+}
+
+// The channels written: those of the output arrangement whose buffers exist.
+bool Processor::findOutputChannels(BlockBuses& buses)
+{
     SpeakerArrangement arrangement = SpeakerArr::kStereo;
     getBusArrangement(kOutput, 0, arrangement);
-    // Only channels whose buffers exist are written.
-    int32 c =
-        std::min({SpeakerArr::getChannelCount(arrangement), out.numChannels, kMaxFrameChannels});
+    int32 c = std::min(
+        {SpeakerArr::getChannelCount(arrangement), buses.out->numChannels, kMaxFrameChannels});
     for (int32 ch = 0; ch < c; ++ch)
-        if (!channel(out, ch))
+        if (!channel(*buses.out, ch))
         {
             c = ch;
             break;
         }
-    if (c <= 0)
-        return kResultOk;
-    const AudioBusBuffers* in = hasAudioInput && hasInputBus ? &data.inputs[0] : nullptr;
-    const int32 frames = data.numSamples;
-    const size_t bytes = static_cast<size_t>(frames) * sizeof(float);
+    buses.channels = c;
+    return c > 0;
+}
 
-    HostInfo hostInfo{};
-    ProcessMessage message{};
-    const double period = product->sampleRate > 0 ? 1.0 / product->sampleRate : 0.0;
-    if (const ProcessContext* context = data.processContext)
-    {
-        hostInfo.samplePosition = static_cast<uint32>(context->projectTimeSamples);
-        hostInfo.timeSeconds = static_cast<double>(hostInfo.samplePosition) * period;
-        hostInfo.tempo = context->tempo;
-        hostInfo.timeSigNumerator = static_cast<float>(context->timeSigNumerator);
-        hostInfo.timeSigDenominator = context->timeSigDenominator;
-        message.hostInfo = &hostInfo;
-        message.entryCount = -1;
-        product->handleMessage(kMessageHostInfo, &message);
-    }
+// Tells the effect where the host's transport is at the block's first frame.
+void Processor::sendHostTime(const ProcessData& data, BlockTime& time)
+{
+    time.period = product->sampleRate > 0 ? 1.0 / product->sampleRate : 0.0;
+    const ProcessContext* context = data.processContext;
+    if (!context)
+        return;
+    time.hostInfo.samplePosition = static_cast<uint32>(context->projectTimeSamples);
+    time.hostInfo.timeSeconds = static_cast<double>(time.hostInfo.samplePosition) * time.period;
+    time.hostInfo.tempo = context->tempo;
+    time.hostInfo.timeSigNumerator = static_cast<float>(context->timeSigNumerator);
+    time.hostInfo.timeSigDenominator = context->timeSigDenominator;
+    time.message.hostInfo = &time.hostInfo;
+    time.message.entryCount = -1;
+    product->handleMessage(kMessageHostInfo, &time.message);
+}
 
-    // A block is silent only when every input channel is; it is skipped once the effect's
-    // tail has run out since the last sound.
-    if (in && isSilent(*in))
+// A block is silent only when every input channel is; it is skipped (outputs zeroed and flagged)
+// once the effect's tail has run out since the last sound.
+bool Processor::skipSilentBlock(const BlockBuses& buses, int32 frames)
+{
+    if (!buses.in || !isSilent(*buses.in))
     {
-        const bool tailDone = tailSamples != kInfiniteTail && silentSamples >= tailSamples;
-        silentSamples += static_cast<uint64>(frames);
-        if (tailDone)
-        {
-            for (int32 ch = 0; ch < out.numChannels; ++ch)
-                if (float* dst = channel(out, ch))
-                    std::memset(dst, 0, bytes);
-            out.silenceFlags = channelMask(out.numChannels);
-            return kResultOk;
-        }
-    }
-    else
         silentSamples = 0;
-    out.silenceFlags = 0;
-
-    if (hasAudioInput && bypass)
-    {
-        for (int32 ch = 0; ch < c; ++ch)
-        {
-            float* dst = channel(out, ch);
-            const float* src = in ? channel(*in, ch) : nullptr;
-            if (!src)
-                std::memset(dst, 0, bytes);
-            else if (src != dst)
-                std::memmove(dst, src, bytes);
-        }
-        return kResultOk;
+        return false;
     }
+    const bool tailDone = tailSamples != kInfiniteTail && silentSamples >= tailSamples;
+    silentSamples += static_cast<uint64>(frames);
+    if (!tailDone)
+        return false;
+    AudioBusBuffers& out = *buses.out;
+    for (int32 ch = 0; ch < out.numChannels; ++ch)
+        if (float* dst = channel(out, ch))
+            std::memset(dst, 0, bytesOf(frames));
+    out.silenceFlags = channelMask(out.numChannels);
+    return true;
+}
 
-    IEventList* events = data.inputEvents;
-    if (midiEventList)
-        midiEventList->bind(events);
-
-    AuxInputInfo aux{};
-    aux.kind = 1;
-    const AudioBusBuffers* side = nullptr;
-    if (sideChainEnabled && audioInputs.size() >= 2 && audioInputs.at(1)->isActive() &&
-        data.numInputs >= 2 && channel(data.inputs[1], 0) &&
-        (data.inputs[1].numChannels < 2 || channel(data.inputs[1], 1)))
-        side = &data.inputs[1];
-
-    if (product->bufferProcessing)
+// Bypassed: the input goes to the output unchanged; a missing input channel is silence.
+void Processor::passBypassed(const BlockBuses& buses, int32 frames)
+{
+    for (int32 ch = 0; ch < buses.channels; ++ch)
     {
-        if (side)
-        {
-            aux.valid = true;
-            aux.channelBuffers = side->channelBuffers32;
-            aux.channelCount = side->numChannels;
-            product->setAuxInputInfo(&aux);
-        }
-        float* inputs[kMaxFrameChannels] = {};
-        for (int32 ch = 0; ch < c; ++ch)
-        {
-            inputs[ch] = in ? channel(*in, ch) : nullptr;
-            if (!inputs[ch])
-            {
-                // A missing input channel is silence, processed in place.
-                inputs[ch] = channel(out, ch);
-                std::memset(inputs[ch], 0, bytes);
-            }
-        }
-        product->processChannelBuffers(inputs, out.channelBuffers32, static_cast<uint32>(c),
-                                       static_cast<uint32>(frames));
-        writeMeterOutputs(data, true);
-        return kResultOk;
+        float* dst = channel(*buses.out, ch);
+        const float* src = buses.in ? channel(*buses.in, ch) : nullptr;
+        if (!src)
+            std::memset(dst, 0, bytesOf(frames));
+        else if (src != dst)
+            std::memmove(dst, src, bytesOf(frames));
     }
+}
 
+// The side-chain bus when it is on, active and carries the buffers it declares.
+const AudioBusBuffers* Processor::sideChainBus(const ProcessData& data)
+{
+    if (!sideChainEnabled || audioInputs.size() < 2 || !audioInputs.at(1)->isActive() ||
+        data.numInputs < 2 || !channel(data.inputs[1], 0) ||
+        (data.inputs[1].numChannels >= 2 && !channel(data.inputs[1], 1)))
+        return nullptr;
+    return &data.inputs[1];
+}
+
+// Whole-buffer mode: the effect takes the block at once, the side chain as whole buffers.
+void Processor::processWholeBlock(const BlockBuses& buses, int32 frames)
+{
+    if (buses.side)
+    {
+        AuxInputInfo aux{};
+        aux.kind = 1;
+        aux.valid = true;
+        aux.channelBuffers = buses.side->channelBuffers32;
+        aux.channelCount = buses.side->numChannels;
+        product->setAuxInputInfo(&aux);
+    }
+    float* inputs[kMaxFrameChannels] = {};
+    for (int32 ch = 0; ch < buses.channels; ++ch)
+    {
+        inputs[ch] = buses.in ? channel(*buses.in, ch) : nullptr;
+        if (!inputs[ch])
+        {
+            // A missing input channel is silence, processed in place.
+            inputs[ch] = channel(*buses.out, ch);
+            std::memset(inputs[ch], 0, bytesOf(frames));
+        }
+    }
+    product->processChannelBuffers(inputs, buses.out->channelBuffers32,
+                                   static_cast<uint32>(buses.channels),
+                                   static_cast<uint32>(frames));
+}
+
+// Frame mode: per frame the side-chain samples, the events due, one processFrame and the host
+// time of the next frame.
+void Processor::processFrames(const BlockBuses& buses, ProcessData& data, BlockTime& time)
+{
+    const int32 c = buses.channels;
     float inFrame[kMaxFrameChannels] = {};
     float outFrame[kMaxFrameChannels] = {};
     float sideFrame[kMaxFrameChannels] = {};
@@ -194,22 +274,16 @@ tresult Processor::processBlock(ProcessData& data)
     float* outputs[kMaxFrameChannels] = {};
     for (int32 ch = 0; ch < c; ++ch)
     {
-        inputs[ch] = in ? channel(*in, ch) : nullptr;
-        outputs[ch] = channel(out, ch);
+        inputs[ch] = buses.in ? channel(*buses.in, ch) : nullptr;
+        outputs[ch] = channel(*buses.out, ch);
     }
+    AuxInputInfo aux{};
+    aux.kind = 1;
+    FrameEvents events(data.inputEvents);
 
-    Event event{};
-    int32 nextEvent = 0;
-    bool pending = false;
-    if (events && events->getEventCount() >= 1)
+    for (int32 i = 0; i < data.numSamples; ++i)
     {
-        pending = events->getEvent(0, event) == kResultOk;
-        nextEvent = 1;
-    }
-
-    for (int32 i = 0; i < frames; ++i)
-    {
-        if (side)
+        if (const AudioBusBuffers* side = buses.side)
         {
             sideFrame[0] = side->channelBuffers32[0][i];
             if (side->numChannels == 2)
@@ -219,25 +293,17 @@ tresult Processor::processBlock(ProcessData& data)
             aux.frameValues = sideFrame;
             product->setAuxInputInfo(&aux);
         }
-        // An event dated before this frame (out of order) is late, not lost.
-        while (pending && event.sampleOffset <= i)
-        {
-            CVSTMidiEventList::dispatch(*product, event);
-            pending = events->getEvent(nextEvent, event) == kResultOk;
-            ++nextEvent;
-        }
+        events.dispatchDue(*product, i);
         for (int32 ch = 0; ch < c; ++ch)
             if (inputs[ch])
                 inFrame[ch] = inputs[ch][i];
         product->processFrame(inFrame, outFrame, static_cast<uint32>(c), static_cast<uint32>(c));
         for (int32 ch = 0; ch < c; ++ch)
             outputs[ch][i] = outFrame[ch];
-        hostInfo.samplePosition += 1;
-        hostInfo.timeSeconds = static_cast<double>(hostInfo.samplePosition) * period;
-        product->handleMessage(kMessageHostInfo, &message);
+        time.hostInfo.samplePosition += 1;
+        time.hostInfo.timeSeconds = static_cast<double>(time.hostInfo.samplePosition) * time.period;
+        product->handleMessage(kMessageHostInfo, &time.message);
     }
-    writeMeterOutputs(data, false);
-    return kResultOk;
 }
 
 CControlRecord* Processor::controlRecord(ParamID id) const
@@ -292,10 +358,10 @@ void Processor::applyParameterChanges(ProcessData& data)
         if (sampleAccurateAutomation && id < updateQueues.size() && updateQueues[id])
         {
             updateQueues[id]->bind(queue, data.numSamples);
-            record->valueSource = updateQueues[id].get();
+            product->bindValueSource(record, updateQueues[id].get());
         }
         else
-            record->valueSource = nullptr;
+            product->bindValueSource(record, nullptr);
         product->setControlNormalized(id, normalized, false);
     }
 }
@@ -378,6 +444,8 @@ void Processor::unbindUpdateQueues()
     for (const auto& queue : updateQueues)
         if (queue && queue->isBound())
             queue->unbind();
+    // Only the queues bound in a block are polled during it.
+    product->unbindValueSources();
     if (midiEventList)
         midiEventList->bind(nullptr);
 }

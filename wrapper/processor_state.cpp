@@ -201,11 +201,13 @@ tresult PLUGIN_API Processor::getState(IBStream* state)
 {
     if (!product || !state)
         return kResultFalse;
-    // While active the audio thread owns the effect: read what it last published.
+    // While active the audio thread owns the effect: read what it last published, with what
+    // the host has handed off since laid over it, so the host reads back what it last set.
     const bool live = active.load(std::memory_order_acquire) && snapshotValues;
+    const uint64 applied = live ? snapshotSequence.load(std::memory_order_acquire) : 0;
     auto valueAt = [&](int32 i)
     {
-        return live ? snapshotValues[static_cast<size_t>(i)].load(std::memory_order_relaxed)
+        return live ? reportedControlValue(i, applied)
                     : product->getControlValue(static_cast<uint32_t>(i));
     };
 
@@ -237,12 +239,12 @@ tresult PLUGIN_API Processor::getState(IBStream* state)
         if (!written)
             return kResultFalse;
     }
-    const bool bypassed = live ? snapshotBypass.load(std::memory_order_relaxed) : bypass;
+    const bool bypassed = live ? reportedBypass(applied) : bypass;
     float x = 0.0f, y = 0.0f;
     if (live)
     {
-        x = snapshotJoystickX.load(std::memory_order_relaxed);
-        y = snapshotJoystickY.load(std::memory_order_relaxed);
+        x = reportedJoystickAxis(false, applied);
+        y = reportedJoystickAxis(true, applied);
     }
     else
         product->getJoystickValues(&x, &y);
@@ -252,6 +254,39 @@ tresult PLUGIN_API Processor::getState(IBStream* state)
     return kResultOk;
 }
 
+float Processor::reportedControlValue(int32 index, uint64 applied) const
+{
+    const auto i = static_cast<size_t>(index);
+    float value = snapshotValues[i].load(std::memory_order_relaxed);
+    const HandedOff& handed = handedOff[i];
+    if (handed.restoreSequence > applied)
+        value = product->valueAfterSet(static_cast<uint32_t>(index), handed.restore, false, value);
+    // A preset change after the restore moves a gliding control's target only.
+    if (handed.presetSequence > applied && handed.presetSequence > handed.restoreSequence &&
+        !controlGlides[i])
+        value = product->valueAfterSet(static_cast<uint32_t>(index), handed.preset, true, value);
+    return value;
+}
+
+bool Processor::reportedBypass(uint64 applied) const
+{
+    const HandedOff& handed = handedOff[static_cast<size_t>(snapshotCount)];
+    return handed.restoreSequence > applied ? handed.restore != 0.0f
+                                            : snapshotBypass.load(std::memory_order_relaxed);
+}
+
+float Processor::reportedJoystickAxis(bool yAxis, uint64 applied) const
+{
+    const HandedOff& handed = handedOff[static_cast<size_t>(snapshotCount) + (yAxis ? 2 : 1)];
+    float value = (yAxis ? snapshotJoystickY : snapshotJoystickX).load(std::memory_order_relaxed);
+    if (handed.restoreSequence > applied)
+        value = handed.restore;
+    if (handed.presetSequence > applied && handed.presetSequence > handed.restoreSequence &&
+        !(yAxis ? joystickYGlides : joystickXGlides) && !std::isnan(handed.preset))
+        value = std::min(std::max(handed.preset, -1.0f), 1.0f);
+    return value;
+}
+
 tresult PLUGIN_API Processor::setState(IBStream* state)
 {
     if (!product)
@@ -259,7 +294,7 @@ tresult PLUGIN_API Processor::setState(IBStream* state)
     StateImage image;
     if (!parseState(*product, state, image))
         return kResultFalse;
-    if (!beginChanges(static_cast<size_t>(product->controlCount) + 3))
+    if (!beginChanges())
         return kResultFalse;
     for (int32 i = 0; i < product->controlCount; ++i)
         if (hasStateField(product->controlTable[i]))
@@ -310,19 +345,52 @@ tresult Processor::setParameterFromPlain(ParamID id, ParamValue plainValue)
 // Hand-off
 //------------------------------------------------------------------------
 
-bool Processor::beginChanges(size_t count)
+bool Processor::beginChanges()
 {
-    return changes.beginBatch(count);
+    return changes.beginBatch();
 }
 
 void Processor::addChange(ControlChange::Kind kind, int32 index, double value)
 {
     changes.push({kind, index, value});
+    // The change is part of the batch commitChanges publishes next.
+    size_t target = static_cast<size_t>(snapshotCount);
+    bool preset = false;
+    switch (kind)
+    {
+        case ControlChange::kPresetControl:
+            preset = true;
+            [[fallthrough]];
+        case ControlChange::kRestoreControl:
+            if (index < 0 || index >= snapshotCount)
+                return;
+            target = static_cast<size_t>(index);
+            break;
+        case ControlChange::kBypass:
+            break;
+        case ControlChange::kPresetJoystickX:
+            preset = true;
+            [[fallthrough]];
+        case ControlChange::kRestoreJoystickX:
+            target += 1;
+            break;
+        case ControlChange::kPresetJoystickY:
+            preset = true;
+            [[fallthrough]];
+        case ControlChange::kRestoreJoystickY:
+            target += 2;
+            break;
+    }
+    if (target >= handedOff.size())
+        return;
+    HandedOff& handed = handedOff[target];
+    (preset ? handed.presetSequence : handed.restoreSequence) = publishedSequence + 1;
+    (preset ? handed.preset : handed.restore) = static_cast<float>(value);
 }
 
 void Processor::commitChanges()
 {
-    changes.publish();
+    publishedSequence = changes.publish();
     if (!active.load(std::memory_order_acquire))
         drainChanges();
 }
@@ -381,6 +449,7 @@ void Processor::restoreControl(int32 index, float plainValue)
     record->smoothingTarget = now;
     record->smoother.floatState = record->smoother.floatLastOutput = now;
     record->smoother.doubleState = record->smoother.doubleLastOutput = nowDouble;
+    product->wakeControl(record);
 }
 
 void Processor::restoreJoystickAxis(bool yAxis, float value)
@@ -404,10 +473,18 @@ void Processor::restoreJoystickAxis(bool yAxis, float value)
     axis.smoother.floatState = axis.smoother.floatLastOutput = axis.joystickValue;
 }
 
+bool Processor::snapshotStale() const
+{
+    return product->controlWriteCount() != snapshotWrites ||
+           bypass != snapshotBypass.load(std::memory_order_relaxed) ||
+           changes.appliedSequence() != snapshotSequence.load(std::memory_order_relaxed);
+}
+
 void Processor::publishSnapshot()
 {
     if (!product || !snapshotValues)
         return;
+    snapshotWrites = product->controlWriteCount();
     for (int32 i = 0; i < snapshotCount; ++i)
         snapshotValues[static_cast<size_t>(i)].store(
             product->getControlValue(static_cast<uint32_t>(i)), std::memory_order_relaxed);
@@ -416,6 +493,7 @@ void Processor::publishSnapshot()
     product->getJoystickValues(&x, &y);
     snapshotJoystickX.store(x, std::memory_order_relaxed);
     snapshotJoystickY.store(y, std::memory_order_relaxed);
+    snapshotSequence.store(changes.appliedSequence(), std::memory_order_release);
 }
 
 } // namespace Vrel2VST3

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/plugin.h"
-#include "framework/test_effect.h"
+#include "framework/framework_test_effect.h"
 
 namespace
 {
@@ -94,7 +94,7 @@ TEST(VectorJoystick, WeightsStayInTheUnitRangeEverywhere)
 
 TEST(VectorJoystick, SetAxesMixAndNotify)
 {
-    CTestEffect effect;
+    CFrameworkTestEffect effect;
     effect.setJoystickX(1.0f, true);
     ASSERT_EQ(effect.joystickCalls.size(), 1u);
     EXPECT_FLOAT_EQ(effect.joystickCalls[0].ac, 1.0f);
@@ -117,7 +117,7 @@ TEST(VectorJoystick, SetAxesMixAndNotify)
 
 TEST(VectorJoystick, AxesAreClampedAndNaNRefused)
 {
-    CTestEffect effect;
+    CFrameworkTestEffect effect;
     effect.setJoystickX(1.0004f, true); // a preset mapping can overshoot slightly
     effect.setJoystickY(-3.0f, true);
     float x = 0, y = 0;
@@ -133,7 +133,7 @@ TEST(VectorJoystick, AxesAreClampedAndNaNRefused)
 
 TEST(VectorJoystick, SmoothedPairMixesOnTheNextFrame)
 {
-    CTestEffect effect;
+    CFrameworkTestEffect effect;
     effect.joystickXControl.smoothingEnabled = true;
     effect.joystickYControl.smoothingEnabled = true;
     effect.prepareForProcessing();
@@ -156,7 +156,7 @@ TEST(VectorJoystick, SmoothedPairMixesOnTheNextFrame)
 
 TEST(VectorJoystick, UnsmoothedPairDoesNotMixPerFrame)
 {
-    CTestEffect effect;
+    CFrameworkTestEffect effect;
     effect.prepareForProcessing();
     effect.smoothControls();
     EXPECT_TRUE(effect.joystickCalls.empty());

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "framework/plugin.h"
-#include "framework/test_effect.h"
+#include "framework/framework_test_effect.h"
 
 namespace
 {
 
-constexpr int32_t kEntries = CTestEffect::kCount + 2;
+constexpr int32_t kEntries = CFrameworkTestEffect::kCount + 2;
 
 HostInfo hostAt(uint64_t position)
 {
@@ -25,7 +25,7 @@ HostInfo hostAt(uint64_t position)
 
 struct ApplyFixture
 {
-    CTestEffect effect;
+    CFrameworkTestEffect effect;
     std::vector<CControlSyncEntry> entries = std::vector<CControlSyncEntry>(kEntries);
     HostInfo host = hostAt(1234);
     ProcessMessage message;
@@ -38,16 +38,16 @@ struct ApplyFixture
         effect.prepareForProcessing();
         effect.changes.clear();
     }
-    CControlSyncEntry& x() { return entries[CTestEffect::kCount]; }
-    CControlSyncEntry& y() { return entries[CTestEffect::kCount + 1]; }
+    CControlSyncEntry& x() { return entries[CFrameworkTestEffect::kCount]; }
+    CControlSyncEntry& y() { return entries[CFrameworkTestEffect::kCount + 1]; }
 };
 
 } // namespace
 
 TEST(Messages, TablesAreBuiltFromTheList)
 {
-    CTestEffect effect;
-    ASSERT_EQ(effect.controlCount, static_cast<int32_t>(CTestEffect::kCount));
+    CFrameworkTestEffect effect;
+    ASSERT_EQ(effect.controlCount, static_cast<int32_t>(CFrameworkTestEffect::kCount));
     for (int32_t i = 0; i < effect.controlCount; ++i)
     {
         EXPECT_EQ(effect.controlTable[i], effect.controlList.getAt(i));
@@ -64,22 +64,23 @@ TEST(Messages, TablesAreBuiltFromTheList)
     }
     // A rebuild replaces the tables.
     effect.buildControlTables();
-    EXPECT_EQ(effect.controlCount, static_cast<int32_t>(CTestEffect::kCount));
+    EXPECT_EQ(effect.controlCount, static_cast<int32_t>(CFrameworkTestEffect::kCount));
 }
 
 TEST(Messages, ApplyValuesTakesChangedEntriesByPosition)
 {
     ApplyFixture f;
-    f.entries[CTestEffect::kFloat] = {99, 99, 0.75f, 0.0f, true, false, 0}; // index field ignored
-    f.entries[CTestEffect::kList] = {0, 0, 1.0f, 0.0f, true, false, 0};
-    f.entries[CTestEffect::kInt] = {0, 0, 1.0f, 0.0f, false, false, 0}; // not changed
-    f.entries[CTestEffect::kSmoothFloat] = {0, 0, 0.5f, 0.0f, true, false, 0};
+    f.entries[CFrameworkTestEffect::kFloat] = {99,   99,    0.75f, 0.0f,
+                                               true, false, 0}; // index field ignored
+    f.entries[CFrameworkTestEffect::kList] = {0, 0, 1.0f, 0.0f, true, false, 0};
+    f.entries[CFrameworkTestEffect::kInt] = {0, 0, 1.0f, 0.0f, false, false, 0}; // not changed
+    f.entries[CFrameworkTestEffect::kSmoothFloat] = {0, 0, 0.5f, 0.0f, true, false, 0};
     f.effect.handleMessage(kMessageApplyValues, &f.message);
     EXPECT_EQ(f.effect.m_fGain, 6.0f);
     EXPECT_EQ(f.effect.m_uMode, 3u);
     EXPECT_EQ(f.effect.m_nCount, 0);
     EXPECT_EQ(f.effect.m_fLevel, 0.0f); // smoothed: only the target moved
-    EXPECT_EQ(f.effect.record(CTestEffect::kSmoothFloat).smoothingTarget, 0.5f);
+    EXPECT_EQ(f.effect.record(CFrameworkTestEffect::kSmoothFloat).smoothingTarget, 0.5f);
     EXPECT_EQ(f.effect.hostInfo.samplePosition, 1234u);
     EXPECT_EQ(f.effect.hostInfo.timeSigDenominator, 4);
     EXPECT_TRUE(f.effect.joystickCalls.empty());
@@ -92,7 +93,7 @@ TEST(Messages, ApplyValuesTakesChangedEntriesByPosition)
 TEST(Messages, ApplyValuesWithWrongCountOrMissingPartsChangesNothing)
 {
     ApplyFixture f;
-    f.entries[CTestEffect::kFloat] = {0, 0, 1.0f, 0.0f, true, false, 0};
+    f.entries[CFrameworkTestEffect::kFloat] = {0, 0, 1.0f, 0.0f, true, false, 0};
     f.message.entryCount = kEntries - 1;
     f.effect.handleMessage(kMessageApplyValues, &f.message);
     f.message.entryCount = kEntries;
@@ -162,16 +163,16 @@ TEST(Messages, ApplyValuesWithSmoothedJoystickMovesTargetsOnly)
 
 TEST(Messages, ReadMetersMarksExactlyTheMeters)
 {
-    CTestEffect effect;
+    CFrameworkTestEffect effect;
     effect.m_fMeter = 0.42f;
-    effect.syncTable[CTestEffect::kFloat].changed = true; // stale mark is cleared
+    effect.syncTable[CFrameworkTestEffect::kFloat].changed = true; // stale mark is cleared
     ProcessMessage message;
     message.entryCount = kEntries;
     effect.handleMessage(kMessageReadMeters, &message);
     ASSERT_EQ(message.meterEntries, effect.syncTable);
     for (int32_t i = 0; i < effect.controlCount; ++i)
-        EXPECT_EQ(effect.syncTable[i].changed, i == CTestEffect::kMeter) << i;
-    EXPECT_EQ(effect.syncTable[CTestEffect::kMeter].normalizedValue, 0.42f);
+        EXPECT_EQ(effect.syncTable[i].changed, i == CFrameworkTestEffect::kMeter) << i;
+    EXPECT_EQ(effect.syncTable[CFrameworkTestEffect::kMeter].normalizedValue, 0.42f);
 
     ProcessMessage wrong;
     wrong.entryCount = kEntries + 1;
@@ -181,9 +182,9 @@ TEST(Messages, ReadMetersMarksExactlyTheMeters)
 
 TEST(Messages, ReadMetersStaysInsideTheSyncTable)
 {
-    CTestEffect effect;
-    effect.record(CTestEffect::kMeter).listIndex = 5000; // corrupt index
-    effect.record(CTestEffect::kFloat).listIndex = -3;
+    CFrameworkTestEffect effect;
+    effect.record(CFrameworkTestEffect::kMeter).listIndex = 5000; // corrupt index
+    effect.record(CFrameworkTestEffect::kFloat).listIndex = -3;
     ProcessMessage message;
     message.entryCount = kEntries;
     effect.handleMessage(kMessageReadMeters, &message);
@@ -193,7 +194,7 @@ TEST(Messages, ReadMetersStaysInsideTheSyncTable)
 
 TEST(Messages, HostInfoIsCopiedOnlyWhenPresent)
 {
-    CTestEffect effect;
+    CFrameworkTestEffect effect;
     ProcessMessage message;
     message.entryCount = -1;
     effect.handleMessage(kMessageHostInfo, &message);
@@ -215,7 +216,7 @@ TEST(Messages, HostInfoIsCopiedOnlyWhenPresent)
 
 TEST(Messages, GuiMessagesAnswerNull)
 {
-    CTestEffect effect;
+    CFrameworkTestEffect effect;
     EXPECT_EQ(effect.handleGuiMessage(nullptr), nullptr);
     for (int32_t code : {0, 1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 13})
     {
@@ -228,7 +229,7 @@ TEST(Messages, GuiMessagesAnswerNull)
 
 TEST(Messages, FreeLinkedControlUpdates)
 {
-    CTestEffect effect;
+    CFrameworkTestEffect effect;
     CControlUpdateNode* list = nullptr;
     effect.freeLinkedControlUpdates(&list);
     EXPECT_EQ(list, nullptr);

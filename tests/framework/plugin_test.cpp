@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/test_effect.h"
+#include "framework/framework_test_effect.h"
 
 namespace
 {
@@ -131,7 +131,7 @@ TEST(PlugIn, FreshEffectAnswersZeroAndIgnoresSets)
 // Conversions by data type: (index, normalised or plain, expected variable value, notified).
 struct ConversionCase
 {
-    CTestEffect::Index index;
+    CFrameworkTestEffect::Index index;
     bool normalized;
     float input;
     double expected;
@@ -142,17 +142,17 @@ class PlugInConversion : public ::testing::TestWithParam<ConversionCase>
 {
 };
 
-double boundValue(CTestEffect& e, CTestEffect::Index index)
+double boundValue(CFrameworkTestEffect& e, CFrameworkTestEffect::Index index)
 {
     switch (index)
     {
-        case CTestEffect::kInt:
+        case CFrameworkTestEffect::kInt:
             return e.m_nCount;
-        case CTestEffect::kFloat:
+        case CFrameworkTestEffect::kFloat:
             return e.m_fGain;
-        case CTestEffect::kDouble:
+        case CFrameworkTestEffect::kDouble:
             return e.m_dBrightness;
-        case CTestEffect::kList:
+        case CFrameworkTestEffect::kList:
             return e.m_uMode;
         default:
             return std::nan("");
@@ -162,7 +162,7 @@ double boundValue(CTestEffect& e, CTestEffect::Index index)
 TEST_P(PlugInConversion, WritesTheVariable)
 {
     const ConversionCase c = GetParam();
-    CTestEffect effect;
+    CFrameworkTestEffect effect;
     effect.m_nCount = 250;
     effect.m_uMode = 1;
     effect.changes.clear();
@@ -178,142 +178,145 @@ INSTANTIATE_TEST_SUITE_P(
     ByDataType, PlugInConversion,
     ::testing::Values(
         // int 201..300: 250.5 rounds up; a plain value truncates.
-        ConversionCase{CTestEffect::kInt, true, 0.5f, 251, true},
-        ConversionCase{CTestEffect::kInt, true, 0.0f, 201, true},
-        ConversionCase{CTestEffect::kInt, true, 1.0f, 300, true},
-        ConversionCase{CTestEffect::kInt, false, 250.9f, 250, true},
-        ConversionCase{CTestEffect::kInt, true, 0.49f, 250, true}, // unchanged still notifies
+        ConversionCase{CFrameworkTestEffect::kInt, true, 0.5f, 251, true},
+        ConversionCase{CFrameworkTestEffect::kInt, true, 0.0f, 201, true},
+        ConversionCase{CFrameworkTestEffect::kInt, true, 1.0f, 300, true},
+        ConversionCase{CFrameworkTestEffect::kInt, false, 250.9f, 250, true},
+        ConversionCase{CFrameworkTestEffect::kInt, true, 0.49f, 250,
+                       true}, // unchanged still notifies
         // out of range and NaN: clamped, or refused
-        ConversionCase{CTestEffect::kInt, true, 1.5f, 300, true},
-        ConversionCase{CTestEffect::kInt, false, -1e9f, 201, true},
-        ConversionCase{CTestEffect::kInt, false, 1e30f, 300, true},
-        ConversionCase{CTestEffect::kInt, true, kNaN, 250, false},
+        ConversionCase{CFrameworkTestEffect::kInt, true, 1.5f, 300, true},
+        ConversionCase{CFrameworkTestEffect::kInt, false, -1e9f, 201, true},
+        ConversionCase{CFrameworkTestEffect::kInt, false, 1e30f, 300, true},
+        ConversionCase{CFrameworkTestEffect::kInt, true, kNaN, 250, false},
         // float -12..12
-        ConversionCase{CTestEffect::kFloat, true, 0.75f, 6.0f, true},
-        ConversionCase{CTestEffect::kFloat, false, -3.5f, -3.5f, true},
-        ConversionCase{CTestEffect::kFloat, false, 40.0f, 12.0f, true},
-        ConversionCase{CTestEffect::kFloat, true, -0.25f, -12.0f, true},
-        ConversionCase{CTestEffect::kFloat, false, kNaN, 0.0f, false},
+        ConversionCase{CFrameworkTestEffect::kFloat, true, 0.75f, 6.0f, true},
+        ConversionCase{CFrameworkTestEffect::kFloat, false, -3.5f, -3.5f, true},
+        ConversionCase{CFrameworkTestEffect::kFloat, false, 40.0f, 12.0f, true},
+        ConversionCase{CFrameworkTestEffect::kFloat, true, -0.25f, -12.0f, true},
+        ConversionCase{CFrameworkTestEffect::kFloat, false, kNaN, 0.0f, false},
         // double 0..10, widened from float
-        ConversionCase{CTestEffect::kDouble, true, 0.3f, static_cast<double>(10.0f * 0.3f), true},
-        ConversionCase{CTestEffect::kDouble, false, 2.2f, static_cast<double>(2.2f), true},
-        ConversionCase{CTestEffect::kDouble, false, -std::numeric_limits<float>::infinity(), 0.0,
+        ConversionCase{CFrameworkTestEffect::kDouble, true, 0.3f, static_cast<double>(10.0f * 0.3f),
                        true},
+        ConversionCase{CFrameworkTestEffect::kDouble, false, 2.2f, static_cast<double>(2.2f), true},
+        ConversionCase{CFrameworkTestEffect::kDouble, false,
+                       -std::numeric_limits<float>::infinity(), 0.0, true},
         // list 0..3: 1.47 + 0.5 floors to 1 (unchanged: no call); 0.51 -> 2
-        ConversionCase{CTestEffect::kList, true, 0.49f, 1, false},
-        ConversionCase{CTestEffect::kList, true, 0.51f, 2, true},
-        ConversionCase{CTestEffect::kList, false, 2.5f, 3, true},
-        ConversionCase{CTestEffect::kList, false, 1.49f, 1, false},
-        ConversionCase{CTestEffect::kList, false, -7.0f, 0, true},
-        ConversionCase{CTestEffect::kList, true, 9.0f, 3, true},
-        ConversionCase{CTestEffect::kList, false, kNaN, 1, false}));
+        ConversionCase{CFrameworkTestEffect::kList, true, 0.49f, 1, false},
+        ConversionCase{CFrameworkTestEffect::kList, true, 0.51f, 2, true},
+        ConversionCase{CFrameworkTestEffect::kList, false, 2.5f, 3, true},
+        ConversionCase{CFrameworkTestEffect::kList, false, 1.49f, 1, false},
+        ConversionCase{CFrameworkTestEffect::kList, false, -7.0f, 0, true},
+        ConversionCase{CFrameworkTestEffect::kList, true, 9.0f, 3, true},
+        ConversionCase{CFrameworkTestEffect::kList, false, kNaN, 1, false}));
 
 TEST(PlugIn, NegativeIntHalfwayRoundsUpwards)
 {
-    CTestEffect effect;
-    effect.record(CTestEffect::kInt).minValue = -10.0f;
-    effect.record(CTestEffect::kInt).maxValue = 10.0f;
-    effect.setControlNormalized(CTestEffect::kInt, 0.375f, true); // -2.5
+    CFrameworkTestEffect effect;
+    effect.record(CFrameworkTestEffect::kInt).minValue = -10.0f;
+    effect.record(CFrameworkTestEffect::kInt).maxValue = 10.0f;
+    effect.setControlNormalized(CFrameworkTestEffect::kInt, 0.375f, true); // -2.5
     EXPECT_EQ(effect.m_nCount, -2);
-    effect.setControlValue(CTestEffect::kInt, -2.9f);
+    effect.setControlValue(CFrameworkTestEffect::kInt, -2.9f);
     EXPECT_EQ(effect.m_nCount, -2);
 }
 
 TEST(PlugIn, RecordOfTypeNoneIsNeverWritten)
 {
-    CTestEffect effect;
+    CFrameworkTestEffect effect;
     effect.changes.clear();
-    effect.setControlNormalized(CTestEffect::kNone, 0.5f, true);
-    effect.setControlValue(CTestEffect::kNone, 0.5f);
+    effect.setControlNormalized(CFrameworkTestEffect::kNone, 0.5f, true);
+    effect.setControlValue(CFrameworkTestEffect::kNone, 0.5f);
     EXPECT_TRUE(effect.changes.empty());
-    EXPECT_EQ(effect.getControlValue(CTestEffect::kNone), 0.0f);
-    EXPECT_EQ(effect.getControlNormalized(CTestEffect::kNone), 0.0f);
+    EXPECT_EQ(effect.getControlValue(CFrameworkTestEffect::kNone), 0.0f);
+    EXPECT_EQ(effect.getControlNormalized(CFrameworkTestEffect::kNone), 0.0f);
 }
 
 TEST(PlugIn, IndexBeyondTheTableDoesNothing)
 {
-    CTestEffect effect;
+    CFrameworkTestEffect effect;
     effect.changes.clear();
-    effect.setControlNormalized(CTestEffect::kCount, 0.5f, true);
+    effect.setControlNormalized(CFrameworkTestEffect::kCount, 0.5f, true);
     effect.setControlNormalized(0xFFFFFFFFu, 0.5f, true);
-    effect.setControlValue(CTestEffect::kCount + 1, 0.5f);
+    effect.setControlValue(CFrameworkTestEffect::kCount + 1, 0.5f);
     EXPECT_TRUE(effect.changes.empty());
-    EXPECT_EQ(effect.getControlValue(CTestEffect::kCount), 0.0f);
+    EXPECT_EQ(effect.getControlValue(CFrameworkTestEffect::kCount), 0.0f);
 }
 
 TEST(PlugIn, GettersConvertTheBoundVariable)
 {
-    CTestEffect effect;
+    CFrameworkTestEffect effect;
     effect.m_fGain = 12.0f;
     effect.m_uMode = 3;
     effect.m_nCount = 226;
     effect.m_dBrightness = 2.5;
-    EXPECT_EQ(effect.getControlNormalized(CTestEffect::kFloat), 1.0f);
-    EXPECT_EQ(effect.getControlValue(CTestEffect::kList), 3.0f);
-    EXPECT_EQ(effect.getControlNormalized(CTestEffect::kList), 1.0f);
-    EXPECT_EQ(effect.getControlValue(CTestEffect::kInt), 226.0f);
-    EXPECT_FLOAT_EQ(effect.getControlNormalized(CTestEffect::kInt), 25.0f / 99.0f);
-    EXPECT_EQ(effect.getControlValue(CTestEffect::kDouble), 2.5f);
+    EXPECT_EQ(effect.getControlNormalized(CFrameworkTestEffect::kFloat), 1.0f);
+    EXPECT_EQ(effect.getControlValue(CFrameworkTestEffect::kList), 3.0f);
+    EXPECT_EQ(effect.getControlNormalized(CFrameworkTestEffect::kList), 1.0f);
+    EXPECT_EQ(effect.getControlValue(CFrameworkTestEffect::kInt), 226.0f);
+    EXPECT_FLOAT_EQ(effect.getControlNormalized(CFrameworkTestEffect::kInt), 25.0f / 99.0f);
+    EXPECT_EQ(effect.getControlValue(CFrameworkTestEffect::kDouble), 2.5f);
 
-    effect.record(CTestEffect::kFloat).minValue = 1.0f; // a one-point range
-    effect.record(CTestEffect::kFloat).maxValue = 1.0f;
-    EXPECT_EQ(effect.getControlNormalized(CTestEffect::kFloat), 0.0f);
+    effect.record(CFrameworkTestEffect::kFloat).minValue = 1.0f; // a one-point range
+    effect.record(CFrameworkTestEffect::kFloat).maxValue = 1.0f;
+    EXPECT_EQ(effect.getControlNormalized(CFrameworkTestEffect::kFloat), 0.0f);
 }
 
 TEST(PlugIn, FindControlByIDAndAppendCopies)
 {
-    CTestEffect effect;
-    EXPECT_EQ(effect.findControlByID(CTestEffect::kIDList), &effect.record(CTestEffect::kList));
+    CFrameworkTestEffect effect;
+    EXPECT_EQ(effect.findControlByID(CFrameworkTestEffect::kIDList),
+              &effect.record(CFrameworkTestEffect::kList));
     EXPECT_EQ(effect.findControlByID(999), nullptr);
 
-    effect.record(CTestEffect::kSmoothFloat).smoother.floatState = 0.5f;
+    effect.record(CFrameworkTestEffect::kSmoothFloat).smoother.floatState = 0.5f;
     CControlList copies;
     effect.appendControlCopies(&copies);
-    ASSERT_EQ(copies.count(), static_cast<int32_t>(CTestEffect::kCount));
-    for (uint32_t i = 0; i < CTestEffect::kCount; ++i)
+    ASSERT_EQ(copies.count(), static_cast<int32_t>(CFrameworkTestEffect::kCount));
+    for (uint32_t i = 0; i < CFrameworkTestEffect::kCount; ++i)
     {
         EXPECT_EQ(copies.getAt(i)->controlID, effect.record(i).controlID);
         EXPECT_NE(copies.getAt(i), &effect.record(i));
     }
-    EXPECT_STREQ(copies.getAt(CTestEffect::kList)->enumStrings, "A,B,C,D");
-    EXPECT_EQ(copies.getAt(CTestEffect::kSmoothFloat)->smoother.floatState, 0.0f);
+    EXPECT_STREQ(copies.getAt(CFrameworkTestEffect::kList)->enumStrings, "A,B,C,D");
+    EXPECT_EQ(copies.getAt(CFrameworkTestEffect::kSmoothFloat)->smoother.floatState, 0.0f);
 }
 
 TEST(PlugIn, PrepareSetsTheSmoothingCoefficient)
 {
-    CTestEffect effect;
+    CFrameworkTestEffect effect;
     effect.m_fLevel = 0.25f;
     effect.m_dTone = 0.5;
     EXPECT_TRUE(effect.prepareForProcessing());
     const float a = std::exp(-6.2831855f / 4410.0f);
-    const CControlRecord& level = effect.record(CTestEffect::kSmoothFloat);
+    const CControlRecord& level = effect.record(CFrameworkTestEffect::kSmoothFloat);
     EXPECT_EQ(level.smoother.floatCoefA, a);
     EXPECT_NEAR(a, 0.998576, 1e-6);
     EXPECT_EQ(level.smoother.floatCoefB, 1.0f - a);
     EXPECT_EQ(level.smoother.doubleCoefA, static_cast<double>(a));
     EXPECT_EQ(level.smoother.floatState, 0.25f);
     EXPECT_EQ(level.smoothingTarget, 0.25f);
-    const CControlRecord& tone = effect.record(CTestEffect::kSmoothDouble);
+    const CControlRecord& tone = effect.record(CFrameworkTestEffect::kSmoothDouble);
     EXPECT_EQ(tone.smoother.doubleState, 0.5);
     EXPECT_EQ(tone.smoothingTarget, 0.5f);
     // Unsmoothed records keep a zero smoother.
-    EXPECT_EQ(effect.record(CTestEffect::kFloat).smoother.floatCoefA, 0.0f);
+    EXPECT_EQ(effect.record(CFrameworkTestEffect::kFloat).smoother.floatCoefA, 0.0f);
 
     effect.sampleRate = 96000;
-    effect.record(CTestEffect::kSmoothFloat).smoothingTimeMs = 10.0f;
+    effect.record(CFrameworkTestEffect::kSmoothFloat).smoothingTimeMs = 10.0f;
     effect.prepareForProcessing();
-    EXPECT_EQ(effect.record(CTestEffect::kSmoothFloat).smoother.floatCoefA,
+    EXPECT_EQ(effect.record(CFrameworkTestEffect::kSmoothFloat).smoother.floatCoefA,
               std::exp(-6.2831855f / (10.0f * 0.001f * 96000.0f)));
 }
 
 TEST(PlugIn, ZeroSmoothingTimeJumpsInsteadOfDiverging)
 {
-    CTestEffect effect;
-    effect.record(CTestEffect::kSmoothFloat).smoothingTimeMs = 0.0f;
-    effect.record(CTestEffect::kSmoothDouble).smoothingTimeMs = -5.0f;
+    CFrameworkTestEffect effect;
+    effect.record(CFrameworkTestEffect::kSmoothFloat).smoothingTimeMs = 0.0f;
+    effect.record(CFrameworkTestEffect::kSmoothDouble).smoothingTimeMs = -5.0f;
     effect.prepareForProcessing();
-    effect.setControlNormalized(CTestEffect::kSmoothFloat, 0.8f, false);
-    effect.setControlNormalized(CTestEffect::kSmoothDouble, 0.6f, false);
+    effect.setControlNormalized(CFrameworkTestEffect::kSmoothFloat, 0.8f, false);
+    effect.setControlNormalized(CFrameworkTestEffect::kSmoothDouble, 0.6f, false);
     for (int i = 0; i < 4; ++i)
         effect.smoothControls();
     EXPECT_EQ(effect.m_fLevel, 0.8f);
@@ -322,13 +325,13 @@ TEST(PlugIn, ZeroSmoothingTimeJumpsInsteadOfDiverging)
 
 TEST(PlugIn, SmoothedFloatMovesTargetThenGlidesAndLandsSilently)
 {
-    CTestEffect effect;
+    CFrameworkTestEffect effect;
     effect.prepareForProcessing();
     effect.changes.clear();
-    effect.setControlNormalized(CTestEffect::kSmoothFloat, 1.0f, false);
+    effect.setControlNormalized(CFrameworkTestEffect::kSmoothFloat, 1.0f, false);
     EXPECT_EQ(effect.m_fLevel, 0.0f);
-    EXPECT_EQ(effect.record(CTestEffect::kSmoothFloat).smoothingTarget, 1.0f);
-    ASSERT_EQ(effect.changes, (std::vector<int32_t>{CTestEffect::kIDSmoothFloat}));
+    EXPECT_EQ(effect.record(CFrameworkTestEffect::kSmoothFloat).smoothingTarget, 1.0f);
+    ASSERT_EQ(effect.changes, (std::vector<int32_t>{CFrameworkTestEffect::kIDSmoothFloat}));
 
     effect.changes.clear();
     effect.smoothControls();
@@ -360,30 +363,30 @@ TEST(PlugIn, SmoothedFloatMovesTargetThenGlidesAndLandsSilently)
 
 TEST(PlugIn, SmoothedDoubleGlidesInDoublePrecision)
 {
-    CTestEffect effect;
+    CFrameworkTestEffect effect;
     effect.prepareForProcessing();
-    effect.setControlValue(CTestEffect::kSmoothDouble, 0.5f);
+    effect.setControlValue(CFrameworkTestEffect::kSmoothDouble, 0.5f);
     EXPECT_EQ(effect.m_dTone, 0.0);
     effect.changes.clear();
     effect.smoothControls();
     const double a = static_cast<double>(std::exp(-6.2831855f / 4410.0f));
     EXPECT_DOUBLE_EQ(effect.m_dTone, 0.5 * static_cast<double>(1.0f - static_cast<float>(a)));
-    EXPECT_EQ(effect.changes, (std::vector<int32_t>{CTestEffect::kIDSmoothDouble}));
+    EXPECT_EQ(effect.changes, (std::vector<int32_t>{CFrameworkTestEffect::kIDSmoothDouble}));
 }
 
 TEST(PlugIn, ImmediateSetBypassesTheSmoother)
 {
-    CTestEffect effect;
+    CFrameworkTestEffect effect;
     effect.prepareForProcessing();
-    effect.setControlNormalized(CTestEffect::kSmoothFloat, 0.7f, true);
+    effect.setControlNormalized(CFrameworkTestEffect::kSmoothFloat, 0.7f, true);
     EXPECT_EQ(effect.m_fLevel, 0.7f);
-    effect.setControlNormalized(CTestEffect::kSmoothDouble, 0.5f, true);
+    effect.setControlNormalized(CFrameworkTestEffect::kSmoothDouble, 0.5f, true);
     EXPECT_EQ(effect.m_dTone, 0.5);
 }
 
 TEST(PlugIn, PollValueSourcesAppliesTheNextValueImmediately)
 {
-    CTestEffect effect;
+    CFrameworkTestEffect effect;
     effect.prepareForProcessing();
     effect.changes.clear();
     effect.pollValueSources(); // no sources: nothing
@@ -391,8 +394,8 @@ TEST(PlugIn, PollValueSourcesAppliesTheNextValueImmediately)
 
     CListQueue gain({0.5, 1.0});
     CListQueue level({0.25});
-    effect.record(CTestEffect::kFloat).valueSource = &gain;
-    effect.record(CTestEffect::kSmoothFloat).valueSource = &level;
+    effect.bindValueSource(&effect.record(CFrameworkTestEffect::kFloat), &gain);
+    effect.bindValueSource(&effect.record(CFrameworkTestEffect::kSmoothFloat), &level);
     effect.pollValueSources();
     EXPECT_EQ(effect.m_fGain, 0.0f);
     EXPECT_EQ(effect.m_fLevel, 0.25f); // immediate: no glide
@@ -406,10 +409,114 @@ TEST(PlugIn, PollValueSourcesAppliesTheNextValueImmediately)
 TEST(PlugIn, DestructorFreesPresetProgramsAndExtraData)
 {
     // Leaks would show under the sanitizer configuration.
-    auto* effect = new CTestEffect;
+    auto* effect = new CFrameworkTestEffect;
     for (auto& program : effect->presetJoystickPrograms)
         program = new CJoystickProgram();
     effect->presetExtraData[3] = std::malloc(16);
     delete effect;
     SUCCEED();
+}
+
+namespace
+{
+
+// Bit patterns, so that -0 and NaN compare as what they are.
+template <typename T>
+std::vector<uint8_t> bitsOf(T value)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
+    return std::vector<uint8_t>(bytes, bytes + sizeof(T));
+}
+
+} // namespace
+
+// smoothControls steps only the controls that may still move; stepping every record on every
+// frame must give the same variables and notifications, bit for bit, through glides, immediate
+// writes, restores of plain values and a new rate.
+TEST(PlugIn, SteppingOnlyMovingControlsMatchesAWalkOverEveryRecord)
+{
+    using E = CFrameworkTestEffect;
+    enum Kind
+    {
+        kGlide,
+        kImmediate,
+        kPlain,
+        kPrepare
+    };
+    struct Event
+    {
+        int frame;
+        Kind kind;
+        uint32_t index;
+        float value;
+    };
+    const Event script[] = {
+        {0, kGlide, E::kSmoothFloat, 1.0f},
+        {10, kGlide, E::kSmoothDouble, 0.7f},
+        {50, kImmediate, E::kSmoothFloat, 0.2f},
+        {60, kGlide, E::kFloat, 0.9f},
+        {3000, kGlide, E::kSmoothFloat, 0.3f},
+        {3000, kPlain, E::kSmoothDouble, 0.25f},
+        {6000, kPrepare, 0, 0.0f},
+        {6001, kGlide, E::kSmoothFloat, 1.0f},
+        {6500, kGlide, E::kSmoothFloat, 0.0f},
+        {9000, kImmediate, E::kSmoothDouble, 1.0f},
+    };
+    E lazy, full;
+    for (E* effect : {&lazy, &full})
+    {
+        effect->sampleRate = 1000;
+        effect->prepareForProcessing();
+        effect->changes.clear();
+    }
+    size_t next = 0;
+    for (int frame = 0; frame < 14000; ++frame)
+    {
+        for (; next < std::size(script) && script[next].frame == frame; ++next)
+        {
+            const Event& event = script[next];
+            for (E* effect : {&lazy, &full})
+                switch (event.kind)
+                {
+                    case kGlide:
+                        effect->setControlNormalized(event.index, event.value, false);
+                        break;
+                    case kImmediate:
+                        effect->setControlNormalized(event.index, event.value, true);
+                        break;
+                    case kPlain:
+                        effect->setControlValue(event.index, event.value);
+                        break;
+                    case kPrepare:
+                        effect->sampleRate = 700;
+                        effect->prepareForProcessing();
+                        break;
+                }
+        }
+        lazy.smoothControls();
+        for (int32_t i = 0; i < full.controlCount; ++i)
+            full.smoothControl(full.controlTable[i]);
+        ASSERT_EQ(bitsOf(lazy.m_fLevel), bitsOf(full.m_fLevel)) << frame;
+        ASSERT_EQ(bitsOf(lazy.m_dTone), bitsOf(full.m_dTone)) << frame;
+        ASSERT_EQ(bitsOf(lazy.m_fGain), bitsOf(full.m_fGain)) << frame;
+        ASSERT_EQ(lazy.changes, full.changes) << frame;
+    }
+    EXPECT_EQ(lazy.m_fLevel, 0.0f); // the last glide has landed
+}
+
+TEST(ControlSet, WalksItsMembersInAscendingOrder)
+{
+    CControlSet set;
+    set.resize(130);
+    for (int32_t index : {129, 0, 64, 63, 5, -1, 130})
+        set.insert(index);
+    std::vector<int32_t> walked;
+    for (int32_t i = set.next(0); i >= 0; i = set.next(i + 1))
+        walked.push_back(i);
+    EXPECT_EQ(walked, (std::vector<int32_t>{0, 5, 63, 64, 129}));
+    set.erase(63);
+    EXPECT_EQ(set.next(6), 64);
+    EXPECT_FALSE(set.contains(63));
+    set.clear();
+    EXPECT_EQ(set.next(0), -1);
 }

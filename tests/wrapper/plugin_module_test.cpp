@@ -1,4 +1,4 @@
-#include "test_effect.h"
+#include "wrapper_test_effect.h"
 
 #include "vst3_plugin_base/module_entry.h"
 #include "wrapper/plugin_identity.h"
@@ -12,7 +12,9 @@
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <string>
 
 using namespace Steinberg;
@@ -100,6 +102,32 @@ TEST(PluginFactory, RepeatCallsShareOneFactoryAndTheLastReleaseEndsIt)
     EXPECT_EQ(fresh->release(), 0u);
 }
 
+// Threads that each take the factory and release it again race the last release against a new
+// GetPluginFactory: every call gets a live factory (the sanitizer build catches a freed one).
+TEST(PluginFactory, LastReleaseRacingANewCallLeavesNoStalePointer)
+{
+    constexpr int kRounds = 100000;
+    std::atomic<int> bad{0};
+    auto hammer = [&]
+    {
+        for (int n = 0; n < kRounds; ++n)
+        {
+            IPluginFactory* factory = GetPluginFactory();
+            if (!factory || factory->countClasses() != 1)
+                ++bad;
+            if (factory)
+                factory->release();
+        }
+    };
+    std::thread a(hammer), b(hammer);
+    a.join();
+    b.join();
+    EXPECT_EQ(bad.load(), 0);
+    IPluginFactory* last = GetPluginFactory();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->release(), 0u);
+}
+
 TEST(PluginFactory, CreatesOneObjectWithEveryFace)
 {
     IPluginFactory* factory = GetPluginFactory();
@@ -133,7 +161,7 @@ TEST(PluginFactory, CreatesOneObjectWithEveryFace)
     }
     identity->release();
     EXPECT_EQ(component->release(), 0u);
-    EXPECT_EQ(CTestEffect::liveCount.load(), 0);
+    EXPECT_EQ(CWrapperTestEffect::liveCount.load(), 0);
     factory->release();
 }
 

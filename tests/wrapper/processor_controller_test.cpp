@@ -64,7 +64,7 @@ TEST_F(ControllerOperations, PresetZeroLoadsEveryControlAndTheJoystick)
 {
     Processor* p = make();
     p->setComponentHandler(&handler);
-    CTestEffect& fx = effectOf(p);
+    CWrapperTestEffect& fx = effectOf(p);
     fx.controlTable[kLevel0]->presetValues[0] = 6.0;
     fx.controlTable[kLogFreq]->presetValues[0] = 20.0; // its minimum: t = 0, h = 0
     fx.controlTable[kVoltOctRate]->presetValues[0] = 1.0;
@@ -97,7 +97,7 @@ TEST_F(ControllerOperations, PresetZeroLoadsEveryControlAndTheJoystick)
     EXPECT_NEAR(p->getParamNormalized(kParamJoystickY), 0.750038, 1e-6);
     // Once for the preset parameter, once per record, twice for the joystick.
     EXPECT_EQ(fx.guiMessageCounts[kGuiParameterChanged],
-              1 + CTestEffect::kControlCount + CTestEffect::kMeterCount + 2);
+              1 + CWrapperTestEffect::kControlCount + CWrapperTestEffect::kMeterCount + 2);
     EXPECT_EQ(handler.restarts, 1);
     EXPECT_EQ(handler.lastFlags, kParamValuesChanged);
 }
@@ -110,7 +110,7 @@ TEST_F(ControllerOperations, PresetItemsMapToTheNamedSlotsInOrder)
     options.presetNames[2] = "";
     options.presetNames[3] = "Lead";
     Processor* p = make(options);
-    CTestEffect& fx = effectOf(p);
+    CWrapperTestEffect& fx = effectOf(p);
     for (int slot = 0; slot < CPlugIn::kPresetCount; ++slot)
         fx.controlTable[kFirstInt]->presetValues[slot] = 100.0 * slot;
     ASSERT_EQ(p->setParamNormalized(kParamFactoryPresets, 1.0), kResultOk); // item 1: "Lead"
@@ -134,7 +134,7 @@ TEST_F(ControllerOperations, AOnePointRangeGivesNoNaN)
 TEST_F(ControllerOperations, EveryParameterChangeIsToldToTheEffect)
 {
     Processor* p = make();
-    CTestEffect& fx = effectOf(p);
+    CWrapperTestEffect& fx = effectOf(p);
     EXPECT_EQ(p->setParamNormalized(kLevel0, 0.25), kResultOk);
     EXPECT_EQ(fx.lastGuiParameterIndex, kLevel0);
     EXPECT_EQ(fx.lastGuiNormalizedValue, 0.25);
@@ -147,7 +147,7 @@ TEST_F(ControllerOperations, EveryParameterChangeIsToldToTheEffect)
 TEST_F(ControllerOperations, MidiControllerMapping)
 {
     Processor* p = make();
-    CTestEffect& fx = effectOf(p);
+    CWrapperTestEffect& fx = effectOf(p);
     fx.controlTable[kLevel0]->midiControlEnabled = true;
     fx.controlTable[kLevel0]->midiController = 3;
     fx.controlTable[kFirstInt]->midiControlEnabled = true;
@@ -189,7 +189,7 @@ TEST_F(ControllerOperations, MidiControllerMapping)
 TEST_F(ControllerOperations, EditorTexts)
 {
     Processor* p = make();
-    CTestEffect& fx = effectOf(p);
+    CWrapperTestEffect& fx = effectOf(p);
     EXPECT_EQ(p->receiveText("VSTGUITimerPing"), kResultOk);
     EXPECT_EQ(fx.guiMessageCounts[kGuiTimerPing], 1);
     EXPECT_EQ(p->receiveText("RecreateView"), kResultOk);

@@ -2,7 +2,7 @@
 // host would: fixed-capacity buffers, parameter changes and events owned by the test.
 #pragma once
 
-#include "test_effect.h"
+#include "wrapper_test_effect.h"
 
 #include "vst3_hosting/event_list.h"
 #include "vst3_hosting/parameter_changes.h"
@@ -22,10 +22,10 @@ namespace TestEffectLayout
 constexpr int32_t kLevel0 = 0;      // float, -12..12 dB, smoothed: the effect's gain
 constexpr int32_t kLogFreq = 3;     // float, 20..20000, log taper
 constexpr int32_t kVoltOctRate = 7; // float, 0.25..4, volt/octave taper
-constexpr int32_t kFirstList = CTestEffect::kFloatCount;            // items OFF, ON
-constexpr int32_t kAmpList = kFirstList + 2;                        // four items
-constexpr int32_t kFirstInt = kFirstList + CTestEffect::kListCount; // 0..100000
-constexpr int32_t kBrightness = kFirstInt + CTestEffect::kIntCount; // double, 0..1
+constexpr int32_t kFirstList = CWrapperTestEffect::kFloatCount;            // items OFF, ON
+constexpr int32_t kAmpList = kFirstList + 2;                               // four items
+constexpr int32_t kFirstInt = kFirstList + CWrapperTestEffect::kListCount; // 0..100000
+constexpr int32_t kBrightness = kFirstInt + CWrapperTestEffect::kIntCount; // double, 0..1
 constexpr int32_t kFirstMeter = kBrightness + 1;
 constexpr size_t kStateBytes = 494;
 } // namespace TestEffectLayout
@@ -99,7 +99,7 @@ protected:
         }
         processors.clear();
         nextTestEffectOptions() = TestEffectOptions();
-        EXPECT_EQ(CTestEffect::liveCount.load(), 0);
+        EXPECT_EQ(CWrapperTestEffect::liveCount.load(), 0);
     }
 
     // A new initialised Processor with the given test effect; the fixture releases it.
@@ -126,9 +126,9 @@ protected:
         return p;
     }
 
-    static CTestEffect& effectOf(Processor* p)
+    static CWrapperTestEffect& effectOf(Processor* p)
     {
-        return *static_cast<CTestEffect*>(p->getProduct());
+        return *static_cast<CWrapperTestEffect*>(p->getProduct());
     }
 
     static std::vector<uint8_t> stateOf(Processor* p)

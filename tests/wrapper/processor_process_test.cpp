@@ -24,7 +24,7 @@ int32_t intAt(double n)
 TEST_F(ProcessRoad, OnlyTheLastPointOfEachQueueIsAppliedBeforeTheAudio)
 {
     Processor* p = make();
-    CTestEffect& fx = effectOf(p);
+    CWrapperTestEffect& fx = effectOf(p);
     HostBlock block;
     block.inChanges.add(kFirstInt, 0, 0.2);
     block.inChanges.add(kFirstInt, 40, 0.8);
@@ -42,7 +42,7 @@ TEST_F(ProcessRoad, OnlyTheLastPointOfEachQueueIsAppliedBeforeTheAudio)
 TEST_F(ProcessRoad, ChangesInACallWithoutBuffersAreApplied)
 {
     Processor* p = make();
-    CTestEffect& fx = effectOf(p);
+    CWrapperTestEffect& fx = effectOf(p);
     Tarnwick::Hosting::ParameterChanges changes(4, 2);
     changes.add(kFirstInt, 0, 0.5);
     changes.add(kParamBypass, 0, 1.0);
@@ -58,7 +58,7 @@ TEST_F(ProcessRoad, ChangesInACallWithoutBuffersAreApplied)
 TEST_F(ProcessRoad, BypassCopiesTheInputInTheSameBlockAndWritesNoMeters)
 {
     Processor* p = make();
-    CTestEffect& fx = effectOf(p);
+    CWrapperTestEffect& fx = effectOf(p);
     HostBlock block;
     for (size_t i = 0; i < block.inL.size(); ++i)
     {
@@ -78,7 +78,7 @@ TEST_F(ProcessRoad, BypassCopiesTheInputInTheSameBlockAndWritesNoMeters)
     block.inChanges.add(kParamBypass, 0, 0.0);
     ASSERT_EQ(p->process(block.data), kResultOk);
     EXPECT_EQ(fx.framesProcessed, 64);
-    EXPECT_EQ(block.outChanges.getParameterCount(), CTestEffect::kMeterCount);
+    EXPECT_EQ(block.outChanges.getParameterCount(), CWrapperTestEffect::kMeterCount);
 }
 
 TEST_F(ProcessRoad, SilenceFlags)
@@ -110,7 +110,7 @@ TEST_F(ProcessRoad, SilenceFlags)
         options.infiniteTail = c.infiniteTail;
         Processor* p = make(options);
         p->setActive(true);
-        CTestEffect& fx = effectOf(p);
+        CWrapperTestEffect& fx = effectOf(p);
         HostBlock block;
         block.fill(0.5f, 0.5f);
         for (int b = 0; b < c.soundBlocksFirst; ++b)
@@ -130,14 +130,15 @@ TEST_F(ProcessRoad, SilenceFlags)
         // Output flags claim silence only for a skipped (zeroed) block.
         EXPECT_EQ(block.out.silenceFlags, c.skipped ? uint64(0x3) : uint64(0));
         EXPECT_EQ(block.outL, std::vector<float>(64, 0.0f));
-        EXPECT_EQ(block.outChanges.getParameterCount(), c.skipped ? 0 : CTestEffect::kMeterCount);
+        EXPECT_EQ(block.outChanges.getParameterCount(),
+                  c.skipped ? 0 : CWrapperTestEffect::kMeterCount);
     }
 }
 
 TEST_F(ProcessRoad, MidiEventsArriveAtTheirFrames)
 {
     Processor* p = make();
-    CTestEffect& fx = effectOf(p);
+    CWrapperTestEffect& fx = effectOf(p);
     HostBlock block;
     auto add = [&](Event::EventTypes type, int32 offset, int16 pitch, float velocity)
     {
@@ -172,7 +173,7 @@ TEST_F(ProcessRoad, MidiEventsArriveAtTheirFrames)
     add(Event::kNoteOnEvent, 20, 71, 1.0f);
     ASSERT_EQ(p->process(block.data), kResultOk);
 
-    using Call = CTestEffect::MidiCall;
+    using Call = CWrapperTestEffect::MidiCall;
     struct Expected
     {
         Call::Kind kind;
@@ -200,7 +201,7 @@ TEST_F(ProcessRoad, MidiEventsArriveAtTheirFrames)
 
 TEST_F(ProcessRoad, MidiDerivedParameters)
 {
-    using Call = CTestEffect::MidiCall;
+    using Call = CWrapperTestEffect::MidiCall;
     struct Case
     {
         ParamID id;
@@ -225,7 +226,7 @@ TEST_F(ProcessRoad, MidiDerivedParameters)
         {kParamMidiAllNotesOff, 1.0, Call::kNoteOff, 0, 0, 0, 0, true},
     };
     Processor* p = make();
-    CTestEffect& fx = effectOf(p);
+    CWrapperTestEffect& fx = effectOf(p);
     HostBlock block;
     for (const Case& c : cases)
     {
@@ -249,7 +250,7 @@ TEST_F(ProcessRoad, MidiDerivedParameters)
 TEST_F(ProcessRoad, TaperedControlsAssignButtonsAndJoystick)
 {
     Processor* p = make();
-    CTestEffect& fx = effectOf(p);
+    CWrapperTestEffect& fx = effectOf(p);
     HostBlock block;
     block.inChanges.add(kVoltOctRate, 0, 0.5);
     block.inChanges.add(kLogFreq, 0, 0.5);
@@ -279,14 +280,14 @@ TEST_F(ProcessRoad, MetersGiveOnePointAtOffsetZero)
         TestEffectOptions options;
         options.bufferProcessing = bufferMode;
         Processor* p = make(options);
-        CTestEffect& fx = effectOf(p);
+        CWrapperTestEffect& fx = effectOf(p);
         HostBlock block;
         block.fill(-0.25f, 0.5f);
         ASSERT_EQ(p->process(block.data), kResultOk);
         EXPECT_EQ(fx.bufferCalls, bufferMode ? 1 : 0);
         EXPECT_EQ(block.outL, block.inL); // gain 1
-        ASSERT_EQ(block.outChanges.getParameterCount(), CTestEffect::kMeterCount);
-        for (int m = 0; m < CTestEffect::kMeterCount; ++m)
+        ASSERT_EQ(block.outChanges.getParameterCount(), CWrapperTestEffect::kMeterCount);
+        for (int m = 0; m < CWrapperTestEffect::kMeterCount; ++m)
         {
             IParamValueQueue* queue = block.outChanges.getParameterData(m);
             ASSERT_NE(queue, nullptr);
@@ -304,7 +305,7 @@ TEST_F(ProcessRoad, MetersGiveOnePointAtOffsetZero)
 TEST_F(ProcessRoad, HostTimeIsTheLow32BitsCountedPerFrame)
 {
     Processor* p = make();
-    CTestEffect& fx = effectOf(p);
+    CWrapperTestEffect& fx = effectOf(p);
     HostBlock block(4);
     ProcessContext context{};
     context.projectTimeSamples = 0x100000005LL;
@@ -328,6 +329,61 @@ TEST_F(ProcessRoad, HostTimeIsTheLow32BitsCountedPerFrame)
     EXPECT_EQ(effectOf(q).hostInfo.tempo, 0.0);
 }
 
+// A call with buffers and no samples renders nothing but still tells the effect the host time
+// and reports the meters (none while bypassed, as in any bypassed block).
+TEST_F(ProcessRoad, ACallWithZeroSamplesSendsHostTimeAndMeters)
+{
+    struct Row
+    {
+        bool bufferMode;
+        bool bypassed;
+        int32 meterQueues;
+        double firstMeter;
+    };
+    const Row rows[] = {
+        {false, false, CWrapperTestEffect::kMeterCount, 0.25},
+        {true, false, CWrapperTestEffect::kMeterCount, 0.0},
+        {false, true, 0, 0.0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(::testing::Message() << row.bufferMode << row.bypassed);
+        TestEffectOptions options;
+        options.bufferProcessing = row.bufferMode;
+        Processor* p = make(options);
+        CWrapperTestEffect& fx = effectOf(p);
+        HostBlock block;
+        block.fill(-0.25f, 0.5f);
+        ASSERT_EQ(p->process(block.data), kResultOk); // the meter reads 0.25
+        block.renew();
+        if (row.bypassed)
+            block.inChanges.add(kParamBypass, 0, 1.0);
+        ProcessContext context{};
+        context.projectTimeSamples = 77;
+        context.tempo = 140.0;
+        block.data.processContext = &context;
+        block.data.numSamples = 0;
+        const int64_t frames = fx.framesProcessed;
+        const int bufferCalls = fx.bufferCalls;
+        ASSERT_EQ(p->process(block.data), kResultOk);
+        EXPECT_EQ(fx.framesProcessed, frames);
+        EXPECT_EQ(fx.bufferCalls, bufferCalls);
+        EXPECT_EQ(fx.hostInfo.samplePosition, 77u);
+        EXPECT_EQ(fx.hostInfo.tempo, 140.0);
+        ASSERT_EQ(block.outChanges.getParameterCount(), row.meterQueues);
+        if (row.meterQueues == 0)
+            continue;
+        IParamValueQueue* queue = block.outChanges.getParameterData(0);
+        ASSERT_NE(queue, nullptr);
+        ASSERT_EQ(queue->getPointCount(), 1);
+        int32 offset = -1;
+        ParamValue value = -1;
+        queue->getPoint(0, offset, value);
+        EXPECT_EQ(offset, 0);
+        EXPECT_FLOAT_EQ(static_cast<float>(value), static_cast<float>(row.firstMeter));
+    }
+}
+
 TEST_F(ProcessRoad, MonoReadsAndWritesOnlyChannelZero)
 {
     Processor* p = make();
@@ -347,7 +403,7 @@ TEST_F(ProcessRoad, MonoReadsAndWritesOnlyChannelZero)
 TEST_F(ProcessRoad, MissingBuffersAreNeverRead)
 {
     Processor* p = make();
-    CTestEffect& fx = effectOf(p);
+    CWrapperTestEffect& fx = effectOf(p);
     ASSERT_EQ(p->activateBus(kAudio, kInput, 1, true), kResultOk);
     HostBlock block;
     block.fill(0.5f, 0.5f);
@@ -374,7 +430,7 @@ TEST_F(ProcessRoad, MissingBuffersAreNeverRead)
 TEST_F(ProcessRoad, SideChainFramesReachTheEffect)
 {
     Processor* p = make();
-    CTestEffect& fx = effectOf(p);
+    CWrapperTestEffect& fx = effectOf(p);
     ASSERT_EQ(p->activateBus(kAudio, kInput, 1, true), kResultOk);
     HostBlock block(8);
     std::vector<float> sideL(8, 0.25f), sideR(8, -0.75f);
@@ -403,7 +459,7 @@ TEST_F(ProcessRoad, SampleAccurateAutomationFollowsTheLine)
     TestEffectOptions options;
     options.sampleAccurateAutomation = 1;
     Processor* p = make(options);
-    CTestEffect& fx = effectOf(p);
+    CWrapperTestEffect& fx = effectOf(p);
     HostBlock block;
     block.inChanges.add(kFirstInt, 0, 0.2);
     block.inChanges.add(kFirstInt, 63, 0.8);
@@ -429,7 +485,7 @@ TEST_F(ProcessRoad, UiChangesWaitForTheNextBlockWhileActive)
     const std::vector<uint8_t> saved = stateOf(source);
 
     Processor* p = make();
-    CTestEffect& fx = effectOf(p);
+    CWrapperTestEffect& fx = effectOf(p);
     p->setActive(true);
     ASSERT_EQ(setStateOf(p, saved), kResultOk);
     EXPECT_EQ(fx.ints[0], 12345); // the audio thread owns the effect now
@@ -470,7 +526,7 @@ TEST_F(ProcessRoad, AnEffectWithoutAudioInputRunsOnSilentFrames)
     TestEffectOptions options;
     options.noAudioInput = true;
     Processor* p = make(options);
-    CTestEffect& fx = effectOf(p);
+    CWrapperTestEffect& fx = effectOf(p);
     HostBlock block;
     block.data.numInputs = 0;
     block.data.inputs = nullptr;
@@ -479,7 +535,7 @@ TEST_F(ProcessRoad, AnEffectWithoutAudioInputRunsOnSilentFrames)
     ASSERT_EQ(p->process(block.data), kResultOk);
     EXPECT_EQ(fx.framesProcessed, 64);
     EXPECT_EQ(block.outL, std::vector<float>(64, 0.0f));
-    EXPECT_EQ(block.outChanges.getParameterCount(), CTestEffect::kMeterCount);
+    EXPECT_EQ(block.outChanges.getParameterCount(), CWrapperTestEffect::kMeterCount);
 }
 
 } // namespace

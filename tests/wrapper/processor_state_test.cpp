@@ -14,9 +14,9 @@ namespace
 
 // Byte offsets of the test effect's fields in the stream.
 constexpr size_t kFloatsAt = 8;
-constexpr size_t kListsAt = kFloatsAt + 4 * CTestEffect::kFloatCount;
-constexpr size_t kIntsAt = kListsAt + 4 * CTestEffect::kListCount;
-constexpr size_t kDoubleAt = kIntsAt + 4 * CTestEffect::kIntCount;
+constexpr size_t kListsAt = kFloatsAt + 4 * CWrapperTestEffect::kFloatCount;
+constexpr size_t kIntsAt = kListsAt + 4 * CWrapperTestEffect::kListCount;
+constexpr size_t kDoubleAt = kIntsAt + 4 * CWrapperTestEffect::kIntCount;
 constexpr size_t kBypassAt = kDoubleAt + 8;
 constexpr size_t kJoystickAt = kBypassAt + 2;
 
@@ -43,7 +43,7 @@ protected:
     // Moves every kind of value of p's effect away from its default.
     void changeEverything(Processor* p)
     {
-        CTestEffect& fx = effectOf(p);
+        CWrapperTestEffect& fx = effectOf(p);
         fx.floats[kLevel0] = 0.25f; // smoothed: a set would move only its target
         fx.setControlValue(kVoltOctRate, 2.5f);
         fx.setControlValue(kFirstList + 1, 1.0f);
@@ -61,7 +61,7 @@ protected:
 TEST_F(StateStream, LayoutOfTheProductShapedEffect)
 {
     Processor* p = make();
-    CTestEffect& fx = effectOf(p);
+    CWrapperTestEffect& fx = effectOf(p);
     fx.floats[kLevel0] = 0.25f;
     fx.setControlValue(kAmpList, 2.0f);
     const Bytes bytes = stateOf(p);
@@ -87,7 +87,7 @@ TEST_F(StateStream, RoundTripIntoAFreshInstance)
     Processor* b = make();
     ASSERT_EQ(setStateOf(b, saved), kResultOk);
     EXPECT_EQ(stateOf(b), saved);
-    CTestEffect& fx = effectOf(b);
+    CWrapperTestEffect& fx = effectOf(b);
     EXPECT_EQ(fx.floats[kLevel0], 0.25f);
     EXPECT_EQ(fx.floats[kVoltOctRate], 2.5f);
     EXPECT_EQ(fx.lists[1], 1u);
@@ -190,7 +190,7 @@ TEST_F(StateStream, VersionZeroEndsAfterTheBypass)
     put<int16_t>(old, kBypassAt, 2); // any non-zero value is on
 
     Processor* p = make();
-    CTestEffect& fx = effectOf(p);
+    CWrapperTestEffect& fx = effectOf(p);
     fx.setJoystickX(-0.5f, true);
     ASSERT_EQ(setStateOf(p, old), kResultOk);
     EXPECT_TRUE(p->isBypassed());
@@ -212,7 +212,7 @@ TEST_F(StateStream, SmoothedControlsSitAtTheRestoredValue)
     put(saved, kJoystickAt, 0.5f);
 
     Processor* p = make();
-    CTestEffect& fx = effectOf(p);
+    CWrapperTestEffect& fx = effectOf(p);
     fx.joystickXControl.smoothingEnabled = true;
     p->setActive(true); // smoothers prepared at 0 dB and the centre
     ASSERT_EQ(setStateOf(p, saved), kResultOk);
@@ -244,23 +244,118 @@ TEST_F(StateStream, WhileActiveGetStateReadsWhatTheAudioThreadPublished)
     EXPECT_EQ(get<int16_t>(after, kBypassAt), 1);
 }
 
-TEST_F(StateStream, AFullHandOffRefusesTheRestore)
+// While process calls pause the host may restore as often as it likes: nothing is refused, the
+// host reads back the last state it set, and the next block applies it.
+TEST_F(StateStream, RestoresWhileProcessingPausesAreTakenAndReadBack)
 {
     Processor* source = make();
     effectOf(source).setControlValue(kFirstInt, 1.0f);
-    const Bytes saved = stateOf(source);
+    const Bytes first = stateOf(source);
+    effectOf(source).setControlValue(kFirstInt, 2.0f);
+    effectOf(source).setJoystickX(0.5f, true);
+    const Bytes second = stateOf(source);
     Processor* p = make();
     p->setActive(true);
-    // No block runs, so the audio thread never takes the restores.
-    int accepted = 0;
-    while (setStateOf(p, saved) == kResultOk && accepted < 100)
-        ++accepted;
-    EXPECT_GE(accepted, 3);
-    EXPECT_LT(accepted, 100);
-    EXPECT_EQ(effectOf(p).ints[0], 12345);
-    p->setActive(false); // what was accepted is applied
-    EXPECT_EQ(effectOf(p).ints[0], 1);
-    EXPECT_EQ(setStateOf(p, saved), kResultOk);
+    for (int n = 0; n < 100; ++n)
+        ASSERT_EQ(setStateOf(p, n % 2 ? second : first), kResultOk) << n;
+    EXPECT_EQ(stateOf(p), second);
+    EXPECT_EQ(effectOf(p).ints[0], 12345); // the audio thread has not taken it yet
+    HostBlock block;
+    ASSERT_EQ(p->process(block.data), kResultOk);
+    EXPECT_EQ(effectOf(p).ints[0], 2);
+    EXPECT_EQ(stateOf(p), second);
+}
+
+// getState right after a restore or a preset change, with processing active and no block since,
+// reads what an inactive twin given the same calls reads (it applies them at once).
+TEST_F(StateStream, GetStateWhileActiveReadsTheLastChangeSet)
+{
+    enum Step
+    {
+        kRestore,
+        kPreset
+    };
+    const std::vector<std::vector<Step>> rows = {
+        {kRestore}, {kPreset}, {kRestore, kPreset}, {kPreset, kRestore}, {kPreset, kPreset}};
+    Processor* source = make();
+    effectOf(source).setControlValue(kFirstInt, 77.0f);
+    effectOf(source).setControlValue(kLevel0, -6.0f);
+    effectOf(source).setControlValue(kBrightness, 0.3f);
+    effectOf(source).setJoystickY(-0.25f, true);
+    const Bytes saved = stateOf(source);
+    auto give = [&](Processor* p, Step step)
+    {
+        if (step == kRestore)
+            ASSERT_EQ(setStateOf(p, saved), kResultOk);
+        else
+            ASSERT_EQ(p->setParamNormalized(kParamFactoryPresets, 0.0), kResultOk);
+    };
+    for (const auto& steps : rows)
+    {
+        SCOPED_TRACE(::testing::Message() << steps.size() << " steps, first " << steps[0]);
+        Processor* live = make();
+        Processor* twin = make();
+        for (Processor* p : {live, twin})
+        {
+            CWrapperTestEffect& fx = effectOf(p);
+            fx.controlTable[kFirstInt]->presetValues[0] = 500.0;
+            fx.controlTable[kLevel0]->presetValues[0] = 6.0; // smoothed: only its target moves
+            fx.controlTable[kAmpList]->presetValues[0] = 2.0;
+            fx.joystickXControl.presetValues[0] = 0.5;
+            fx.joystickYControl.presetValues[0] = 0.1;
+        }
+        live->setActive(true);
+        HostBlock block;
+        ASSERT_EQ(live->process(block.data), kResultOk); // processing has run before
+        const Bytes before = stateOf(live);
+        for (Step step : steps)
+        {
+            give(live, step);
+            give(twin, step);
+        }
+        const Bytes expected = stateOf(twin);
+        EXPECT_NE(expected, before);
+        EXPECT_EQ(stateOf(live), expected);
+    }
+}
+
+// While active, getState after each block reads what the effect holds, as an inactive twin
+// given the same blocks reads it from the effect directly: automation, glides, bypass and
+// blocks where nothing changes.
+TEST_F(StateStream, GetStateWhileActiveFollowsTheBlocks)
+{
+    struct Change
+    {
+        int block;
+        ParamID id;
+        double value;
+    };
+    const Change changes[] = {
+        {1, kFirstInt, 0.3}, {2, kLevel0, 0.9}, {4, kParamBypass, 1.0},
+        {5, kAmpList, 1.0},  {6, kLevel0, 0.1}, {7, kParamBypass, 0.0},
+    };
+    Processor* live = make();
+    Processor* twin = make();
+    ProcessSetup setup{kRealtime, kSample32, 64, 44100.0};
+    twin->setupProcessing(setup); // prepared as activation prepares, yet inactive
+    live->setActive(true);
+    HostBlock liveBlock, twinBlock;
+    for (int block = 0; block < 40; ++block)
+    {
+        liveBlock.renew();
+        twinBlock.renew();
+        for (const Change& change : changes)
+            if (change.block == block)
+            {
+                liveBlock.inChanges.add(change.id, 0, change.value);
+                twinBlock.inChanges.add(change.id, 0, change.value);
+            }
+        liveBlock.fill(0.1f, -0.1f);
+        twinBlock.fill(0.1f, -0.1f);
+        ASSERT_EQ(live->process(liveBlock.data), kResultOk);
+        ASSERT_EQ(twin->process(twinBlock.data), kResultOk);
+        ASSERT_EQ(stateOf(live), stateOf(twin)) << "block " << block;
+    }
 }
 
 TEST_F(StateStream, WithoutAnEffectNothingIsRead)

@@ -1,4 +1,4 @@
-#include "test_effect.h"
+#include "wrapper_test_effect.h"
 
 #include "wrapper/log_parameter.h"
 #include "wrapper/parameter_ids.h"
@@ -48,7 +48,7 @@ protected:
             EXPECT_EQ(processor->release(), 0u);
         }
         nextTestEffectOptions() = TestEffectOptions();
-        EXPECT_EQ(CTestEffect::liveCount.load(), 0);
+        EXPECT_EQ(CWrapperTestEffect::liveCount.load(), 0);
     }
 
     tresult make()
@@ -57,7 +57,10 @@ protected:
         return processor->initialize(host);
     }
 
-    CTestEffect* effect() { return static_cast<CTestEffect*>(processor->getProduct()); }
+    CWrapperTestEffect* effect()
+    {
+        return static_cast<CWrapperTestEffect*>(processor->getProduct());
+    }
 
     std::vector<ParamID> parameterIDs()
     {
@@ -311,27 +314,29 @@ TEST_F(ProcessorTest, WithoutAnEffectOnlyTheFixedHostParts)
     EXPECT_EQ(processor->process(data), kResultFalse);
 }
 
-TEST_F(ProcessorTest, RepeatedInitializeReplacesTheEffectWithoutLeaking)
+TEST_F(ProcessorTest, RepeatedInitializeIsRefusedAndChangesNothing)
 {
     ASSERT_EQ(make(), kResultOk);
     CPlugIn* first = processor->getProduct();
-    // Without terminate the base refuses; the effect is still replaced, nothing is duplicated.
+    const std::vector<ParamID> ids = parameterIDs();
+    // Without terminate the base refuses: the working effect, its parameters and meters stay.
     EXPECT_EQ(processor->initialize(host), kResultFalse);
-    EXPECT_NE(processor->getProduct(), nullptr);
-    EXPECT_EQ(CTestEffect::liveCount.load(), 1);
+    EXPECT_EQ(processor->getProduct(), first);
+    EXPECT_EQ(CWrapperTestEffect::liveCount.load(), 1);
     EXPECT_EQ(processor->getUnitCount(), 2);
-    EXPECT_EQ(processor->getParameterCount(), 138);
-    EXPECT_EQ(processor->getMeterIndexes().size(), 0u);
+    EXPECT_EQ(parameterIDs(), ids);
+    EXPECT_EQ(processor->getMeterIndexes().size(), 5u);
+    EXPECT_EQ(busName(kAudio, kInput, 0), u"AudioInput");
+    EXPECT_EQ(busName(kAudio, kInput, 1), u"AuxInput");
 
     // After terminate the effect stays (state calls still reach it) until initialize replaces it.
     processor->terminate();
-    EXPECT_NE(processor->getProduct(), nullptr);
+    EXPECT_EQ(processor->getProduct(), first);
     EXPECT_EQ(processor->getParameterCount(), 0);
     ASSERT_EQ(processor->initialize(host), kResultOk);
-    EXPECT_EQ(CTestEffect::liveCount.load(), 1);
+    EXPECT_EQ(CWrapperTestEffect::liveCount.load(), 1);
     EXPECT_EQ(processor->getParameterCount(), 138);
     EXPECT_EQ(processor->getMeterIndexes().size(), 5u);
-    (void)first;
 }
 
 TEST_F(ProcessorTest, TerminateLeavesTheEffectNoPointerIntoTheWrapper)
@@ -451,6 +456,49 @@ TEST_F(ProcessorTest, BusArrangements)
     EXPECT_EQ(arrangement, SpeakerArr::kStereo);
     EXPECT_EQ(busName(kAudio, kInput, 0), u"Stereo In");
     EXPECT_EQ(processor->getBusCount(kAudio, kOutput), 1);
+}
+
+// Each row asks for main input, side chain and main output; the answer is kResultOk only when
+// every bus then has what was asked, else the nearest set the effect takes is in place.
+TEST_F(ProcessorTest, BusArrangementsAnswerWhatTheBusesNowAre)
+{
+    constexpr SpeakerArrangement kMono = SpeakerArr::kMono;
+    constexpr SpeakerArrangement kStereo = SpeakerArr::kStereo;
+    constexpr SpeakerArrangement k51 = SpeakerArr::k51;
+    struct Row
+    {
+        SpeakerArrangement in, side, out;
+        tresult result;
+        SpeakerArrangement nowIn, nowSide, nowOut;
+    };
+    const Row rows[] = {
+        {kMono, kMono, kMono, kResultOk, kMono, kMono, kMono},
+        {kMono, kStereo, kMono, kResultOk, kMono, kStereo, kMono},
+        {kStereo, kStereo, kStereo, kResultOk, kStereo, kStereo, kStereo},
+        {kStereo, kMono, kStereo, kResultOk, kStereo, kMono, kStereo},
+        {kMono, k51, kMono, kResultFalse, kMono, kStereo, kMono},
+        {k51, kMono, kStereo, kResultFalse, kStereo, kMono, kStereo},
+        {kMono, kMono, kStereo, kResultFalse, kStereo, kMono, kStereo},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << std::hex << row.in << " " << row.side << " " << row.out);
+        ASSERT_EQ(make(), kResultOk);
+        SpeakerArrangement ins[2] = {row.in, row.side};
+        SpeakerArrangement out = row.out;
+        EXPECT_EQ(processor->setBusArrangements(ins, 2, &out, 1), row.result);
+        SpeakerArrangement now = 0;
+        ASSERT_EQ(processor->getBusArrangement(kInput, 0, now), kResultOk);
+        EXPECT_EQ(now, row.nowIn);
+        ASSERT_EQ(processor->getBusArrangement(kInput, 1, now), kResultOk);
+        EXPECT_EQ(now, row.nowSide);
+        ASSERT_EQ(processor->getBusArrangement(kOutput, 0, now), kResultOk);
+        EXPECT_EQ(now, row.nowOut);
+        processor->terminate();
+        processor->release();
+        processor = nullptr;
+    }
 }
 
 TEST_F(ProcessorTest, MidiMappingFaceSharesTheReferenceCount)

@@ -18,7 +18,7 @@ using ProcessorThreading = ProcessorFixture;
 TEST_F(ProcessorThreading, UiThreadChangesWhileTheAudioThreadProcesses)
 {
     Processor* source = make();
-    CTestEffect& sourceEffect = effectOf(source);
+    CWrapperTestEffect& sourceEffect = effectOf(source);
     std::vector<std::vector<uint8_t>> states;
     for (int k = 0; k < 4; ++k)
     {
@@ -30,7 +30,7 @@ TEST_F(ProcessorThreading, UiThreadChangesWhileTheAudioThreadProcesses)
     }
 
     Processor* p = make();
-    CTestEffect& fx = effectOf(p);
+    CWrapperTestEffect& fx = effectOf(p);
     fx.controlTable[kFirstInt]->presetValues[0] = 99.0;
     fx.controlTable[kLevel0]->presetValues[0] = 3.0;
     p->setActive(true);

@@ -1,5 +1,5 @@
-// createProductEffect of the test programs and the test bundle: a CTestEffect.
-#include "test_effect.h"
+// createProductEffect of the test programs and the test bundle: a CWrapperTestEffect.
+#include "wrapper_test_effect.h"
 
 #include "wrapper/create_product_effect.h"
 
@@ -23,7 +23,7 @@ CPlugIn* createProductEffect()
         return nullptr;
     try
     {
-        return new CTestEffect(options);
+        return new CWrapperTestEffect(options);
     }
     catch (...)
     {

@@ -1,4 +1,4 @@
-#include "test_effect.h"
+#include "wrapper_test_effect.h"
 
 #include "vst3_hosting/event_list.h"
 #include "wrapper/vst_midi_event_list.h"
@@ -24,7 +24,7 @@ Event noteOn(int32 offset, int16 pitch)
 
 TEST(VSTMidiEventList, FiresTheEventsDueAtAnOffset)
 {
-    CTestEffect effect;
+    CWrapperTestEffect effect;
     Tarnwick::Hosting::EventList host(8);
     for (const auto& [offset, pitch] : {std::pair{10, 60}, {10, 61}, {10, 62}, {20, 63}})
     {
@@ -47,7 +47,7 @@ TEST(VSTMidiEventList, FiresTheEventsDueAtAnOffset)
 
 TEST(VSTMidiEventList, AnEventDueEarlierIsStillFiredInOrder)
 {
-    CTestEffect effect;
+    CWrapperTestEffect effect;
     Tarnwick::Hosting::EventList host(8);
     Event late = noteOn(3, 70);
     host.addEvent(late);
@@ -63,7 +63,7 @@ TEST(VSTMidiEventList, AnEventDueEarlierIsStillFiredInOrder)
 
 TEST(VSTMidiEventList, DispatchTable)
 {
-    CTestEffect effect;
+    CWrapperTestEffect effect;
     Event on = noteOn(0, 60);
     on.noteOn.channel = 3;
     on.noteOn.velocity = 0.5f;
@@ -84,7 +84,7 @@ TEST(VSTMidiEventList, DispatchTable)
     EXPECT_TRUE(CVSTMidiEventList::dispatch(effect, off));
     EXPECT_FALSE(CVSTMidiEventList::dispatch(effect, pressure));
     EXPECT_FALSE(CVSTMidiEventList::dispatch(effect, other));
-    using Call = CTestEffect::MidiCall;
+    using Call = CWrapperTestEffect::MidiCall;
     ASSERT_EQ(effect.midiCallCount, 3);
     EXPECT_EQ(effect.midiCalls[0].kind, Call::kNoteOn);
     EXPECT_EQ(effect.midiCalls[0].channel, 3u);

@@ -3,7 +3,7 @@
 // a note off subtracts it; meter 0 shows |output| of the last frame, meters 1 and 2 the last
 // controller message (number / 128, value / 128). Brightness answers MIDI controller 74;
 // preset 0 moves Brightness, Freq 3 and Seed 0; no tail.
-#include "test_effect.h"
+#include "wrapper_test_effect.h"
 
 #include "wrapper/create_product_effect.h"
 
@@ -12,8 +12,8 @@
 namespace
 {
 
-constexpr int kBrightnessIndex =
-    CTestEffect::kFloatCount + CTestEffect::kListCount + CTestEffect::kIntCount;
+constexpr int kBrightnessIndex = CWrapperTestEffect::kFloatCount + CWrapperTestEffect::kListCount +
+                                 CWrapperTestEffect::kIntCount;
 
 TestEffectOptions hostTestOptions()
 {
@@ -22,10 +22,10 @@ TestEffectOptions hostTestOptions()
     return options;
 }
 
-class CHostTestEffect : public CTestEffect
+class CHostTestEffect : public CWrapperTestEffect
 {
 public:
-    CHostTestEffect() : CTestEffect(hostTestOptions())
+    CHostTestEffect() : CWrapperTestEffect(hostTestOptions())
     {
         for (int32_t i = 0; i < controlList.count(); ++i)
         {

@@ -135,6 +135,67 @@ TEST_F(Vst2Entry, ResumedEffectProcessesAndTakesParameters)
         ASSERT_EQ(y, 0.0f);
 }
 
+TEST_F(Vst2Entry, AScanSeesMidiInputAndTheVersion)
+{
+    AEffect* effect = open(main);
+    ASSERT_NE(effect, nullptr);
+    struct Row
+    {
+        const char* feature;
+        intptr_t answer;
+    };
+    const Row rows[] = {{"receiveVstEvents", 1}, {"receiveVstMidiEvent", 1}, {"sendVstEvents", 0}};
+    for (const Row& row : rows)
+        EXPECT_EQ(effect->dispatcher(effect, effCanDo, 0, 0, const_cast<char*>(row.feature), 0.0f),
+                  row.answer)
+            << row.feature;
+    EXPECT_EQ(dispatch(effect, effGetVstVersion), kVstVersion);
+    EXPECT_EQ(dispatch(effect, effGetVendorVersion), 20); // 0.0.2.0
+    EXPECT_EQ(effect->version, 20);
+}
+
+// Notes reach the effect at their frames, across the slices of a block longer than the set-up's
+// block size; a controller reaches the parameter the effect maps it to, before the audio.
+TEST_F(Vst2Entry, MidiEventsReachTheEffectAtTheirFrames)
+{
+    AEffect* effect = open(main);
+    ASSERT_NE(effect, nullptr);
+    dispatch(effect, effSetSampleRate, 0, nullptr, 48000.0f);
+    dispatch(effect, effSetBlockSize, 16);
+    dispatch(effect, effMainsChanged, 1);
+    auto midi = [](int32_t frame, int status, int data1, int data2)
+    {
+        VstMidiEvent event{};
+        event.type = kVstMidiType;
+        event.byteSize = sizeof(VstMidiEvent);
+        event.deltaFrames = frame;
+        event.midiData[0] = static_cast<char>(status);
+        event.midiData[1] = static_cast<char>(data1);
+        event.midiData[2] = static_cast<char>(data2);
+        return event;
+    };
+    VstMidiEvent events[] = {midi(3, 0x90, 32, 100), midi(20, 0x90, 64, 100),
+                             midi(0, 0xB0, 74, 127)}; // Brightness (controller 74) to 1
+    struct
+    {
+        int32_t numEvents;
+        intptr_t reserved;
+        VstEvent* events[3];
+    } list{3, 0, {}};
+    for (int i = 0; i < 3; ++i)
+        list.events[i] = reinterpret_cast<VstEvent*>(&events[i]);
+    EXPECT_EQ(dispatch(effect, effProcessEvents, 0, &list), 1);
+    const std::vector<float> y = process(effect, 0.5f, 32);
+    for (int i = 0; i < 32; ++i)
+    {
+        const float note = i == 3 ? 32.0f / 128.0f : i == 20 ? 64.0f / 128.0f : 0.0f;
+        EXPECT_FLOAT_EQ(y[i], 0.5f * 1.0f + note) << i;
+    }
+    // Events are for one block only.
+    for (float v : process(effect, 0.5f, 32))
+        ASSERT_FLOAT_EQ(v, 0.5f);
+}
+
 TEST_F(Vst2Entry, ChunksRoundTripIntoASecondInstance)
 {
     AEffect* first = open(main);

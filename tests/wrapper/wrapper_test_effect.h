@@ -25,7 +25,7 @@ struct TestEffectOptions
     const char* presetNames[16] = {"Factory Preset"};
 };
 
-class CTestEffect : public CPlugIn
+class CWrapperTestEffect : public CPlugIn
 {
 public:
     static constexpr int kFloatCount = 73;
@@ -34,8 +34,8 @@ public:
     static constexpr int kMeterCount = 5;
     static constexpr int kControlCount = kFloatCount + kListCount + kIntCount + 1;
 
-    explicit CTestEffect(const TestEffectOptions& options = {});
-    ~CTestEffect() override;
+    explicit CWrapperTestEffect(const TestEffectOptions& options = {});
+    ~CWrapperTestEffect() override;
 
     bool buildControlList() override;
     bool prepareForProcessing() override;

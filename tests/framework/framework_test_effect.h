@@ -7,7 +7,7 @@
 
 // A small effect that drives the base class: one control of each data type, a smoothed float, a
 // smoothed double, a record without a variable and a meter. It records every notification.
-class CTestEffect : public CPlugIn
+class CFrameworkTestEffect : public CPlugIn
 {
 public:
     enum Index : uint32_t
@@ -50,7 +50,7 @@ public:
     std::vector<int32_t> changes;
     std::vector<JoystickCall> joystickCalls;
 
-    CTestEffect() { buildControlList(); }
+    CFrameworkTestEffect() { buildControlList(); }
 
     bool buildControlList() override
     {

@@ -1,11 +1,11 @@
-#include "test_effect.h"
+#include "wrapper_test_effect.h"
 
 #include <cmath>
 #include <cstdio>
 #include <new>
 #include <string>
 
-std::atomic<int> CTestEffect::liveCount{0};
+std::atomic<int> CWrapperTestEffect::liveCount{0};
 
 namespace
 {
@@ -23,7 +23,7 @@ CControlRecord makeRecord(int32_t type, int32_t id, const std::string& name, con
 
 } // namespace
 
-CTestEffect::CTestEffect(const TestEffectOptions& options) : options(options)
+CWrapperTestEffect::CWrapperTestEffect(const TestEffectOptions& options) : options(options)
 {
     ++liveCount;
     buildControlList();
@@ -44,12 +44,12 @@ CTestEffect::CTestEffect(const TestEffectOptions& options) : options(options)
     pluginName = "TestEffect";
 }
 
-CTestEffect::~CTestEffect()
+CWrapperTestEffect::~CWrapperTestEffect()
 {
     --liveCount;
 }
 
-bool CTestEffect::buildControlList()
+bool CWrapperTestEffect::buildControlList()
 {
     int32_t id = 1;
     if (options.leadingRecordType != 0)
@@ -128,27 +128,27 @@ bool CTestEffect::buildControlList()
     return true;
 }
 
-bool CTestEffect::prepareForProcessing()
+bool CWrapperTestEffect::prepareForProcessing()
 {
     ++prepareCount;
     preparedRate = sampleRate;
     return CPlugIn::prepareForProcessing();
 }
 
-void CTestEffect::handleMessage(int32_t code, ProcessMessage* message)
+void CWrapperTestEffect::handleMessage(int32_t code, ProcessMessage* message)
 {
     CPlugIn::handleMessage(code, message);
     if (code == kMessageSetMidiEventList && message)
         keptMidiEventList = message->midiEventList;
 }
 
-float CTestEffect::gain() const
+float CWrapperTestEffect::gain() const
 {
     return std::pow(10.0f, floats[0] / 20.0f);
 }
 
-bool CTestEffect::processFrame(const float* inputs, float* outputs, uint32_t inputCount,
-                               uint32_t outputCount)
+bool CWrapperTestEffect::processFrame(const float* inputs, float* outputs, uint32_t inputCount,
+                                      uint32_t outputCount)
 {
     if (framesProcessed >= 0 && framesProcessed < kRecordedPositions)
         framePositions[framesProcessed] = hostInfo.samplePosition;
@@ -162,8 +162,8 @@ bool CTestEffect::processFrame(const float* inputs, float* outputs, uint32_t inp
     return true;
 }
 
-bool CTestEffect::processChannelBuffers(float** inputs, float** outputs, uint32_t channelCount,
-                                        uint32_t frameCount)
+bool CWrapperTestEffect::processChannelBuffers(float** inputs, float** outputs,
+                                               uint32_t channelCount, uint32_t frameCount)
 {
     ++bufferCalls;
     for (uint32_t i = 0; i < frameCount; ++i)
@@ -178,14 +178,14 @@ bool CTestEffect::processChannelBuffers(float** inputs, float** outputs, uint32_
     return true;
 }
 
-bool CTestEffect::onControlChanged(int32_t controlID)
+bool CWrapperTestEffect::onControlChanged(int32_t controlID)
 {
     if (controlID >= 0 && controlID < kMaxControlID)
         ++controlChangeCounts[controlID];
     return true;
 }
 
-bool CTestEffect::onJoystickChanged(float, float, float, float, float, float)
+bool CWrapperTestEffect::onJoystickChanged(float, float, float, float, float, float)
 {
     ++joystickChangeCount;
     return true;
@@ -194,49 +194,50 @@ bool CTestEffect::onJoystickChanged(float, float, float, float, float, float)
 namespace
 {
 
-void record(CTestEffect& effect, const CTestEffect::MidiCall& call)
+void record(CWrapperTestEffect& effect, const CWrapperTestEffect::MidiCall& call)
 {
-    if (effect.midiCallCount < CTestEffect::kMaxMidiCalls)
+    if (effect.midiCallCount < CWrapperTestEffect::kMaxMidiCalls)
         effect.midiCalls[effect.midiCallCount++] = call;
 }
 
 } // namespace
 
-bool CTestEffect::onMidiNoteOn(uint32_t channel, uint32_t note, uint32_t velocity)
+bool CWrapperTestEffect::onMidiNoteOn(uint32_t channel, uint32_t note, uint32_t velocity)
 {
     record(*this, {MidiCall::kNoteOn, channel, note, velocity, 0, 0, 0.0f, false, framesProcessed});
     return true;
 }
 
-bool CTestEffect::onMidiNoteOff(uint32_t channel, uint32_t note, uint32_t velocity,
-                                bool allNotesOff)
+bool CWrapperTestEffect::onMidiNoteOff(uint32_t channel, uint32_t note, uint32_t velocity,
+                                       bool allNotesOff)
 {
     record(*this,
            {MidiCall::kNoteOff, channel, note, velocity, 0, 0, 0.0f, allNotesOff, framesProcessed});
     return true;
 }
 
-bool CTestEffect::onMidiModWheel(uint32_t channel, uint32_t value)
+bool CWrapperTestEffect::onMidiModWheel(uint32_t channel, uint32_t value)
 {
     record(*this, {MidiCall::kModWheel, channel, value, 0, 0, 0, 0.0f, false, framesProcessed});
     return true;
 }
 
-bool CTestEffect::onMidiPitchBend(uint32_t channel, int32_t value, float normalizedValue)
+bool CWrapperTestEffect::onMidiPitchBend(uint32_t channel, int32_t value, float normalizedValue)
 {
     record(*this, {MidiCall::kPitchBend, channel, 0, 0, 0, value, normalizedValue, false,
                    framesProcessed});
     return true;
 }
 
-bool CTestEffect::onMidiMessage(uint8_t channel, uint8_t status, uint8_t data1, uint8_t data2)
+bool CWrapperTestEffect::onMidiMessage(uint8_t channel, uint8_t status, uint8_t data1,
+                                       uint8_t data2)
 {
     record(*this,
            {MidiCall::kMessage, channel, status, data1, data2, 0, 0.0f, false, framesProcessed});
     return true;
 }
 
-void* CTestEffect::handleGuiMessage(GuiMessage* message)
+void* CWrapperTestEffect::handleGuiMessage(GuiMessage* message)
 {
     if (message && message->code >= 0 && message->code < 16)
     {
@@ -247,7 +248,7 @@ void* CTestEffect::handleGuiMessage(GuiMessage* message)
     return CPlugIn::handleGuiMessage(message);
 }
 
-bool CTestEffect::setAuxInputInfo(AuxInputInfo* info)
+bool CWrapperTestEffect::setAuxInputInfo(AuxInputInfo* info)
 {
     ++auxCalls;
     if (info)
