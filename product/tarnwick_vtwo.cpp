@@ -1,34 +1,5 @@
 #include "product/tarnwick_vtwo.h"
 
-CTarnwickVTwo::CTarnwickVTwo()
-{
-    buildControlList();
-
-    pluginName = "TarnwickVTwo";
-    reservedPairB[0] = reservedPairB[1] = 2;
-    reservedFlagD = true;
-    hasEditor = true;
-    noAudioInput = false;
-    reservedFlagB = false;
-    m_pMidiEventList = nullptr;
-}
-
-CTarnwickVTwo::~CTarnwickVTwo() = default;
-
-bool CTarnwickVTwo::initialize()
-{
-    m_fMeterValueINL = 0.0f;
-    m_fMeterValueOUTL = 0.0f;
-    m_fMeterValueINR = 0.0f;
-    m_fMeterValueOUTR = 0.0f;
-    return true;
-}
-
-bool CTarnwickVTwo::prepareForProcessing()
-{
-    return CPlugIn::prepareForProcessing();
-}
-
 bool CTarnwickVTwo::processFrame(const float* inputs, float* outputs, uint32_t inputCount,
                                  uint32_t outputCount)
 {
