@@ -27,11 +27,6 @@ void CTarnwickVTwo::runSignalChain(const float* inputs, float* outputs, uint32_t
     }
 }
 
-bool CTarnwickVTwo::onControlChanged(int32_t /*controlID*/)
-{
-    return true;
-}
-
 bool CTarnwickVTwo::processInterleavedBuffer(const float* inputs, float* outputs,
                                              uint32_t /*inputCount*/, uint32_t /*outputCount*/,
                                              uint32_t sampleCount)

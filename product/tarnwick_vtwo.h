@@ -282,6 +282,19 @@ private:
     void setReverbParameters();
     void followHostRate();
 
+    // Control reactions, by group (tarnwick_vtwo_controls.cpp).
+    void reactToDynamics(int32_t controlID);
+    void reactToPedalOrSideChain(int32_t controlID);
+    void reactToEqualiserBand(int32_t controlID);
+    void reactToEffect(int32_t controlID);
+    void reactToTremolo(int32_t controlID);
+    void reactToChorus(int32_t controlID);
+    void reactToFlanger(int32_t controlID);
+    void reactToVibrato(int32_t controlID);
+    void reactToPhaser(int32_t controlID);
+    void reactToTDDelay(int32_t controlID);
+    void reactToReverbTime();
+
     IMidiEventList* m_pMidiEventList = nullptr; // the wrapper's; not owned
 
     CWaveTableLfo m_TremoloLfo; // has its 44100 Hz from construction on
