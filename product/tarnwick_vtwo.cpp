@@ -1,32 +1,5 @@
 #include "product/tarnwick_vtwo.h"
 
-bool CTarnwickVTwo::processFrame(const float* inputs, float* outputs, uint32_t inputCount,
-                                 uint32_t outputCount)
-{
-    pollValueSources();
-    smoothControls();
-    runSignalChain(inputs, outputs, inputCount, outputCount);
-
-    // The side-chain samples belong to this frame only: the wrapper passes them anew before
-    // each frame while the side-chain bus is active.
-    m_pAuxFrameValues = nullptr;
-    m_bAuxValid = false;
-    return true;
-}
-
-void CTarnwickVTwo::runSignalChain(const float* inputs, float* outputs, uint32_t inputCount,
-                                   uint32_t outputCount)
-{
-    if (!outputs)
-        return;
-    for (uint32_t channel = 0; channel < outputCount; ++channel)
-    {
-        // A mono input feeds every output channel.
-        const uint32_t source = channel < inputCount ? channel : 0;
-        outputs[channel] = (inputs && inputCount > 0) ? inputs[source] : 0.0f;
-    }
-}
-
 bool CTarnwickVTwo::processInterleavedBuffer(const float* inputs, float* outputs,
                                              uint32_t /*inputCount*/, uint32_t /*outputCount*/,
                                              uint32_t sampleCount)

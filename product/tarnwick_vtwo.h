@@ -258,9 +258,31 @@ private:
     void fillJoystickRecords();
     void makePresets();
 
-    // One frame of the signal chain, after the controls were polled and smoothed.
+    // The per-frame chain (tarnwick_vtwo_chain.cpp), after the controls were polled and smoothed.
+    struct Branches
+    {
+        double left = 0.0;
+        double right = 0.0;
+    };
+    void bypassFrame(const float* inputs, float* outputs, uint32_t inputCount,
+                     uint32_t outputCount);
+    void silenceFrame(float* outputs, uint32_t outputCount);
     void runSignalChain(const float* inputs, float* outputs, uint32_t inputCount,
                         uint32_t outputCount);
+    void meterInputs(const float* inputs, uint32_t inputCount);
+    template <class Step>
+    void forEachBranch(Branches& b, bool stereo, Step step);
+    void runPedal(Branches& b, bool stereo);
+    double pedalStep(double x, bool right);
+    void runEqualiser(Branches& b, bool stereo);
+    void runModulation(Branches& b, bool stereo);
+    void runAmpEngine(Branches& b, bool stereo, uint32_t inputCount, uint32_t outputCount);
+    void runDelayAndReverb(Branches& b, bool stereo);
+    void runDynamics(Branches& b, bool stereo, uint32_t inputCount, uint32_t outputCount);
+    // The tremolo's gain for this frame, between 1 - depth and 1; advances its LFO.
+    float calculateTremoloGain();
+    void writeOutputs(const Branches& b, bool stereo, float* outputs, uint32_t inputCount,
+                      uint32_t outputCount);
 
     // Construction and destruction of the owned objects (tarnwick_vtwo_setup.cpp).
     void makePedals();
