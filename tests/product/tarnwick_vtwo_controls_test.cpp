@@ -293,3 +293,39 @@ TEST(TarnwickVTwoControls, DynamicsGainsAndEqualiserBandFigures)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(TarnwickVTwoControls, SmoothedControlsGlideFrameByFrame)
+{
+    auto effect = initialized();
+    prepare(*effect);
+    CTarnwickVTwo& fx = *effect;
+    for (int32_t id : {111, 119, 181, 185})
+    {
+        int index = -1;
+        for (int i = 0; i < fx.controlCount; ++i)
+            if (fx.controlTable[i]->controlID == id)
+                index = i;
+        ASSERT_GE(index, 0);
+        float* variable = fx.controlTable[index]->floatVariable;
+        const float target = fx.controlTable[index]->maxValue;
+        fx.setControlNormalized(uint32_t(index), 1.0f, false);
+        const float in[2] = {0.1f, 0.1f};
+        float out[2] = {};
+        float previous = *variable;
+        for (int n = 0; n < 100; ++n)
+        {
+            fx.processFrame(in, out, 2, 2);
+            ASSERT_GT(*variable, previous) << id << " frame " << n;
+            ASSERT_LT(*variable, target) << id << " frame " << n;
+            previous = *variable;
+        }
+        for (int n = 0; n < kRate; ++n)
+            fx.processFrame(in, out, 2, 2);
+        EXPECT_NEAR(*variable, target, 1e-3f * target) << id;
+    }
+}
+
+} // namespace

@@ -272,3 +272,35 @@ TEST(TarnwickVTwoLifetime, DestructionFreesEveryOwnedObjectOnceInConstructionOrd
 }
 
 } // namespace
+
+namespace
+{
+
+// The audio thread's work: every control reaction and frames with every stage on.
+TEST(TarnwickVTwoLifetime, ControlReactionsAndFramesAllocateNothing)
+{
+    auto effect = std::make_unique<CTarnwickVTwo>();
+    effect->initialize();
+    effect->sampleRate = 48000;
+    effect->prepareForProcessing();
+    CTarnwickVTwo& fx = *effect;
+    for (uint32_t* on :
+         {&fx.m_uDistOffOn, &fx.m_uEQ5OffOn, &fx.m_uPhaserOffOn, &fx.m_uFlangerOffOn,
+          &fx.m_uChorusOffOn, &fx.m_uVibratoOffOn, &fx.m_uTDOffOn, &fx.m_uReverbOffOn,
+          &fx.m_uCompressorOffOn, &fx.m_uTremoloOffOn, &fx.m_uSCFilterOffOn})
+        *on = 1;
+    long allocations = 0;
+    {
+        Arm arm;
+        for (int32_t id = -1; id <= 215; ++id)
+            fx.onControlChanged(id);
+        const float in[2] = {0.25f, -0.5f};
+        float out[2] = {};
+        for (int n = 0; n < 256; ++n)
+            fx.processFrame(in, out, 2, 2);
+        allocations = tTracker.count;
+    }
+    EXPECT_EQ(allocations, 0);
+}
+
+} // namespace
