@@ -459,6 +459,63 @@ inline TypeRow typeRow(int type)
     return rows[type];
 }
 
+// Which knobs a type reads: turning any other leaves its coefficients bit-identical.
+struct Reads
+{
+    bool treble, mids, bass, slope;
+};
+
+inline Reads reads(int type, bool economy)
+{
+    if (economy)
+    {
+        if (type == 20)
+            return {true, false, false, true};
+        if (type == 21)
+            return {false, true, true, true};
+        type = type <= 15 ? type + 7 : type + 8;
+    }
+    switch (type)
+    {
+        case 2:
+        case 9:
+        case 20:
+        case 25:
+        case 26:
+            return {true, false, true, true};
+        case 4:
+        case 21:
+        case 28:
+        case 29:
+            return {true, false, true, false};
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+            return {false, true, false, true};
+        case 15:
+        case 17:
+        case 19:
+        case 24:
+            return {true, false, false, true};
+        case 16:
+        case 18:
+            return {false, true, true, true};
+        case 22:
+            return {false, false, true, false};
+        case 27:
+            return {false, false, true, true};
+        case 3:
+        case 7:
+        case 8:
+        case 23:
+            return {true, false, true, true};
+        default: // 0, 1, 5, 6
+            return {true, true, true, true};
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Bright networks: a 1 MOhm pot at c (clamped), brightness X (kept in [0.5, 2]).
 

@@ -188,63 +188,24 @@ TEST(ToneStackTypes, DcGainsOfTheComponentNetworks)
     EXPECT_NEAR(68.0 / 668.0, 0.1018, 5e-5);
 }
 
-// Which knobs a type reads: turning any other leaves its coefficients bit-identical.
-struct Reads
+TEST(ToneStackTypes, TypeFourLevels)
 {
-    bool treble, mids, bass, slope;
-};
-
-Reads readsOf(int type, bool economy)
-{
-    if (economy)
+    struct Row
     {
-        if (type == 20)
-            return {true, false, false, true};
-        if (type == 21)
-            return {false, true, true, true};
-        type = type <= 15 ? type + 7 : type + 8;
-    }
-    switch (type)
+        double pot, f, level;
+    };
+    const Row rows[] = {{0.5, 0.0, 0.486},      {0.5, 100.0, 0.357},    {0.5, 500.0, 0.282},
+                        {0.5, 1000.0, 0.325},   {0.5, 10000.0, 0.434},  {0.999, 0.0, 0.914},
+                        {0.999, 1000.0, 0.666}, {0.999, 10000.0, 0.988}};
+    for (const Row& r : rows)
     {
-        case 2:
-        case 9:
-        case 20:
-        case 25:
-        case 26:
-            return {true, false, true, true};
-        case 4:
-        case 21:
-        case 28:
-        case 29:
-            return {true, false, true, false};
-        case 10:
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-            return {false, true, false, true};
-        case 15:
-        case 17:
-        case 19:
-        case 24:
-            return {true, false, false, true};
-        case 16:
-        case 18:
-            return {false, true, true, true};
-        case 22:
-            return {false, false, true, false};
-        case 27:
-            return {false, false, true, true};
-        case 3:
-        case 7:
-        case 8:
-        case 23:
-            return {true, false, true, true};
-        default: // 0, 1, 5, 6
-            return {true, true, true, true};
+        const ts::Circuit c = circuitOf(4, {r.pot, 0.5, r.pot, 1.0});
+        EXPECT_NEAR(std::abs(evalCircuit(c, true, Complex(0.0, 2.0 * kPi * r.f))), r.level, 1e-3)
+            << r.pot << " " << r.f;
     }
 }
 
+// Which knobs a type reads: turning any other leaves its coefficients bit-identical.
 bool sameBits(const ts::Circuit& a, const ts::Circuit& b)
 {
     return std::memcmp(a.p, b.p, sizeof a.p) == 0;
@@ -252,7 +213,7 @@ bool sameBits(const ts::Circuit& a, const ts::Circuit& b)
 
 void expectDependencies(int type, bool economy)
 {
-    const Reads reads = readsOf(type, economy);
+    const oracle::Reads reads = oracle::reads(type, economy);
     const Knobs base{0.4, 0.6, 0.7, 1.5};
     const ts::Circuit c0 = circuitOf(type, base, economy);
     const Knobs turned[4] = {
