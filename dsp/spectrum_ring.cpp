@@ -11,7 +11,7 @@ void CSpectrumRing::process(int position, Complex inputBin, Complex filterBin)
         return;
     }
     // Bin 0 carries (DC, Nyquist): two real bins, multiplied part by part.
-    accumulator = t.bin == 0
-                      ? spectrum_ring_mac::dot<spectrum_ring_mac::PartwiseProduct>(t, partitions_)
-                      : spectrum_ring_mac::dot<spectrum_ring_mac::ComplexProduct>(t, partitions_);
+    accumulator =
+        t.bin == 0 ? spectrum_ring_mac::dot<spectrum_ring_mac::PartwiseProduct>(t, livePartitions_)
+                   : spectrum_ring_mac::dot<spectrum_ring_mac::ComplexProduct>(t, livePartitions_);
 }

@@ -15,6 +15,7 @@ SpectrumRingBase::SpectrumRingBase(int size, int stride) : ringSize_(size), stri
     if (!isPowerOfTwo(size) || !isPowerOfTwo(stride))
         throw std::invalid_argument("spectrum ring size and stride must be powers of two");
     partitions_ = stride <= size ? size / stride : 0;
+    livePartitions_ = partitions_;
     while ((1 << strideShift_) < stride)
         ++strideShift_;
     if (partitions_ > 0)
@@ -24,6 +25,11 @@ SpectrumRingBase::SpectrumRingBase(int size, int stride) : ringSize_(size), stri
         filterRe_.assign(size_t(size), 0.0);
         filterIm_.assign(size_t(size), 0.0);
     }
+}
+
+void SpectrumRingBase::limitPartitions(int count)
+{
+    livePartitions_ = count < 0 ? 0 : (count > partitions_ ? partitions_ : count);
 }
 
 SpectrumRingBase::Terms SpectrumRingBase::store(int position, Complex inputBin, Complex filterBin)

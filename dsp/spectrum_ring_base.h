@@ -22,6 +22,13 @@ public:
     Complex getOutput() const { return accumulator; }
     int ringSize() const { return ringSize_; }
     int stride() const { return stride_; }
+    int partitions() const { return partitions_; }
+
+    // Sums only the first `count` partitions (clamped to 0 .. partitions()). For owners whose
+    // filter partitions from `count` on are always zero: the skipped terms would add exact zeros
+    // for finite input. All partitions are summed until this is called.
+    void limitPartitions(int count);
+    int livePartitions() const { return livePartitions_; }
 
     // Result of the last process().
     Complex accumulator{};
@@ -46,6 +53,7 @@ protected:
     Terms store(int position, Complex inputBin, Complex filterBin);
 
     int partitions_ = 0;
+    int livePartitions_ = 0; // summed terms: partitions_ unless limited
 
 private:
     int ringSize_;

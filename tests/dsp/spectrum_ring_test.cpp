@@ -175,6 +175,11 @@ struct RingCase
     int block;
 };
 
+constexpr int P(int size, int stride)
+{
+    return size / stride;
+}
+
 } // namespace
 
 TEST(SpectrumRing, PairsFilterSlotOneWithTheCurrentInput)
@@ -217,6 +222,56 @@ TEST(SpectrumRing, PositionsWrapAndAFreshRingIsSilentOutsideSlotOne)
     CSpectrumRingComplex fresh(8, 2);
     fresh.process(5, {3, 4}, {5, 6});
     EXPECT_EQ(fresh.accumulator, Complex());
+}
+
+// Drives two rings with the same random bins; filter partitions from `zeroFrom` on are zero.
+// Returns the largest difference of their accumulators, the second summing `live` partitions.
+template <class Ring>
+double limitedRingDeviation(int zeroFrom, int live)
+{
+    const int size = 2048, stride = 64;
+    Ring full(size, stride), limited(size, stride);
+    limited.limitPartitions(live);
+    const auto values = filter_test::noise(size_t(4 * size * 3), 1.0, 77);
+    double worst = 0.0;
+    for (int n = 0; n < 3 * size; ++n)
+    {
+        const int slot = (n % size) / stride; // filter partition slot - 1 is the partition
+        const bool zero = ((slot + P(size, stride) - 1) % P(size, stride)) >= zeroFrom;
+        const Complex x(values[size_t(4 * n)], values[size_t(4 * n + 1)]);
+        const Complex h =
+            zero ? Complex() : Complex(values[size_t(4 * n + 2)], values[size_t(4 * n + 3)]);
+        full.process(n, x, h);
+        limited.process(n, x, h);
+        worst = std::max(worst, std::abs(full.accumulator - limited.accumulator));
+    }
+    return worst;
+}
+
+TEST(SpectrumRing, LimitedRingSkipsOnlyZeroPartitions)
+{
+    EXPECT_EQ(limitedRingDeviation<CSpectrumRing>(16, 16), 0.0);
+    EXPECT_EQ(limitedRingDeviation<CSpectrumRingComplex>(16, 16), 0.0);
+    EXPECT_EQ(limitedRingDeviation<CSpectrumRingComplex>(5, 8), 0.0);
+    EXPECT_LT(limitedRingDeviation<CSpectrumRing>(5, 7), 1e-13); // other grouping: rounding only
+    // Non-zero partitions beyond the limit are left out.
+    EXPECT_GT(limitedRingDeviation<CSpectrumRingComplex>(20, 16), 0.1);
+    EXPECT_GT(limitedRingDeviation<CSpectrumRing>(32, 31), 0.1);
+}
+
+TEST(SpectrumRing, PartitionLimitIsClamped)
+{
+    CSpectrumRingComplex ring(8, 2);
+    EXPECT_EQ(ring.livePartitions(), 4);
+    ring.limitPartitions(99);
+    EXPECT_EQ(ring.livePartitions(), 4);
+    ring.limitPartitions(-3);
+    EXPECT_EQ(ring.livePartitions(), 0);
+    ring.process(3, {1, 0}, {1, 0}); // would pair with itself (slot 1)
+    EXPECT_EQ(ring.accumulator, Complex());
+    ring.limitPartitions(1);
+    ring.process(3, {2, 0}, {1, 0});
+    EXPECT_EQ(ring.accumulator, Complex(2, 0));
 }
 
 TEST(SpectrumRing, RefusesSizesThatAreNotPowersOfTwo)

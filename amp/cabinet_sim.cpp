@@ -1,0 +1,167 @@
+#include "amp/cabinet_sim.h"
+
+#include "amp/cabinet_tables.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+// Inputs and taps below this are set to 0, so that no product in the convolution is subnormal.
+constexpr double kFloor = 1e-30;
+// Inputs and taps are clamped to this magnitude, so that every sum stays finite.
+constexpr double kCeiling = 1e100;
+
+// NaN, infinities and vanishing values enter as 0; huge ones are clamped.
+double admit(double x)
+{
+    const double a = std::fabs(x);
+    if (a >= kFloor && a <= kCeiling)
+        return x;
+    if (a > kCeiling && std::isfinite(x))
+        return std::copysign(kCeiling, x);
+    return 0.0;
+}
+
+} // namespace
+
+CCabinetSim::CCabinetSim(int sampleRate)
+    : ir_(size_t(irLength_), 0.0)
+    , irBlock_(size_t(fftSize_))
+    , outputBlock_(size_t(fftSize_))
+    , inputBlock_(size_t(fftSize_))
+    , overlap_(size_t(blockSize_))
+    , productBlock_(size_t(fftSize_))
+    , envelope1_(size_t(irLength_), 0.0)
+    , envelope2_(size_t(irLength_), 0.0)
+    , envelope3_(size_t(irLength_), 0.0)
+    , irTransform_(fftSize_)
+    , inputTransform_(fftSize_)
+    , outputTransform_(fftSize_)
+    , lowerRing_(irLength_, blockSize_)
+    , upperRing_(irLength_, blockSize_)
+    , irTable1_(irLength_, CLookupTable::kHeaderOnly)
+    , irTable2_(irLength_, CLookupTable::kHeaderOnly)
+    , irTable3_(irLength_, CLookupTable::kHeaderOnly)
+{
+    selectCabinet(0, sampleRate);
+}
+
+void CCabinetSim::selectCabinet(unsigned type, int sampleRate)
+{
+    CabinetTables::loadTable(&irTable1_, CabinetTables::tableFor(type, sampleRate));
+    CabinetTables::loadTable18(&irTable2_);
+    CabinetTables::loadTable18(&irTable3_);
+    mixTables();
+}
+
+void CCabinetSim::mixTables()
+{
+    const double *t1 = irTable1_.data(), *t2 = irTable2_.data(), *t3 = irTable3_.data();
+    const double *e1 = envelope1_.data(), *e2 = envelope2_.data(), *e3 = envelope3_.data();
+    const double g1 = gain1, g2 = gain2, g3 = gain3;
+    for (int i = irStart_; i < irEnd_; ++i)
+    {
+        const double first = e1[i] * g1 * t1[i], second = e2[i] * g2 * t2[i],
+                     third = e3[i] * g3 * t3[i];
+        const double tap = subtractSecond != 0 ? first - second + third : first + second + third;
+        ir_[size_t(i)] = admit(tap);
+    }
+}
+
+void CCabinetSim::fillEnvelope(std::vector<double>& envelope, double rate, int sampleRate)
+{
+    for (int i = irStart_; i < irEnd_; ++i)
+        envelope[size_t(i)] = std::exp(-(i * rate / sampleRate));
+}
+
+bool CCabinetSim::setDecayRate(std::vector<double>& envelope, double rate, int sampleRate)
+{
+    if (!std::isfinite(rate) || rate < 0.0 || sampleRate <= 0)
+        return false;
+    fillEnvelope(envelope, rate, sampleRate);
+    mixTables();
+    return true;
+}
+
+bool CCabinetSim::setDecayRates(double rate1, double rate2, double rate3, int sampleRate)
+{
+    for (double rate : {rate1, rate2, rate3})
+        if (!std::isfinite(rate) || rate < 0.0)
+            return false;
+    if (sampleRate <= 0)
+        return false;
+    fillEnvelope(envelope1_, rate1, sampleRate);
+    fillEnvelope(envelope2_, rate2, sampleRate);
+    fillEnvelope(envelope3_, rate3, sampleRate);
+    mixTables();
+    return true;
+}
+
+bool CCabinetSim::setGains(double g1, double g2, double g3)
+{
+    if (!std::isfinite(g1) || !std::isfinite(g2) || !std::isfinite(g3))
+        return false;
+    gain1 = g1, gain2 = g2, gain3 = g3;
+    mixTables();
+    return true;
+}
+
+const double* CCabinetSim::envelope(int slot) const
+{
+    return slot == 1 ? envelope1_.data() : slot == 2 ? envelope2_.data() : envelope3_.data();
+}
+
+const CLookupTable& CCabinetSim::table(int slot) const
+{
+    return slot == 1 ? irTable1_ : slot == 2 ? irTable2_ : irTable3_;
+}
+
+void CCabinetSim::process(Complex x)
+{
+    const int b = blockPosition_, k = irPosition_, top = fftSize_ - 1;
+    inputBlock_[size_t(b)] = Complex(admit(x.real()), admit(x.imag()));
+    irBlock_[size_t(b)] = Complex(ir_[size_t(k + b)], 0.0);
+    irBlock_[size_t(blockSize_ + b)] = 0.0;
+    // Each block pairs the input spectrum of the previous block with the partition transformed then.
+    lowerRing_.process(b - ringOffset_ + k, inputTransform_.forwardOutput[b],
+                       irTransform_.forwardOutput[b]);
+    productBlock_[size_t(b)] = lowerRing_.accumulator;
+    upperRing_.process(b - ringOffset_ + k, inputTransform_.forwardOutput[top - b],
+                       irTransform_.forwardOutput[top - b]);
+    productBlock_[size_t(top - b)] = upperRing_.accumulator;
+    blockPosition_ = b + 1;
+    if (blockPosition_ >= hopSize_)
+        endBlock();
+}
+
+void CCabinetSim::endBlock()
+{
+    irTransform_.fft(irBlock_.data(), fftSize_);
+    inputTransform_.fft(inputBlock_.data(), fftSize_);
+    for (int i = 0; i < blockSize_; ++i)
+        overlap_[size_t(i)] = outputBlock_[size_t(hopSize_ + i)];
+    outputTransform_.fft(productBlock_.data(), fftSize_);
+    outputTransform_.scaleInverse();
+    std::fill(productBlock_.begin(), productBlock_.end(), Complex());
+    std::copy(outputTransform_.inverseOutput, outputTransform_.inverseOutput + fftSize_,
+              outputBlock_.begin());
+    for (int i = 0; i < blockSize_; ++i)
+        outputBlock_[size_t(i)] += overlap_[size_t(i)];
+    blockPosition_ = 0;
+    std::fill(inputBlock_.begin(), inputBlock_.end(), Complex());
+    std::fill(overlap_.begin(), overlap_.end(), Complex());
+    irPosition_ += blockSize_;
+    if (irPosition_ >= irEnd_)
+        irPosition_ = irStart_;
+}
+
+void CCabinetSim::reset()
+{
+    for (std::vector<Complex>* block :
+         {&irBlock_, &outputBlock_, &inputBlock_, &productBlock_, &overlap_})
+        std::fill(block->begin(), block->end(), Complex());
+    for (std::vector<double>* envelope : {&envelope1_, &envelope2_, &envelope3_})
+        std::fill(envelope->begin(), envelope->end(), 0.0);
+}

@@ -1,0 +1,106 @@
+#include "amp/circuit_filter_complex.h"
+
+#include "dsp/sample_guards.h"
+
+#include <algorithm>
+#include <cmath>
+
+CCircuitFilterComplex::CCircuitFilterComplex(double resetOutputGain)
+    : CCircuitFilterCore(resetOutputGain)
+    , irBlock_(size_t(kFftSize))
+    , outputBlock_(size_t(kFftSize))
+    , inputBlock_(size_t(kFftSize))
+    , productBlock_(size_t(kFftSize))
+    , overlap_(size_t(kBlockSize))
+    , irTransform_(kFftSize)
+    , inputTransform_(kFftSize)
+    , outputTransform_(kFftSize)
+    , lowerRing_(kIrLength, kBlockSize)
+    , upperRing_(kIrLength, kBlockSize)
+    , designTransform_(kIrLength)
+{
+    lowerRing_.limitPartitions(kLivePartitions);
+    upperRing_.limitPartitions(kLivePartitions);
+    reset();
+}
+
+void CCircuitFilterComplex::reset()
+{
+    for (auto* block : {&irBlock_, &outputBlock_, &inputBlock_, &productBlock_, &overlap_})
+        std::fill(block->begin(), block->end(), Complex());
+    clearDesign();
+    x2_ = x1_ = y2_ = y1_ = y_ = output_ = Complex();
+}
+
+void CCircuitFilterComplex::buildImpulse(int N, double scale)
+{
+    if (N != kIrLength)
+        return;
+    packEdgeBins();
+    designTransform_.transform(designBins_.data());
+    double* impulse = impulse_.writableData();
+    for (int i = 0; i < N / 2; ++i)
+        impulse[i] = scale * designTransform_.inverseOutput[i].real();
+    for (int i = N / 2 + 1; i < N; ++i)
+        impulse[i] = 0.0;
+}
+
+void CCircuitFilterComplex::processConvolution(Complex x)
+{
+    const int k = blockPosition_;
+    const int mirror = kFftSize - 1 - k;
+    inputBlock_[size_t(k)] =
+        Complex(sample_guards::admit(x.real()), sample_guards::admit(x.imag()));
+    irBlock_[size_t(k)] = Complex(ir_[size_t(k + irPosition_)], 0.0);
+    irBlock_[size_t(kBlockSize + k)] = Complex();
+
+    // The spectra of the previous block, two bins per sample.
+    const int position = irPosition_ - kRingOffset + k;
+    const Complex* input = inputTransform_.forwardOutput;
+    const Complex* filter = irTransform_.forwardOutput;
+    lowerRing_.process(position, input[k], filter[k]);
+    productBlock_[size_t(k)] = lowerRing_.accumulator;
+    upperRing_.process(position, input[mirror], filter[mirror]);
+    productBlock_[size_t(mirror)] = upperRing_.accumulator;
+
+    if (++blockPosition_ < kHopSize)
+        return;
+    finishBlock();
+}
+
+void CCircuitFilterComplex::finishBlock()
+{
+    irTransform_.transform(irBlock_.data());
+    inputTransform_.transform(inputBlock_.data());
+    for (int i = 0; i < kBlockSize; ++i)
+        overlap_[size_t(i)] = outputBlock_[size_t(kHopSize + i)];
+
+    outputTransform_.transform(productBlock_.data());
+    outputTransform_.scaleInverse();
+    std::fill(productBlock_.begin(), productBlock_.end(), Complex());
+    for (int i = 0; i < kFftSize; ++i)
+        outputBlock_[size_t(i)] = outputTransform_.inverseOutput[i];
+    for (int i = 0; i < kBlockSize; ++i)
+        outputBlock_[size_t(i)] += overlap_[size_t(i)];
+
+    blockPosition_ = 0;
+    std::fill(inputBlock_.begin(), inputBlock_.end(), Complex());
+    std::fill(overlap_.begin(), overlap_.end(), Complex());
+    irPosition_ += kBlockSize;
+    if (irPosition_ >= kIrEnd)
+        irPosition_ = kIrStart;
+}
+
+void CCircuitFilterComplex::processIIR(Complex x)
+{
+    double x1r = x1_.real(), x1i = x1_.imag(), x2r = x2_.real(), x2i = x2_.imag();
+    double y1r = y1_.real(), y1i = y1_.imag(), y2r = y2_.real(), y2i = y2_.imag();
+    const double re = biquadStep(x.real(), x1r, x2r, y1r, y2r, kIirFloor);
+    const double im = biquadStep(x.imag(), x1i, x2i, y1i, y2i, kIirFloor);
+    x1_ = Complex(x1r, x1i);
+    x2_ = Complex(x2r, x2i);
+    y1_ = Complex(y1r, y1i);
+    y2_ = Complex(y2r, y2i);
+    y_ = Complex(re, im);
+    output_ = Complex(re * outputGain_, im * outputGain_);
+}

@@ -1,0 +1,53 @@
+// Stereo (complex) form of the circuit filter: left channel in the real part, right in the
+// imaginary part. Runs `ir` by uniformly partitioned FFT convolution (blocks of 64, transforms of
+// 128, two bins per sample through two spectrum rings, latency 127) and runs the biquad of the
+// same circuit with real coefficients on both parts. See circuit_filter_core.h for how a circuit
+// class derives from it.
+#pragma once
+
+#include "amp/circuit_filter_core.h"
+#include "dsp/afft.h"
+#include "dsp/bfft.h"
+#include "dsp/spectrum_ring_complex.h"
+
+class CCircuitFilterComplex : public CCircuitFilterCore
+{
+public:
+    // Clears the blocks, overlap, window, design bins and the biquad (coefficients silent,
+    // outputGain to its reset value). Block position, rings, `ir` and `impulse` run on.
+    void reset();
+
+    // designBins -> impulse: packs bins 0 and N/2, inverse transforms all N bins, keeps the first
+    // N/2 real parts times scale; taps from N/2 on stay 0. Ignored unless N is kIrLength.
+    void buildImpulse(int N, double scale);
+
+    // One stereo sample through the convolution; read getConvolutionOutput afterwards. A
+    // non-finite part enters as silence.
+    void processConvolution(Complex x);
+    Complex getConvolutionOutput() const { return outputBlock_[size_t(blockPosition_)]; }
+
+    // One stereo sample through the biquad; each part of the result within +/-1e-18 becomes 0. A
+    // non-finite part enters as silence and clears that part's history.
+    void processIIR(Complex x);
+    Complex getIIROutput() const { return output_; }
+
+protected:
+    static constexpr double kIirFloor = 1e-18;
+
+    explicit CCircuitFilterComplex(double resetOutputGain);
+    ~CCircuitFilterComplex() = default;
+
+private:
+    void finishBlock();
+
+    std::vector<Complex> irBlock_, outputBlock_, inputBlock_, productBlock_;
+    std::vector<Complex> overlap_;
+    AFFT irTransform_, inputTransform_;
+    BFFT outputTransform_;
+    CSpectrumRingComplex lowerRing_, upperRing_; // bins 0..63 and bins 127..64
+    BFFT designTransform_;
+
+    Complex x2_, x1_, y2_, y1_;
+    Complex y_;      // last biquad result before the gain
+    Complex output_; // y_ * outputGain
+};

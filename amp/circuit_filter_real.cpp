@@ -1,0 +1,106 @@
+#include "amp/circuit_filter_real.h"
+
+#include <algorithm>
+
+CCircuitFilterReal::CCircuitFilterReal(double resetOutputGain, double iirFloor)
+    : CCircuitFilterCore(resetOutputGain)
+    , iirFloor_(iirFloor)
+    , irBlock_(size_t(kFftSize))
+    , outputBlock_(size_t(kFftSize))
+    , inputBlock_(size_t(kFftSize))
+    , overlap_(size_t(kBlockSize))
+    , productBlock_(size_t(kFftSize))
+    , irTransform_(kFftSize)
+    , inputTransform_(kFftSize)
+    , outputTransform_(kFftSize)
+    , ring_(kIrLength, kBlockSize)
+    , designTransform_(kIrLength)
+{
+    ring_.limitPartitions(kLivePartitions);
+    reset();
+}
+
+void CCircuitFilterReal::reset()
+{
+    for (auto* block : {&irBlock_, &outputBlock_, &inputBlock_, &overlap_})
+        std::fill(block->begin(), block->end(), 0.0);
+    std::fill(productBlock_.begin(), productBlock_.end(), Complex());
+    clearDesign();
+    x2_ = x1_ = y2_ = y1_ = y_ = output_ = 0.0;
+}
+
+void CCircuitFilterReal::buildImpulse(int N, double scale)
+{
+    if (N != kIrLength)
+        return;
+    packEdgeBins();
+    designTransform_.inverseReal(designBins_.data());
+    double* impulse = impulse_.writableData();
+    for (int i = 0; i < N / 2; ++i)
+        impulse[i] = scale * designTransform_.inverseOutput[i].real();
+    for (int i = N / 2 + 1; i < N; ++i)
+        impulse[i] = 0.0;
+}
+
+void CCircuitFilterReal::processConvolution(double x)
+{
+    const int k = blockPosition_;
+    inputBlock_[size_t(k)] = sample_guards::admit(x);
+    irBlock_[size_t(k)] = ir_[size_t(k + irPosition_)];
+    irBlock_[size_t(kBlockSize + k)] = 0.0;
+
+    Complex* input = inputTransform_.forwardOutput;
+    Complex* filter = irTransform_.forwardOutput;
+    if (k == 0)
+    {
+        // Bin 0 carries DC in its real part and Nyquist in its imaginary part.
+        input[0].imag(input[kFftSize / 2].real());
+        filter[0].imag(filter[kFftSize / 2].real());
+    }
+    ring_.process(irPosition_ - kRingOffset + k, input[k], filter[k]);
+    const Complex sum = ring_.accumulator;
+    if (k == 0)
+    {
+        productBlock_[0] = Complex(sum.real(), 0.0);
+        productBlock_[size_t(kFftSize / 2)] = Complex(sum.imag(), 0.0);
+    }
+    else
+    {
+        productBlock_[size_t(k)] = sum;
+        productBlock_[size_t(kFftSize - k)] = std::conj(sum);
+    }
+
+    if (++blockPosition_ < kHopSize)
+        return;
+    finishBlock();
+}
+
+void CCircuitFilterReal::finishBlock()
+{
+    irTransform_.forwardReal(irBlock_.data());
+    inputTransform_.forwardReal(inputBlock_.data());
+    for (int i = 0; i < kBlockSize; ++i)
+        overlap_[size_t(i)] = outputBlock_[size_t(kHopSize + i)];
+
+    outputTransform_.inverseReal(productBlock_.data());
+    outputTransform_.scaleInverse();
+    std::fill(productBlock_.begin(), productBlock_.end(), Complex());
+    for (int i = 0; i < kFftSize; ++i)
+        outputBlock_[size_t(i)] = outputTransform_.inverseOutput[i].real();
+    for (int i = 0; i < kBlockSize; ++i)
+        outputBlock_[size_t(i)] += overlap_[size_t(i)];
+
+    blockPosition_ = 0;
+    std::fill(inputBlock_.begin(), inputBlock_.end(), 0.0);
+    std::fill(overlap_.begin(), overlap_.end(), 0.0);
+    irPosition_ += kBlockSize;
+    if (irPosition_ >= kIrEnd)
+        irPosition_ = kIrStart;
+}
+
+double CCircuitFilterReal::processIIR(double x)
+{
+    y_ = biquadStep(x, x1_, x2_, y1_, y2_, iirFloor_);
+    output_ = y_ * outputGain_;
+    return output_;
+}
