@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "amp/amp_engine.h"
+#include "amp/amp_engine_eco.h"
 #include "dsp/dist_clip_stage.h"
 #include "dsp/dist_gain_filter.h"
 #include "dsp/dist_tone_filter.h"
@@ -277,6 +279,7 @@ private:
     void runEqualiser(Branches& b, bool stereo);
     void runModulation(Branches& b, bool stereo);
     void runAmpEngine(Branches& b, bool stereo, uint32_t inputCount, uint32_t outputCount);
+    int channelMode(uint32_t inputCount) const;
     void runDelayAndReverb(Branches& b, bool stereo);
     void runDynamics(Branches& b, bool stereo, uint32_t inputCount, uint32_t outputCount);
     // The tremolo's gain for this frame, between 1 - depth and 1; advances its LFO.
@@ -303,6 +306,9 @@ private:
     void setTDParameters();
     void setReverbParameters();
     void followHostRate();
+    void resetEngines();
+    void prepareEngines();
+    void forwardToEngines(int32_t controlID);
 
     // Control reactions, by group (tarnwick_vtwo_controls.cpp).
     void reactToDynamics(int32_t controlID);
@@ -342,6 +348,8 @@ private:
     std::unique_ptr<CModulatedDelay> m_pFlangerL, m_pFlangerR;
     std::unique_ptr<CModulatedDelay> m_pChorusL, m_pChorusR;
     std::unique_ptr<CModulatedDelay> m_pVibratoL, m_pVibratoR;
+    std::unique_ptr<CAmpEngine> m_pAmpEngine;
+    std::unique_ptr<CAmpEngineEco> m_pAmpEngineEco;
 
     const int32_t m_nToneStackType = 4;      // full engine
     const int32_t m_nEcoToneStackType1 = 15; // economy engine, second tone stack

@@ -189,16 +189,39 @@ void CTarnwickVTwo::runModulation(Branches& b, bool stereo)
         runPair(*m_pVibratoL, *m_pVibratoR);
 }
 
-// The engines' place in the chain. "Effects" passes the frame over them.
+// "Effects" passes the frame over the engines; otherwise exactly one runs, the other stands
+// still. In mono both input slots hold the left branch, whatever the channel mode says.
 void CTarnwickVTwo::runAmpEngine(Branches& b, bool stereo, uint32_t inputCount,
                                  uint32_t outputCount)
 {
     const float engineIn[2] = {static_cast<float>(b.left),
                                static_cast<float>(stereo ? b.right : b.left)};
     float engineOut[2] = {engineIn[0], engineIn[1]};
-    (void)inputCount, (void)outputCount;
+    if (m_uPower != kPowerEffects)
+    {
+        const int mode = channelMode(inputCount);
+        if (m_ufulleco == kFull)
+            m_pAmpEngine->processFrame(engineIn, engineOut, inputCount, outputCount, mode, 0,
+                                       m_fWidth, m_uAmpModel, m_uCabSw, m_fPAPush, m_fOverdrive,
+                                       m_fTrim, m_uVintMod, m_uDelayOffOn, m_fVolume, m_fCabVolL,
+                                       m_fCabVolR);
+        else
+            m_pAmpEngineEco->processFrame(engineIn, engineOut, inputCount, outputCount, mode,
+                                          m_ufulleco, m_uAmpModel, m_uCabSw, m_fPAPush,
+                                          m_fOverdrive, m_fTrim, m_uVintMod, m_uDelayOffOn,
+                                          m_fVolume, m_fCabVolL, m_fCabVolR);
+    }
     b.left = engineOut[0];
     b.right = stereo ? engineOut[1] : engineOut[0];
+}
+
+int CTarnwickVTwo::channelMode(uint32_t inputCount) const
+{
+    if (inputCount != 2)
+        return 0;
+    if (m_uStereoMono == kStereo)
+        return 2;
+    return m_uLeftRight == kRight ? 1 : 0;
 }
 
 void CTarnwickVTwo::runDelayAndReverb(Branches& b, bool stereo)

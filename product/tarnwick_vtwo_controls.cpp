@@ -40,7 +40,29 @@ bool CTarnwickVTwo::onControlChanged(int32_t controlID)
         reactToEqualiserBand(controlID);
     else
         reactToEffect(controlID);
+    forwardToEngines(controlID);
     return true;
+}
+
+// Every ID but those of the product's own tremolo, chorus and dynamics controls reaches both
+// engines, the idle one included.
+void CTarnwickVTwo::forwardToEngines(int32_t controlID)
+{
+    const bool ownOnly =
+        controlID == 39 || controlID == 101 || (controlID >= 110 && controlID <= 114) ||
+        (controlID >= 120 && controlID <= 128) || (controlID >= 150 && controlID <= 153);
+    if (ownOnly)
+        return;
+    m_pAmpEngine->onControlChanged(
+        sampleRate, controlID, m_uAmpModel, m_uNormalBright, m_dBrightness, m_fGain, m_fTreble,
+        m_fMids, m_fBass, m_fSlopeShift, m_fPAPush, m_uCab, m_fDelayMSec, m_fFeedback, m_fWetLevel,
+        m_nToneStackType, m_fLG1, m_fLG2, m_fMG1, m_fMG2, m_fMG3, m_fHG1, m_fHG2, m_fHG3, m_fXG1,
+        m_fXG2, m_fXG3, m_fXG4, m_fWidth, m_nIntSeedL, m_nIntSeedR);
+    m_pAmpEngineEco->onControlChanged(
+        sampleRate, controlID, m_uAmpModel, m_uNormalBright, m_dBrightness, m_fGain, m_fTreble,
+        m_fMids, m_fBass, m_fSlopeShift, m_fPAPush, m_uCab, m_fDelayMSec, m_fFeedback, m_fWetLevel,
+        m_nEcoToneStackType2, m_nEcoToneStackType1, m_fLG1, m_fLG2, m_fMG1, m_fMG2, m_fMG3, m_fHG1,
+        m_fHG2, m_fHG3, m_fXG1, m_fXG2, m_fXG3, m_fXG4);
 }
 
 void CTarnwickVTwo::reactToDynamics(int32_t controlID)

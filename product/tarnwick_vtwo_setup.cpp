@@ -41,6 +41,9 @@ CTarnwickVTwo::CTarnwickVTwo()
     noAudioInput = false;
     reservedFlagB = false;
     m_pMidiEventList = nullptr;
+    // The economy engine sums its two tone stacks with equal weight.
+    m_pAmpEngineEco->toneMixA = 1.0;
+    m_pAmpEngineEco->toneMixB = 1.0;
 }
 
 CTarnwickVTwo::~CTarnwickVTwo()
@@ -91,6 +94,8 @@ void CTarnwickVTwo::makeEffects()
     m_pChorusR = modulatedDelay(CModulatedDelay::kChorus);
     m_pVibratoL = modulatedDelay(CModulatedDelay::kVibrato);
     m_pVibratoR = modulatedDelay(CModulatedDelay::kVibrato);
+    m_pAmpEngine = std::make_unique<CAmpEngine>(sampleRate);
+    m_pAmpEngineEco = std::make_unique<CAmpEngineEco>(sampleRate);
 }
 
 void CTarnwickVTwo::makeDelaysAndDynamics()
@@ -138,6 +143,7 @@ void CTarnwickVTwo::releaseDspObjects()
     m_pEQ5L.reset(), m_pEQ5R.reset(), m_pPhaserL.reset(), m_pPhaserR.reset();
     m_pFlangerL.reset(), m_pFlangerR.reset(), m_pChorusL.reset(), m_pChorusR.reset();
     m_pVibratoL.reset(), m_pVibratoR.reset();
+    m_pAmpEngine.reset(), m_pAmpEngineEco.reset();
     m_pSideChainFilterL.reset(), m_pSideChainFilterR.reset();
     m_pTDDelayL.reset(), m_pTDDelayR.reset();
     m_pReverbL.reset(), m_pReverbR.reset();
@@ -159,6 +165,7 @@ bool CTarnwickVTwo::initialize()
                                   m_pDistClip1R.get(), m_pDistClip2R.get(), m_pDistClip3R.get()})
         stage->reset();
     designPedals();
+    resetEngines();
 
     m_fMeterValueINL = 0.0f;
     m_fMeterValueOUTL = 0.0f;
@@ -203,6 +210,7 @@ bool CTarnwickVTwo::prepareForProcessing()
     m_pDistClip1L->selectCurve(0), m_pDistClip2L->selectCurve(1), m_pDistClip3L->selectCurve(2);
     m_pDistClip1R->selectCurve(0), m_pDistClip2R->selectCurve(1), m_pDistClip3R->selectCurve(2);
     designPedals();
+    prepareEngines();
     prepareTremolo();
     followHostRate();
     applyEqBandGains();
@@ -237,6 +245,33 @@ void CTarnwickVTwo::designPedals()
                        *m_pDistStageBL);
     designPedalFilters(*m_pDistToneR, *m_pDistGainR, *m_pDistStageCR, *m_pDistStageAR,
                        *m_pDistStageBR);
+}
+
+void CTarnwickVTwo::resetEngines()
+{
+    m_pAmpEngine->reset(sampleRate, m_fPAPush, m_uAmpModel, m_fGain, m_fTreble, m_fMids, m_fBass,
+                        m_fSlopeShift, m_nToneStackType, m_nIntSeedL, m_nIntSeedR, m_fWidth, m_fLG1,
+                        m_fLG2, m_fMG1, m_fMG2, m_fMG3, m_fHG1, m_fHG2, m_fHG3, m_fXG1, m_fXG2,
+                        m_fXG3, m_fXG4);
+    m_pAmpEngineEco->reset(sampleRate, m_fPAPush, m_uAmpModel, m_fGain, m_fTreble, m_fMids, m_fBass,
+                           m_fSlopeShift, m_nEcoToneStackType2, m_nEcoToneStackType1, m_fLG1,
+                           m_fLG2, m_fMG1, m_fMG2, m_fMG3, m_fHG1, m_fHG2, m_fHG3, m_fXG1, m_fXG2,
+                           m_fXG3, m_fXG4);
+}
+
+// Both engines, whichever is selected: the idle one stays ready to take over.
+void CTarnwickVTwo::prepareEngines()
+{
+    m_pAmpEngine->prepare(sampleRate, m_fPAPush, m_uAmpModel, m_fGain, m_fTreble, m_fMids, m_fBass,
+                          m_fSlopeShift, m_nToneStackType, m_nIntSeedL, m_nIntSeedR, m_fWidth,
+                          m_fLG1, m_fLG2, m_fMG1, m_fMG2, m_fMG3, m_fHG1, m_fHG2, m_fHG3, m_fXG1,
+                          m_fXG2, m_fXG3, m_fXG4, m_uNormalBright, m_dBrightness, m_uCab,
+                          m_fDelayMSec, m_fFeedback, m_fWetLevel);
+    m_pAmpEngineEco->prepare(sampleRate, m_fPAPush, m_uAmpModel, m_fGain, m_fTreble, m_fMids,
+                             m_fBass, m_fSlopeShift, m_nEcoToneStackType2, m_nEcoToneStackType1,
+                             m_fLG1, m_fLG2, m_fMG1, m_fMG2, m_fMG3, m_fHG1, m_fHG2, m_fHG3, m_fXG1,
+                             m_fXG2, m_fXG3, m_fXG4, m_uNormalBright, m_dBrightness, m_uCab,
+                             m_fDelayMSec, m_fFeedback, m_fWetLevel);
 }
 
 void CTarnwickVTwo::prepareTremolo()

@@ -1,0 +1,119 @@
+// The amplifier engines in the chain: which one runs, what reaches them, the levels around them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "tarnwick_vtwo_probe.h"
+
+namespace
+{
+
+constexpr int kRate = 44100;
+constexpr int kFrames = 4096;
+
+std::unique_ptr<CTarnwickVTwo> preparedEffect(const std::function<void(CTarnwickVTwo&)>& setUp)
+{
+    auto effect = std::make_unique<CTarnwickVTwo>();
+    effect->initialize();
+    setUp(*effect);
+    effect->sampleRate = kRate;
+    effect->prepareForProcessing();
+    return effect;
+}
+
+// Renders a guitar-like tone (left) and an unrelated one (right) through the effect.
+std::vector<float> render(CTarnwickVTwo& effect, uint32_t channels = 2, float rightScale = 1.0f)
+{
+    std::vector<float> out;
+    for (int n = 0; n < kFrames; ++n)
+    {
+        const float in[2] = {float(0.3 * std::sin(2.0 * M_PI * 196.0 * n / kRate)),
+                             rightScale * float(0.2 * std::sin(2.0 * M_PI * 523.0 * n / kRate))};
+        float frame[2] = {};
+        effect.processFrame(in, frame, channels, channels);
+        out.push_back(frame[0]);
+        out.push_back(channels == 2 ? frame[1] : 0.0f);
+    }
+    return out;
+}
+
+TEST(TarnwickVTwoEngine, OnModeRunsTheSelectedEngineAndEffectsModePassesItOver)
+{
+    auto full = preparedEffect([](CTarnwickVTwo&) {});
+    auto eco = preparedEffect([](CTarnwickVTwo& e) { e.m_ufulleco = CTarnwickVTwo::kEco; });
+    auto effects =
+        preparedEffect([](CTarnwickVTwo& e) { e.m_uPower = CTarnwickVTwo::kPowerEffects; });
+    const std::vector<float> fullOut = render(*full);
+    const std::vector<float> ecoOut = render(*eco);
+    const std::vector<float> effectsOut = render(*effects);
+    EXPECT_NE(fullOut, ecoOut);
+    EXPECT_NE(fullOut, effectsOut);
+    double energy = 0.0;
+    for (float y : fullOut)
+    {
+        ASSERT_TRUE(std::isfinite(y));
+        energy += double(y) * y;
+    }
+    EXPECT_GT(energy, 1e-6);
+}
+
+TEST(TarnwickVTwoEngine, MonoModeNeverHearsTheSecondInput)
+{
+    for (uint32_t leftRight : {0u, 1u})
+    {
+        auto a = preparedEffect(
+            [&](CTarnwickVTwo& e)
+            {
+                e.m_uStereoMono = CTarnwickVTwo::kMono;
+                e.m_uLeftRight = leftRight;
+            });
+        auto b = preparedEffect(
+            [&](CTarnwickVTwo& e)
+            {
+                e.m_uStereoMono = CTarnwickVTwo::kMono;
+                e.m_uLeftRight = leftRight;
+            });
+        EXPECT_EQ(render(*a, 2, 1.0f), render(*b, 2, -3.0f)) << leftRight;
+    }
+}
+
+TEST(TarnwickVTwoEngine, EconomyEngineInStereoFollowsTheLeftInput)
+{
+    auto a = preparedEffect([](CTarnwickVTwo& e) { e.m_ufulleco = CTarnwickVTwo::kEco; });
+    auto b = preparedEffect([](CTarnwickVTwo& e) { e.m_ufulleco = CTarnwickVTwo::kEco; });
+    EXPECT_EQ(render(*a, 2, 1.0f), render(*b, 2, 0.0f));
+}
+
+// The engines apply the levels and the chain applies them again: level 2 gives 4 times.
+TEST(TarnwickVTwoEngine, LevelsApplyTwiceOnTheEnginePath)
+{
+    auto unit = preparedEffect([](CTarnwickVTwo&) {});
+    auto doubled = preparedEffect([](CTarnwickVTwo& e) { e.m_fCabVolL = e.m_fCabVolR = 2.0f; });
+    const std::vector<float> a = render(*unit);
+    const std::vector<float> b = render(*doubled);
+    for (size_t i = 0; i < a.size(); ++i)
+        ASSERT_NEAR(b[i], 4.0f * a[i], 1e-6f * (1.0f + std::fabs(b[i]))) << i;
+}
+
+TEST(TarnwickVTwoEngine, TheIdleEngineStandsStill)
+{
+    auto switched = preparedEffect([](CTarnwickVTwo& e) { e.m_ufulleco = CTarnwickVTwo::kEco; });
+    render(*switched); // the full engine sits this out
+    switched->m_ufulleco = CTarnwickVTwo::kFull;
+    auto fresh = preparedEffect([](CTarnwickVTwo&) {});
+    EXPECT_EQ(render(*switched), render(*fresh));
+}
+
+// A model change made while the full engine runs reaches the idle economy engine too.
+TEST(TarnwickVTwoEngine, ForwardedControlsReachTheIdleEngine)
+{
+    auto reacted = preparedEffect([](CTarnwickVTwo&) {});
+    reacted->m_uAmpModel = 3;
+    reacted->onControlChanged(118);
+    reacted->m_ufulleco = CTarnwickVTwo::kEco;
+    auto untouched = preparedEffect([](CTarnwickVTwo& e) { e.m_ufulleco = CTarnwickVTwo::kEco; });
+    EXPECT_NE(render(*reacted), render(*untouched));
+}
+
+} // namespace
