@@ -117,3 +117,49 @@ TEST(TarnwickVTwoEngine, ForwardedControlsReachTheIdleEngine)
 }
 
 } // namespace
+
+namespace
+{
+
+// Every level, gain and feedback at its maximum, every stage on, the highest-gain model: six
+// seconds of loud noise stay finite and bounded.
+TEST(TarnwickVTwoEngine, WorstCaseSettingsStayBounded)
+{
+    auto effect = std::make_unique<CTarnwickVTwo>();
+    CTarnwickVTwo& fx = *effect;
+    fx.initialize();
+    fx.sampleRate = 48000;
+    fx.prepareForProcessing();
+    for (int i = 0; i < fx.controlCount; ++i)
+    {
+        const CControlRecord& r = *fx.controlTable[i];
+        if (r.dataType == kDataTypeFloat || r.dataType == kDataTypeDouble)
+            fx.setControlNormalized(uint32_t(i), 1.0f, true);
+    }
+    for (uint32_t* on :
+         {&fx.m_uDistOffOn, &fx.m_uEQ5OffOn, &fx.m_uPhaserOffOn, &fx.m_uFlangerOffOn,
+          &fx.m_uChorusOffOn, &fx.m_uVibratoOffOn, &fx.m_uTDOffOn, &fx.m_uReverbOffOn,
+          &fx.m_uCompressorOffOn, &fx.m_uTremoloOffOn, &fx.m_uDelayOffOn, &fx.m_uSCFilterOffOn})
+        *on = 1;
+    fx.m_uAmpModel = 3;
+    fx.onControlChanged(118);
+    // Peak per second. The gain is large by design (levels, equaliser and trim at their maxima)
+    // and the multi-tap loop at 100 % (loop gain 0.98, two-second line) builds up over minutes
+    // toward about 50 times its input; a runaway would pass any fixed bound within seconds.
+    std::vector<float> peaks(6, 0.0f);
+    const std::vector<double> noise = probeNoise(6 * 48000, 1.0, 11);
+    for (size_t n = 0; n < noise.size(); ++n)
+    {
+        const float in[2] = {float(noise[n]), float(noise[(n * 7) % noise.size()])};
+        float out[2] = {};
+        fx.processFrame(in, out, 2, 2);
+        ASSERT_TRUE(std::isfinite(out[0]) && std::isfinite(out[1])) << n;
+        float& peak = peaks[n / 48000];
+        peak = std::max({peak, std::fabs(out[0]), std::fabs(out[1])});
+    }
+    EXPECT_GT(peaks[1], 0.0f);
+    EXPECT_LT(peaks[5], 1e5f);
+    EXPECT_LT(peaks[5], 4.0f * peaks[1]);
+}
+
+} // namespace
