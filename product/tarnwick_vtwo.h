@@ -1,7 +1,25 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 
+#include "amp/amp_engine.h"
+#include "amp/amp_engine_eco.h"
+#include "dsp/dist_clip_stage.h"
+#include "dsp/dist_gain_filter.h"
+#include "dsp/dist_tone_filter.h"
+#include "dsp/dynamics_processor.h"
+#include "dsp/graphic_eq5.h"
+#include "dsp/modulated_delay.h"
+#include "dsp/multi_tap_delay.h"
+#include "dsp/phaser.h"
+#include "dsp/reverb.h"
+#include "dsp/stage_filter_a.h"
+#include "dsp/stage_filter_b.h"
+#include "dsp/stage_filter_c.h"
+#include "dsp/state_variable_filter.h"
+#include "dsp/wave_table_lfo.h"
 #include "framework/plugin.h"
 #include "product/parameter_table.h"
 
@@ -11,9 +29,24 @@
 //
 // Threads: created and destroyed on the host's UI thread; processFrame and the control changes of
 // the parameter intake run on the audio thread, presets and state restores on the UI thread.
+//
+// Owns every signal-processing object of the chain; construction is all or nothing (a failed
+// allocation frees whatever was already made and passes std::bad_alloc on).
 class CTarnwickVTwo : public CPlugIn
 {
 public:
+    // Every owned object is built for this rate; preparation moves it to the host's.
+    static constexpr int32_t kBuildRate = 44100;
+    // The Comp meter's reading while the dynamics stage reduces nothing.
+    static constexpr float kCompMeterNeutral = 0.84f;
+
+    // Pedal tone-filter circuit for a "Tone Type" item (TrebleBass1, MidCut, TrebleBass2,
+    // TrebleBass3); any other value gives the first.
+    static int32_t distToneTypeFor(uint32_t toneType);
+    // The twelve CReverb::setParameters arguments (delay in samples, gain) of the left or right
+    // reverb for a rate and a reverb time in seconds.
+    std::array<double, 12> reverbDesign(bool right, int32_t rate, float reverbTime) const;
+
     CTarnwickVTwo();
     ~CTarnwickVTwo() override;
     CTarnwickVTwo(const CTarnwickVTwo&) = delete;
@@ -214,6 +247,8 @@ public:
     float m_fMeterComp = 0.0f;
 
 private:
+    friend class CTarnwickVTwoProbe; // tests reach the owned objects through it
+
     static const ControlRow kControlRows[parameter_table::kControlCount];
     static const MeterRow kMeterRows[parameter_table::kMeterCount];
     static constexpr bool tableIsInListOrder();
@@ -225,15 +260,112 @@ private:
     void fillJoystickRecords();
     void makePresets();
 
-    // One frame of the signal chain, after the controls were polled and smoothed.
+    // The per-frame chain (tarnwick_vtwo_chain.cpp), after the controls were polled and smoothed.
+    struct Branches
+    {
+        double left = 0.0;
+        double right = 0.0;
+    };
+    void bypassFrame(const float* inputs, float* outputs, uint32_t inputCount,
+                     uint32_t outputCount);
+    void silenceFrame(float* outputs, uint32_t outputCount);
     void runSignalChain(const float* inputs, float* outputs, uint32_t inputCount,
                         uint32_t outputCount);
+    void meterInputs(const float* inputs, uint32_t inputCount);
+    template <class Step>
+    void forEachBranch(Branches& b, bool stereo, Step step);
+    void runPedal(Branches& b, bool stereo);
+    double pedalStep(double x, bool right);
+    void runEqualiser(Branches& b, bool stereo);
+    void runModulation(Branches& b, bool stereo);
+    void runAmpEngine(Branches& b, bool stereo, uint32_t inputCount, uint32_t outputCount);
+    int channelMode(uint32_t inputCount) const;
+    void runDelayAndReverb(Branches& b, bool stereo);
+    void runDynamics(Branches& b, bool stereo, uint32_t inputCount, uint32_t outputCount);
+    // The tremolo's gain for this frame, between 1 - depth and 1; advances its LFO.
+    float calculateTremoloGain();
+    void writeOutputs(const Branches& b, bool stereo, float* outputs, uint32_t inputCount,
+                      uint32_t outputCount);
+
+    // Construction and destruction of the owned objects (tarnwick_vtwo_setup.cpp).
+    void makePedals();
+    void makeEffects();
+    void makeDelaysAndDynamics();
+    void releaseDspObjects();
+
+    // Steps shared by initialize and prepareForProcessing (tarnwick_vtwo_setup.cpp).
+    void designPedalFilters(CDistToneFilter& tone, CDistGainFilter& gain, CStageFilterC& stageC,
+                            CStageFilterA& stageA, CStageFilterB& stageB);
+    void designPedals();
+    void applyEqBandGains();
+    void preparePhasers();
+    void prepareModulatedDelays();
+    void resetModulatedDelays();
+    void prepareTremolo();
+    void prepareDynamics();
+    void setTDParameters();
+    void setReverbParameters();
+    void followHostRate();
+    void resetEngines();
+    void prepareEngines();
+    void forwardToEngines(int32_t controlID);
+
+    // Control reactions, by group (tarnwick_vtwo_controls.cpp).
+    void reactToDynamics(int32_t controlID);
+    void reactToPedalOrSideChain(int32_t controlID);
+    void reactToEqualiserBand(int32_t controlID);
+    void reactToEffect(int32_t controlID);
+    void reactToTremolo(int32_t controlID);
+    void reactToChorus(int32_t controlID);
+    void reactToFlanger(int32_t controlID);
+    void reactToVibrato(int32_t controlID);
+    void reactToPhaser(int32_t controlID);
+    void reactToTDDelay(int32_t controlID);
+    void reactToReverbTime();
 
     IMidiEventList* m_pMidiEventList = nullptr; // the wrapper's; not owned
+
+    CWaveTableLfo m_TremoloLfo; // has its 44100 Hz from construction on
+
+    std::unique_ptr<CDistClipStage> m_pDistClip1L, m_pDistClip2L, m_pDistClip3L;
+    std::unique_ptr<CDistToneFilter> m_pDistToneL;
+    int32_t m_nDistToneType = 0;
+    std::unique_ptr<CDistGainFilter> m_pDistGainL;
+    std::unique_ptr<CStageFilterC> m_pDistStageCL;
+    std::unique_ptr<CStageFilterA> m_pDistStageAL;
+    std::unique_ptr<CStageFilterB> m_pDistStageBL;
+    std::unique_ptr<CDistClipStage> m_pDistClip1R, m_pDistClip2R, m_pDistClip3R;
+    std::unique_ptr<CDistToneFilter> m_pDistToneR;
+    std::unique_ptr<CDistGainFilter> m_pDistGainR;
+    std::unique_ptr<CStageFilterC> m_pDistStageCR;
+    std::unique_ptr<CStageFilterA> m_pDistStageAR;
+    std::unique_ptr<CStageFilterB> m_pDistStageBR;
+    double m_dDistStageLevel[3] = {0.0, 0.0, 0.0};
+
+    std::unique_ptr<CGraphicEQ5> m_pEQ5L, m_pEQ5R;
+    float m_fEQ5BandGain[5] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    std::unique_ptr<CPhaser> m_pPhaserL, m_pPhaserR;
+    std::unique_ptr<CModulatedDelay> m_pFlangerL, m_pFlangerR;
+    std::unique_ptr<CModulatedDelay> m_pChorusL, m_pChorusR;
+    std::unique_ptr<CModulatedDelay> m_pVibratoL, m_pVibratoR;
+    std::unique_ptr<CAmpEngine> m_pAmpEngine;
+    std::unique_ptr<CAmpEngineEco> m_pAmpEngineEco;
 
     const int32_t m_nToneStackType = 4;      // full engine
     const int32_t m_nEcoToneStackType1 = 15; // economy engine, second tone stack
     const int32_t m_nEcoToneStackType2 = 14; // economy engine, first tone stack
+
+    std::unique_ptr<CStateVariableFilter> m_pSideChainFilterL, m_pSideChainFilterR;
+    std::unique_ptr<CMultiTapDelay> m_pTDDelayL, m_pTDDelayR;
+    // Comb delays (ms), comb gains (dB), all-pass delays (ms), all-pass gains (dB).
+    double m_dReverbParams[12] = {26.83, 36.38, 39.83, 40.49, -3.0,  -4.0,
+                                  -4.4,  -4.5,  2.5,   3.0,   -4.44, -4.44};
+    std::unique_ptr<CReverb> m_pReverbL, m_pReverbR;
+    std::unique_ptr<CDynamicsProcessor> m_pDynamicsL, m_pDynamicsR;
+
+    // The rate the equalisers' bands were last designed for, and that of the last preparation.
+    int32_t m_nEqDesignRate = kBuildRate;
+    int32_t m_nPreparedRate = kBuildRate;
 
     // Side-chain samples of the frame being processed (the wrapper's storage); valid only for
     // the frame for which setAuxInputInfo passed them.

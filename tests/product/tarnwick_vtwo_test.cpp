@@ -164,9 +164,11 @@ TEST_F(TarnwickVTwo, SecondBuildChangesNothing)
     EXPECT_STREQ(effect->presetNames[1], "Mine");
 }
 
+// With the amplifier passed over and every effect off, the levels (1 by default) are all there is.
 TEST_F(TarnwickVTwo, ProcessFramePassesAudioThroughForEachChannelCount)
 {
     effect->initialize();
+    effect->m_uPower = CTarnwickVTwo::kPowerEffects;
     effect->prepareForProcessing();
     const float stereoIn[2] = {0.25f, -0.5f};
     float stereoOut[2] = {9.0f, 9.0f};

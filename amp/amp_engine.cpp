@@ -1,0 +1,437 @@
+#include "amp/amp_engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "amp/bright_filter.h"
+#include "amp/cabinet_sim.h"
+#include "amp/circuit_filter_c.h"
+#include "amp/circuit_filter_d.h"
+#include "amp/tone_stack.h"
+#include "dsp/dc_blocker_stereo.h"
+#include "dsp/high_gain_shaper.h"
+#include "dsp/low_gain_shaper.h"
+#include "dsp/mid_gain_shaper.h"
+#include "dsp/power_amp_shaper.h"
+#include "dsp/stereo_delay.h"
+#include "dsp/ultra_gain_shaper.h"
+
+using namespace AmpEngineModels;
+
+namespace
+{
+
+// Creates each shaper of an array; curve 0 and output 0 are their construction state.
+template <class T, size_t N>
+void makeShapers(std::unique_ptr<T> (&shapers)[N])
+{
+    for (auto& shaper : shapers)
+        shaper = std::make_unique<T>();
+}
+
+// Stage i of a model uses curve kStageCurve[i] on both channels.
+template <class T, size_t N>
+void selectStageCurves(std::unique_ptr<T> (&shapers)[N])
+{
+    for (size_t k = 0; k < N; ++k)
+        shapers[k]->selectCurve(kStageCurve[k / 2]);
+}
+
+// A flat weighting window and unit gain over the whole impulse response.
+template <class Filter>
+void flatten(Filter& filter, int sampleRate)
+{
+    filter.setDecayRate(0.0, sampleRate);
+    filter.irGain = 1.0;
+    filter.updateImpulse();
+}
+
+} // namespace
+
+CAmpEngine::CAmpEngine(int sampleRate) : sampleRate(sampleRate)
+{
+    std::copy(std::begin(kBaseGain), std::end(kBaseGain), baseGain);
+    std::copy(std::begin(kModelOutputGain), std::end(kModelOutputGain), modelOutputGain);
+    dcBlocker = std::make_unique<CDCBlockerStereo>();
+    makeShapers(lowGainShapers);
+    makeShapers(midGainShapers);
+    makeShapers(highGainShapers);
+    makeShapers(ultraGainShapers);
+    makeShapers(powerAmpShapers);
+    cabinet = std::make_unique<CCabinetSim>(sampleRate);
+    toneStack = std::make_unique<CToneStack>(0.5, 0.5, 0.5, sampleRate);
+    brightFilter = std::make_unique<CBrightFilter>(sampleRate);
+    for (auto& filter : filterD)
+        filter = std::make_unique<CCircuitFilterD>(sampleRate);
+    for (auto& filter : filterC)
+        filter = std::make_unique<CCircuitFilterC>(sampleRate);
+    delay = std::make_unique<CStereoDelay>(std::max(sampleRate, kDelayCapacityRate), 0.0, 0.0, 0.0);
+    delay->setSampleRate(sampleRate);
+    std::copy(std::begin(kBaseGain), std::end(kBaseGain), stageGain);
+    linkStages();
+}
+
+CAmpEngine::~CAmpEngine() = default;
+
+void CAmpEngine::linkStages()
+{
+    for (int i = 0; i < 2; ++i)
+        stages[0][i] = {{lowGainShapers[2 * i].get(), lowGainShapers[2 * i + 1].get()}};
+    for (int i = 0; i < 3; ++i)
+    {
+        stages[1][i] = {{midGainShapers[2 * i].get(), midGainShapers[2 * i + 1].get()}};
+        stages[2][i] = {{highGainShapers[2 * i].get(), highGainShapers[2 * i + 1].get()}};
+    }
+    for (int i = 0; i < 4; ++i)
+        stages[3][i] = {{ultraGainShapers[2 * i].get(), ultraGainShapers[2 * i + 1].get()}};
+}
+
+// ---- Set-up ----
+
+void CAmpEngine::reset(int sampleRate, float paPush, unsigned ampModel, float gain, float treble,
+                       float mids, float bass, float slopeShift, int toneStackType, int seedL,
+                       int seedR, float width, float LG1, float LG2, float MG1, float MG2,
+                       float MG3, float HG1, float HG2, float HG3, float XG1, float XG2, float XG3,
+                       float XG4)
+{
+    if (!isValidRate(sampleRate))
+        return;
+    this->sampleRate = sampleRate;
+    paPushRoot = std::sqrt(paPush);
+    dcBlocker->reset(kDcBlockerHz, sampleRate);
+    selectStageCurves(lowGainShapers);
+    selectStageCurves(midGainShapers);
+    selectStageCurves(highGainShapers);
+    selectStageCurves(ultraGainShapers);
+    designInputFilters(kResetInputFilterType, width, seedL, seedR);
+    flatten(*filterD[0], sampleRate);
+    flatten(*filterD[1], sampleRate);
+    designBrightFilter(kResetBrightType, 1.0, gain);
+    flatten(*brightFilter, sampleRate);
+    designToneStack(toneStackType, treble, mids, bass, slopeShift);
+    flatten(*toneStack, sampleRate);
+    for (int i = 0; i < 2; ++i)
+    {
+        designInterStage(i, kResetInterStageCircuit[i]);
+        flatten(*filterC[i], sampleRate);
+    }
+    for (auto& shaper : powerAmpShapers)
+        shaper->reset();
+    resetCabinet(AmpEngineModels::resetCabinet(ampModel));
+    delay->setSampleRate(sampleRate);
+    delay->reset();
+    setStageGains({LG1, LG2, MG1, MG2, MG3, HG1, HG2, HG3, XG1, XG2, XG3, XG4});
+}
+
+void CAmpEngine::prepare(int sampleRate, float paPush, unsigned ampModel, float gain, float treble,
+                         float mids, float bass, float slopeShift, int toneStackType, int seedL,
+                         int seedR, float width, float LG1, float LG2, float MG1, float MG2,
+                         float MG3, float HG1, float HG2, float HG3, float XG1, float XG2,
+                         float XG3, float XG4, unsigned normalBright, double brightness,
+                         unsigned cab, float delayMs, float feedbackPct, float wetPct)
+{
+    if (!isValidRate(sampleRate))
+        return;
+    this->sampleRate = sampleRate;
+    paPushRoot = std::sqrt(paPush);
+    dcBlocker->reset(kDcBlockerHz, sampleRate);
+    designToneStack(toneStackType, treble, mids, bass, slopeShift);
+    flatten(*toneStack, sampleRate);
+    designModel(ampModel, normalBright, brightness, gain, width, seedL, seedR);
+    if (isModel(ampModel))
+    {
+        flatten(*filterD[0], sampleRate);
+        flatten(*filterD[1], sampleRate);
+        flatten(*brightFilter, sampleRate);
+        for (int i = 0; i < kLayouts[ampModel].stageCount - 2; ++i)
+            flatten(*filterC[i], sampleRate);
+    }
+    for (auto& shaper : powerAmpShapers)
+        shaper->loadCurve();
+    cabinet->selectCabinet(cab, sampleRate);
+    delay->setSampleRate(sampleRate);
+    delay->setParameters(delayMs, feedbackPct, wetPct);
+    setStageGains({LG1, LG2, MG1, MG2, MG3, HG1, HG2, HG3, XG1, XG2, XG3, XG4});
+}
+
+void CAmpEngine::onControlChanged(int sampleRate, int controlID, unsigned ampModel,
+                                  unsigned normalBright, double brightness, float gain,
+                                  float treble, float mids, float bass, float slopeShift,
+                                  float paPush, unsigned cab, float delayMs, float feedbackPct,
+                                  float wetPct, int toneStackType, float LG1, float LG2, float MG1,
+                                  float MG2, float MG3, float HG1, float HG2, float HG3, float XG1,
+                                  float XG2, float XG3, float XG4, float width, int seedL,
+                                  int seedR)
+{
+    if (!isValidRate(sampleRate))
+        return;
+    this->sampleRate = sampleRate;
+    const bool model = isModel(ampModel);
+    switch (controlID)
+    {
+        case kIdGain:
+        case kIdBrightness:
+        case kIdNormalBright:
+            if (model)
+                designBrightFilter(brightType(ampModel, normalBright), brightness, gain);
+            return;
+        case kIdBass:
+        case kIdMids:
+        case kIdTreble:
+        case kIdSlopeShift:
+        case kIdToneSlope:
+            designToneStack(toneStackType, treble, mids, bass, slopeShift);
+            return;
+        case kIdPaPush:
+            paPushRoot = std::sqrt(paPush);
+            return;
+        case kIdCab:
+            cabinet->selectCabinet(cab, sampleRate);
+            return;
+        case kIdWidth:
+        case kIdIntSeedL:
+        case kIdIntSeedR:
+            if (model)
+                designInputFilters(kLayouts[ampModel].inputFilterType, width, seedL, seedR);
+            return;
+        case kIdDelay:
+        case kIdFeedback:
+        case kIdWetLevel:
+        case kIdDelayOffOn:
+            delay->setParameters(delayMs, feedbackPct, wetPct);
+            return;
+        case kIdAmpModel:
+            designModel(ampModel, normalBright, brightness, gain, width, seedL, seedR);
+            return;
+        default:
+            break;
+    }
+    if (controlID >= kIdFirstStageGain && controlID <= kIdLastStageGain)
+    {
+        const StageGainControls controls = {LG1, LG2, MG1, MG2, MG3, HG1,
+                                            HG2, HG3, XG1, XG2, XG3, XG4};
+        const int k = controlID - kIdFirstStageGain;
+        stageGain[k] = static_cast<double>(baseGain[k]) * controls[k];
+    }
+}
+
+void CAmpEngine::setStageGains(const StageGainControls& controls)
+{
+    for (int k = 0; k < kStageGainCount; ++k)
+        stageGain[k] = static_cast<double>(baseGain[k]) * controls[k];
+}
+
+void CAmpEngine::designInputFilters(int type, float width, int seedL, int seedR)
+{
+    filterD[0]->design(type, sampleRate, width, -seedL);
+    filterD[1]->design(type, sampleRate, width, -seedR);
+}
+
+void CAmpEngine::designBrightFilter(int type, double brightness, float gain)
+{
+    brightFilter->design(type, brightness, gain, sampleRate);
+}
+
+void CAmpEngine::designToneStack(int toneStackType, float treble, float mids, float bass,
+                                 float slopeShift)
+{
+    toneStack->design(toneStackType, treble, mids, bass, slopeShift, sampleRate);
+}
+
+void CAmpEngine::designInterStage(int index, int circuit)
+{
+    filterC[index]->design(circuit, sampleRate);
+}
+
+// The model's input pair, bright network and inter-stage circuits; nothing for an unknown model.
+void CAmpEngine::designModel(unsigned ampModel, unsigned normalBright, double brightness,
+                             float gain, float width, int seedL, int seedR)
+{
+    if (!isModel(ampModel))
+        return;
+    const ModelLayout& layout = kLayouts[ampModel];
+    designInputFilters(layout.inputFilterType, width, seedL, seedR);
+    designBrightFilter(brightType(ampModel, normalBright), brightness, gain);
+    for (int i = 0; i < layout.stageCount - 2; ++i)
+        designInterStage(i, layout.interStageCircuit[i]);
+}
+
+void CAmpEngine::resetCabinet(unsigned cabinetType)
+{
+    cabinet->selectCabinet(cabinetType, sampleRate);
+    cabinet->setDecayRates(0.0, 0.0, 0.0, sampleRate);
+    cabinet->gain1 = cabinet->gain2 = cabinet->gain3 = 1.0;
+    cabinet->mixTables();
+}
+
+// ---- One frame ----
+
+void CAmpEngine::processFrame(const float* in, float* out, unsigned /*numIn*/, unsigned numOut,
+                              int channelMode, unsigned fullEco, float width, unsigned ampModel,
+                              unsigned cabSwitch, float paPush, float overdrive, float trim,
+                              unsigned vintageMod, unsigned delayOn, float volume, float cabVolL,
+                              float cabVolR)
+{
+    readInput(in, channelMode);
+    // Strict, in double, on the single-precision control value.
+    stereo = (static_cast<double>(width) > 0.01 || channelMode == 2) ? 1 : 0;
+    if (isModel(ampModel))
+    {
+        const Stereo pre = runPreamp(ampModel, overdrive, trim, vintageMod, fullEco, width);
+        const Stereo p = runCabinetAndDelay(runPowerAmp(pre, paPush), cabSwitch, delayOn);
+        const double factor = modelOutputGain[ampModel];
+        const Stereo scaled(p.real() * volume, p.imag() * volume);
+        output = Stereo(scaled.real() * factor, scaled.imag() * factor);
+    }
+    writeFrame(out, numOut, cabVolL, cabVolR);
+}
+
+// Mode 0: left on both channels; 1: right on both; 2: both; any other mode keeps the input.
+void CAmpEngine::readInput(const float* in, int channelMode)
+{
+    switch (channelMode)
+    {
+        case 0:
+            input = Stereo(in[0], in[0]);
+            break;
+        case 1:
+            input = Stereo(in[1], in[1]);
+            break;
+        case 2:
+            input = Stereo(in[0], in[1]);
+            break;
+        default:
+            break;
+    }
+}
+
+// The input filter of channel c; non-zero fullEco runs the IIR unless the random phase is wanted.
+double CAmpEngine::inputFilter(int c, double u, unsigned fullEco, float width)
+{
+    CCircuitFilterD& filter = *filterD[c];
+    if (fullEco == 0 || (stereo == 1 && static_cast<double>(width) > 0.01))
+    {
+        filter.processConvolution(u);
+        return filter.getConvolutionOutput();
+    }
+    filter.processIIR(u);
+    return filter.getIIROutput();
+}
+
+// Gate, trim and drive, the input filter and the stage-1 shaper of each running channel.
+CAmpEngine::Stereo CAmpEngine::runFirstStage(const ModelLayout& layout, const StageShapers& stage,
+                                             float overdrive, float trim, unsigned fullEco,
+                                             float width)
+{
+    const double drive = overdrive * stageGain[layout.firstStageGain];
+    double s[2] = {0.0, 0.0};
+    for (int c = 0; c <= stereo; ++c)
+    {
+        const double x = c == 0 ? input.real() : input.imag();
+        const double v = gatedInput(x) * trim;
+        stage.channel[c]->process(inputFilter(c, drive * v, fullEco, width));
+        s[c] = stage.channel[c]->getOutput();
+    }
+    return stereo ? Stereo(s[0], s[1]) : Stereo(s[0], s[0]);
+}
+
+CAmpEngine::Stereo CAmpEngine::runStage(const StageShapers& stage, const Stereo& x, double gain)
+{
+    stage.channel[0]->process(x.real() * gain);
+    const double left = stage.channel[0]->getOutput();
+    if (!stereo)
+        return Stereo(left, left);
+    stage.channel[1]->process(x.imag() * gain);
+    return Stereo(left, stage.channel[1]->getOutput());
+}
+
+CAmpEngine::Stereo CAmpEngine::runBrightFilter(const Stereo& x, unsigned fullEco)
+{
+    if (fullEco == 0)
+    {
+        brightFilter->processConvolution(x);
+        return brightFilter->getConvolutionOutput();
+    }
+    brightFilter->processIIR(x);
+    return brightFilter->getIIROutput();
+}
+
+CAmpEngine::Stereo CAmpEngine::runToneStack(const Stereo& x, unsigned fullEco)
+{
+    if (fullEco == 0)
+    {
+        toneStack->processConvolution(x);
+        return toneStack->getConvolutionOutput();
+    }
+    toneStack->process(x);
+    return toneStack->getOutput();
+}
+
+CAmpEngine::Stereo CAmpEngine::runInterStage(int index, const Stereo& x, unsigned fullEco)
+{
+    CCircuitFilterC& filter = *filterC[index];
+    if (fullEco == 0)
+    {
+        filter.processConvolution(x);
+        return filter.getConvolutionOutput();
+    }
+    filter.process(x);
+    return filter.getOutput();
+}
+
+// Stages 1 to 4 with the bright filter, the tone stack and the inter-stage filters between them.
+CAmpEngine::Stereo CAmpEngine::runPreamp(unsigned ampModel, float overdrive, float trim,
+                                         unsigned vintageMod, unsigned fullEco, float width)
+{
+    const ModelLayout& layout = kLayouts[ampModel];
+    const StageShapers* stage = stages[ampModel];
+    const double* gain = stageGain + layout.firstStageGain;
+
+    const Stereo b =
+        runBrightFilter(runFirstStage(layout, stage[0], overdrive, trim, fullEco, width), fullEco);
+    Stereo s = vintageMod == 0 ? runStage(stage[1], runToneStack(b, fullEco), gain[1])
+                               : runStage(stage[1], b, gain[1] * 0.5);
+    for (int i = 2; i < layout.stageCount; ++i)
+        s = runStage(stage[i], runInterStage(i - 2, s, fullEco), gain[i]);
+    if (vintageMod == 0)
+        return s;
+    const Stereo t = runToneStack(s, fullEco);
+    return Stereo(2.0 * t.real(), 2.0 * t.imag());
+}
+
+// DC blocker, then the power-amp shapers driven by paPush and scaled back by its square root.
+CAmpEngine::Stereo CAmpEngine::runPowerAmp(const Stereo& pre, float paPush)
+{
+    dcBlocker->process(pre);
+    const Stereo d = dcBlocker->getOutput();
+    const double root = paPushRoot;
+    powerAmpShapers[0]->process(d.real() * paPush);
+    const double left = powerAmpShapers[0]->getOutput() / root;
+    if (!stereo)
+        return Stereo(left, left);
+    powerAmpShapers[1]->process(d.imag() * paPush);
+    return Stereo(left, powerAmpShapers[1]->getOutput() / root);
+}
+
+CAmpEngine::Stereo CAmpEngine::runCabinetAndDelay(Stereo p, unsigned cabSwitch, unsigned delayOn)
+{
+    if (cabSwitch == 0)
+    {
+        cabinet->process(p);
+        p = cabinet->getOutput();
+    }
+    if (delayOn != 0)
+    {
+        delay->process(p);
+        p = delay->getOutput();
+    }
+    return p;
+}
+
+// In mono both output samples come from the left value.
+void CAmpEngine::writeFrame(float* out, unsigned numOut, float cabVolL, float cabVolR) const
+{
+    out[0] = outputSample(output.real(), cabVolL);
+    if (numOut == 2)
+        out[1] = outputSample(stereo ? output.imag() : output.real(), cabVolR);
+}

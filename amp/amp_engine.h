@@ -1,0 +1,127 @@
+#pragma once
+
+#include <array>
+#include <complex>
+#include <memory>
+
+#include "amp/amp_engine_models.h"
+#include "dsp/table_shaper.h"
+#include "dsp/transfer_curves.h"
+
+class CBrightFilter;
+class CCabinetSim;
+class CCircuitFilterC;
+class CCircuitFilterD;
+class CDCBlockerStereo;
+class CHighGainShaper;
+class CLowGainShaper;
+class CMidGainShaper;
+class CPowerAmpShaper;
+class CStereoDelay;
+class CToneStack;
+class CUltraGainShaper;
+
+// The full-quality amplifier: per channel an input filter and two to four table waveshaper stages
+// with the bright filter, the tone stack and the inter-stage filters between them (all circuit
+// filters as long convolutions), then a DC blocker, the power-amp shapers, the cabinet and the
+// stereo delay. Carries a stereo sample as a complex value (left real, right imaginary).
+//
+// Every operation receives the control values it needs; the engine keeps only what it derives
+// from them. Set-up operations allocate nothing; processFrame does no design work.
+class CAmpEngine
+{
+public:
+    using Stereo = std::complex<double>;
+
+    explicit CAmpEngine(int sampleRate);
+    ~CAmpEngine();
+    CAmpEngine(const CAmpEngine&) = delete;
+    CAmpEngine& operator=(const CAmpEngine&) = delete;
+
+    // Starting state and default designs; the cabinet follows ampModel, not the Cab control.
+    void reset(int sampleRate, float paPush, unsigned ampModel, float gain, float treble,
+               float mids, float bass, float slopeShift, int toneStackType, int seedL, int seedR,
+               float width, float LG1, float LG2, float MG1, float MG2, float MG3, float HG1,
+               float HG2, float HG3, float XG1, float XG2, float XG3, float XG4);
+    // Designs every stage for the rate and the current controls.
+    void prepare(int sampleRate, float paPush, unsigned ampModel, float gain, float treble,
+                 float mids, float bass, float slopeShift, int toneStackType, int seedL, int seedR,
+                 float width, float LG1, float LG2, float MG1, float MG2, float MG3, float HG1,
+                 float HG2, float HG3, float XG1, float XG2, float XG3, float XG4,
+                 unsigned normalBright, double brightness, unsigned cab, float delayMs,
+                 float feedbackPct, float wetPct);
+    // Re-designs only what the control with that ID affects; other IDs change nothing.
+    void onControlChanged(int sampleRate, int controlID, unsigned ampModel, unsigned normalBright,
+                          double brightness, float gain, float treble, float mids, float bass,
+                          float slopeShift, float paPush, unsigned cab, float delayMs,
+                          float feedbackPct, float wetPct, int toneStackType, float LG1, float LG2,
+                          float MG1, float MG2, float MG3, float HG1, float HG2, float HG3,
+                          float XG1, float XG2, float XG3, float XG4, float width, int seedL,
+                          int seedR);
+    // One frame: in[0], in[1] by channelMode; writes out[0], and out[1] when numOut is 2.
+    void processFrame(const float* in, float* out, unsigned numIn, unsigned numOut, int channelMode,
+                      unsigned fullEco, float width, unsigned ampModel, unsigned cabSwitch,
+                      float paPush, float overdrive, float trim, unsigned vintageMod,
+                      unsigned delayOn, float volume, float cabVolL, float cabVolR);
+
+    // The last frame's output before the cabinet volumes.
+    Stereo getOutput() const { return output; }
+
+private:
+    using Shaper = CTableShaper<TransferCurves::kPoints>;
+    using StageGainControls = std::array<float, AmpEngineModels::kStageGainCount>;
+
+    // Left and right shaper of each stage of each model, pointing into the owned arrays below.
+    struct StageShapers
+    {
+        Shaper* channel[2];
+    };
+
+    void linkStages();
+    void setStageGains(const StageGainControls& controls);
+    void designInputFilters(int type, float width, int seedL, int seedR);
+    void designBrightFilter(int type, double brightness, float gain);
+    void designToneStack(int toneStackType, float treble, float mids, float bass, float slopeShift);
+    void designInterStage(int index, int circuit);
+    void designModel(unsigned ampModel, unsigned normalBright, double brightness, float gain,
+                     float width, int seedL, int seedR);
+    void resetCabinet(unsigned cabinetType);
+
+    void readInput(const float* in, int channelMode);
+    double inputFilter(int c, double u, unsigned fullEco, float width);
+    Stereo runStage(const StageShapers& stage, const Stereo& x, double gain);
+    Stereo runFirstStage(const AmpEngineModels::ModelLayout& layout, const StageShapers& stage,
+                         float overdrive, float trim, unsigned fullEco, float width);
+    Stereo runBrightFilter(const Stereo& x, unsigned fullEco);
+    Stereo runToneStack(const Stereo& x, unsigned fullEco);
+    Stereo runInterStage(int index, const Stereo& x, unsigned fullEco);
+    Stereo runPreamp(unsigned ampModel, float overdrive, float trim, unsigned vintageMod,
+                     unsigned fullEco, float width);
+    Stereo runPowerAmp(const Stereo& pre, float paPush);
+    Stereo runCabinetAndDelay(Stereo p, unsigned cabSwitch, unsigned delayOn);
+    void writeFrame(float* out, unsigned numOut, float cabVolL, float cabVolR) const;
+
+    int sampleRate = 0;
+    float paPushRoot = 1.0f;
+    int stereo = 0;
+    Stereo input{};
+    Stereo output{};
+    float baseGain[AmpEngineModels::kStageGainCount];
+    double modelOutputGain[AmpEngineModels::kModelCount];
+    double stageGain[AmpEngineModels::kStageGainCount];
+
+    std::unique_ptr<CDCBlockerStereo> dcBlocker;
+    std::unique_ptr<CLowGainShaper> lowGainShapers[4];
+    std::unique_ptr<CMidGainShaper> midGainShapers[6];
+    std::unique_ptr<CHighGainShaper> highGainShapers[6];
+    std::unique_ptr<CUltraGainShaper> ultraGainShapers[8];
+    std::unique_ptr<CPowerAmpShaper> powerAmpShapers[2];
+    std::unique_ptr<CCabinetSim> cabinet;
+    std::unique_ptr<CToneStack> toneStack;
+    std::unique_ptr<CBrightFilter> brightFilter;
+    std::unique_ptr<CCircuitFilterD> filterD[2];
+    std::unique_ptr<CCircuitFilterC> filterC[2];
+    std::unique_ptr<CStereoDelay> delay;
+
+    StageShapers stages[AmpEngineModels::kModelCount][AmpEngineModels::kMaxStages] = {};
+};

@@ -1,0 +1,177 @@
+// Cost of the amplifier engines: ns per stereo frame (mean, and the worst 64-frame block) for
+// every model, the full engine in stereo and in mono and the economy engine, with the cabinet on
+// and off, at 44.1, 48 and 96 kHz; and the cost of each heavy control change.
+#include "amp/amp_engine.h"
+#include "amp/amp_engine_eco.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+constexpr int kBlock = 64; // frames per timed block
+constexpr int kInputLength = 4096;
+
+enum Variant : int
+{
+    kFullStereo = 0,
+    kFullMono = 1,
+    kEco = 2
+};
+
+// The parameter table's defaults, with the model and the rate of the case.
+struct Settings
+{
+    int rate = 48000;
+    unsigned model = 0;
+    unsigned cabSwitch = 0;
+    float gains[12] = {1.33f, 1.33f, 1, 1, 1, 1, 1, 1, 0.7f, 0.7f, 0.8f, 0.9f};
+};
+
+void setUp(CAmpEngine& e, const Settings& s)
+{
+    const float* g = s.gains;
+    e.reset(s.rate, 1.0f, s.model, 0.05f, 0.5f, 0.5f, 0.5f, 1.0f, 4, 245, 155, 0.0f, g[0], g[1],
+            g[2], g[3], g[4], g[5], g[6], g[7], g[8], g[9], g[10], g[11]);
+    e.prepare(s.rate, 1.0f, s.model, 0.05f, 0.5f, 0.5f, 0.5f, 1.0f, 4, 245, 155, 0.0f, g[0], g[1],
+              g[2], g[3], g[4], g[5], g[6], g[7], g[8], g[9], g[10], g[11], 0, 1.0, 0, 40.0f, 25.0f,
+              30.0f);
+}
+
+void setUp(CAmpEngineEco& e, const Settings& s)
+{
+    const float* g = s.gains;
+    e.toneMixA = e.toneMixB = 1.0;
+    e.reset(s.rate, 1.0f, s.model, 0.05f, 0.5f, 0.5f, 0.5f, 1.0f, 14, 15, g[0], g[1], g[2], g[3],
+            g[4], g[5], g[6], g[7], g[8], g[9], g[10], g[11]);
+    e.prepare(s.rate, 1.0f, s.model, 0.05f, 0.5f, 0.5f, 0.5f, 1.0f, 14, 15, g[0], g[1], g[2], g[3],
+              g[4], g[5], g[6], g[7], g[8], g[9], g[10], g[11], 0, 1.0, 0, 40.0f, 25.0f, 30.0f);
+}
+
+const std::vector<float>& input()
+{
+    static const std::vector<float> samples = []
+    {
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
+        std::vector<float> v(2 * kInputLength);
+        for (float& x : v)
+            x = dist(rng);
+        return v;
+    }();
+    return samples;
+}
+
+// Times blocks of kBlock frames; reports the mean and the worst block per frame.
+template <class Frame>
+void timeFrames(benchmark::State& state, Frame frame)
+{
+    const std::vector<float>& in = input();
+    float out[2];
+    int position = 0;
+    double worst = 0.0;
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBlock; ++i)
+        {
+            frame(&in[2 * size_t(position)], out);
+            position = (position + 1) % kInputLength;
+        }
+        benchmark::DoNotOptimize(out);
+        const std::chrono::duration<double, std::nano> took =
+            std::chrono::steady_clock::now() - start;
+        worst = std::max(worst, took.count());
+        total += took.count();
+    }
+    const double frames = double(state.iterations()) * kBlock;
+    state.SetItemsProcessed(int64_t(frames));
+    state.counters["ns_per_frame"] = total / frames;
+    state.counters["worst_block_ns_per_frame"] = worst / kBlock;
+}
+
+// Arguments: variant, model, cabinet switch (1 bypasses it), sample rate.
+void BM_AmpEngineFrame(benchmark::State& state)
+{
+    Settings s;
+    const int variant = int(state.range(0));
+    s.model = unsigned(state.range(1));
+    s.cabSwitch = unsigned(state.range(2));
+    s.rate = int(state.range(3));
+    if (variant == kEco)
+    {
+        auto e = std::make_unique<CAmpEngineEco>(s.rate);
+        setUp(*e, s);
+        timeFrames(state,
+                   [&](const float* in, float* out)
+                   {
+                       e->processFrame(in, out, 2, 2, 2, 1, s.model, s.cabSwitch, 1.0f, 1.0f, 1.0f,
+                                       0, 0, 0.13f, 1.0f, 1.0f);
+                   });
+        return;
+    }
+    auto e = std::make_unique<CAmpEngine>(s.rate);
+    setUp(*e, s);
+    const int mode = variant == kFullStereo ? 2 : 0;
+    timeFrames(state,
+               [&](const float* in, float* out)
+               {
+                   e->processFrame(in, out, 2, 2, mode, 0, 0.0f, s.model, s.cabSwitch, 1.0f, 1.0f,
+                                   1.0f, 0, 0, 0.13f, 1.0f, 1.0f);
+               });
+}
+
+void frameArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"variant", "model", "cabOff", "rate"});
+    for (int rate : {44100, 48000, 96000})
+        for (int variant : {kFullStereo, kFullMono, kEco})
+            for (int model = 0; model < 4; ++model)
+                for (int cabOff : {0, 1})
+                    b->Args({variant, model, cabOff, rate});
+}
+
+BENCHMARK(BM_AmpEngineFrame)->Apply(frameArgs)->Unit(benchmark::kNanosecond);
+
+// Arguments: engine (0 full, 1 economy), control ID; model "UHG2Amp", the costliest re-designs.
+void BM_AmpEngineControlChange(benchmark::State& state)
+{
+    const bool eco = state.range(0) != 0;
+    const int id = int(state.range(1));
+    Settings s;
+    s.model = 3;
+    const float* g = s.gains;
+    unsigned cab = 0;
+    auto full = std::make_unique<CAmpEngine>(s.rate);
+    auto economy = std::make_unique<CAmpEngineEco>(s.rate);
+    setUp(*full, s);
+    setUp(*economy, s);
+    for (auto _ : state)
+    {
+        cab = (cab + 1) % 9;
+        if (eco)
+            economy->onControlChanged(s.rate, id, s.model, 0, 1.0, 0.05f, 0.5f, 0.5f, 0.5f, 1.0f,
+                                      1.0f, cab, 40.0f, 25.0f, 30.0f, 14, 15, g[0], g[1], g[2],
+                                      g[3], g[4], g[5], g[6], g[7], g[8], g[9], g[10], g[11]);
+        else
+            full->onControlChanged(s.rate, id, s.model, 0, 1.0, 0.05f, 0.5f, 0.5f, 0.5f, 1.0f, 1.0f,
+                                   cab, 40.0f, 25.0f, 30.0f, 4, g[0], g[1], g[2], g[3], g[4], g[5],
+                                   g[6], g[7], g[8], g[9], g[10], g[11], 0.0f, 245, 155);
+        benchmark::ClobberMemory();
+    }
+}
+
+// Tone (Treble 12), bright (Gain 6), model (AmpModel 118), cabinet (Cab 19).
+BENCHMARK(BM_AmpEngineControlChange)
+    ->ArgNames({"eco", "id"})
+    ->ArgsProduct({{0, 1}, {12, 6, 118, 19}})
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
