@@ -68,9 +68,17 @@ void CCircuitFilterComplex::processConvolution(Complex x)
     finishBlock();
 }
 
+void CCircuitFilterComplex::transformIrBlock()
+{
+    if (irPosition_ < kLiveTaps)
+        irTransform_.transform(irBlock_.data());
+    else if (irPosition_ == kLiveTaps) // the rest of `ir` is zero: so are its spectra
+        std::fill(irTransform_.forwardOutput, irTransform_.forwardOutput + kFftSize, Complex());
+}
+
 void CCircuitFilterComplex::finishBlock()
 {
-    irTransform_.transform(irBlock_.data());
+    transformIrBlock();
     inputTransform_.transform(inputBlock_.data());
     for (int i = 0; i < kBlockSize; ++i)
         overlap_[size_t(i)] = outputBlock_[size_t(kHopSize + i)];

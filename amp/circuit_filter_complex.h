@@ -39,6 +39,7 @@ protected:
 
 private:
     void finishBlock();
+    void transformIrBlock();
 
     std::vector<Complex> irBlock_, outputBlock_, inputBlock_, productBlock_;
     std::vector<Complex> overlap_;

@@ -37,8 +37,10 @@ public:
     static constexpr int kLatency = 127;       // samples from input to convolution output
     static constexpr double kBinScale = 4e-4;  // factor on every design bin
     static constexpr double kTwoPi = 6.283185307179586;
-    // Taps from kIrLength/2 on are always 0: the rings sum only the partitions before them.
-    static constexpr int kLivePartitions = kIrLength / 2 / kBlockSize;
+    // Taps from kIrLength/2 on are always 0 (buildImpulse never writes them): the rings sum only
+    // the partitions before them, and their blocks are not transformed.
+    static constexpr int kLiveTaps = kIrLength / 2;
+    static constexpr int kLivePartitions = kLiveTaps / kBlockSize;
     // |tap| below this (about -600 dB) is stored as 0, so no subnormal enters the convolution.
     static constexpr double kTapFloor = 1e-30;
 

@@ -75,9 +75,17 @@ void CCircuitFilterReal::processConvolution(double x)
     finishBlock();
 }
 
+void CCircuitFilterReal::transformIrBlock()
+{
+    if (irPosition_ < kLiveTaps)
+        irTransform_.forwardReal(irBlock_.data());
+    else if (irPosition_ == kLiveTaps) // the rest of `ir` is zero: so are its spectra
+        std::fill(irTransform_.forwardOutput, irTransform_.forwardOutput + kFftSize, Complex());
+}
+
 void CCircuitFilterReal::finishBlock()
 {
-    irTransform_.forwardReal(irBlock_.data());
+    transformIrBlock();
     inputTransform_.forwardReal(inputBlock_.data());
     for (int i = 0; i < kBlockSize; ++i)
         overlap_[size_t(i)] = outputBlock_[size_t(kHopSize + i)];

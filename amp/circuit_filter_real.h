@@ -37,6 +37,7 @@ protected:
 
 private:
     void finishBlock();
+    void transformIrBlock();
 
     const double iirFloor_;
     std::vector<double> irBlock_, outputBlock_, inputBlock_, overlap_;

@@ -1,7 +1,5 @@
 #include "dsp/spectrum_ring.h"
 
-#include "dsp/spectrum_ring_mac.h"
-
 void CSpectrumRing::process(int position, Complex inputBin, Complex filterBin)
 {
     const Terms t = store(position, inputBin, filterBin);
@@ -11,7 +9,5 @@ void CSpectrumRing::process(int position, Complex inputBin, Complex filterBin)
         return;
     }
     // Bin 0 carries (DC, Nyquist): two real bins, multiplied part by part.
-    accumulator =
-        t.bin == 0 ? spectrum_ring_mac::dot<spectrum_ring_mac::PartwiseProduct>(t, livePartitions_)
-                   : spectrum_ring_mac::dot<spectrum_ring_mac::ComplexProduct>(t, livePartitions_);
+    accumulator = t.bin == 0 ? partwiseDot_(t, livePartitions_) : complexDot_(t, livePartitions_);
 }

@@ -1,5 +1,7 @@
 #include "dsp/spectrum_ring_base.h"
 
+#include "dsp/spectrum_ring_mac.h"
+
 #include <stdexcept>
 
 namespace
@@ -10,8 +12,13 @@ bool isPowerOfTwo(int n)
 }
 } // namespace
 
-SpectrumRingBase::SpectrumRingBase(int size, int stride) : ringSize_(size), stride_(stride)
+SpectrumRingBase::SpectrumRingBase(int size, int stride)
+    : complexDot_(spectrum_ring_mac::complexDotPairs)
+    , partwiseDot_(spectrum_ring_mac::partwiseDotPairs)
+    , ringSize_(size)
+    , stride_(stride)
 {
+    useMacKernel(MacKernel::Quads); // stays on pairs where quads cannot run
     if (!isPowerOfTwo(size) || !isPowerOfTwo(stride))
         throw std::invalid_argument("spectrum ring size and stride must be powers of two");
     partitions_ = stride <= size ? size / stride : 0;
@@ -25,6 +32,24 @@ SpectrumRingBase::SpectrumRingBase(int size, int stride) : ringSize_(size), stri
         filterRe_.assign(size_t(size), 0.0);
         filterIm_.assign(size_t(size), 0.0);
     }
+}
+
+bool SpectrumRingBase::useMacKernel(MacKernel kernel)
+{
+    if (kernel == MacKernel::Quads)
+    {
+        if (!spectrum_ring_mac::quadsSupported())
+            return false;
+        complexDot_ = spectrum_ring_mac::complexDotQuads;
+        partwiseDot_ = spectrum_ring_mac::partwiseDotQuads;
+    }
+    else
+    {
+        complexDot_ = spectrum_ring_mac::complexDotPairs;
+        partwiseDot_ = spectrum_ring_mac::partwiseDotPairs;
+    }
+    kernel_ = kernel;
+    return true;
 }
 
 void SpectrumRingBase::limitPartitions(int count)
@@ -52,4 +77,15 @@ SpectrumRingBase::Terms SpectrumRingBase::store(int position, Complex inputBin, 
 
     return {inputRe_.data() + in, inputIm_.data() + in, filterRe_.data() + filter,
             filterIm_.data() + filter, b};
+}
+
+std::complex<double> spectrum_ring_mac::complexDotPairs(const SpectrumRingBase::Terms& t, int count)
+{
+    return dot<ComplexProduct>(t, count);
+}
+
+std::complex<double> spectrum_ring_mac::partwiseDotPairs(const SpectrumRingBase::Terms& t,
+                                                         int count)
+{
+    return dot<PartwiseProduct>(t, count);
 }

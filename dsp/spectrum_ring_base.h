@@ -16,6 +16,14 @@ class SpectrumRingBase
 public:
     using Complex = std::complex<double>;
 
+    // Multiply-accumulate kernels: pairs of doubles (SSE2, every x86-64) or quads (AVX, chosen at
+    // construction where the processor and system support it). They differ by rounding only.
+    enum class MacKernel
+    {
+        Pairs,
+        Quads
+    };
+
     SpectrumRingBase(const SpectrumRingBase&) = delete;
     SpectrumRingBase& operator=(const SpectrumRingBase&) = delete;
 
@@ -29,6 +37,10 @@ public:
     // for finite input. All partitions are summed until this is called.
     void limitPartitions(int count);
     int livePartitions() const { return livePartitions_; }
+
+    MacKernel macKernel() const { return kernel_; }
+    // Switches kernel; false (no change) if this processor cannot run it.
+    bool useMacKernel(MacKernel kernel);
 
     // Result of the last process().
     Complex accumulator{};
@@ -44,6 +56,9 @@ public:
         int bin;
     };
 
+    // Sum over p < count of the products of the terms.
+    using Dot = Complex (*)(const Terms& terms, int count);
+
 protected:
     // size and stride: powers of two; anything else throws std::invalid_argument. A stride above
     // size leaves no partition, and every result is 0.
@@ -54,8 +69,11 @@ protected:
 
     int partitions_ = 0;
     int livePartitions_ = 0; // summed terms: partitions_ unless limited
+    Dot complexDot_;         // sum of complex products
+    Dot partwiseDot_;        // sum of part-by-part products (packed DC and Nyquist)
 
 private:
+    MacKernel kernel_ = MacKernel::Pairs;
     int ringSize_;
     int stride_;
     int strideShift_ = 0;

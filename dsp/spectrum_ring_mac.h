@@ -66,4 +66,13 @@ inline std::complex<double> dot(const SpectrumRingBase::Terms& t, int count)
     return {sumRe, sumIm};
 }
 
+// The kernels a ring chooses from: dot<> on pairs (SSE2), and the same sums on quads of doubles
+// (AVX, spectrum_ring_mac_avx.cpp), with eight partial sums per part.
+std::complex<double> complexDotPairs(const SpectrumRingBase::Terms& t, int count);
+std::complex<double> partwiseDotPairs(const SpectrumRingBase::Terms& t, int count);
+std::complex<double> complexDotQuads(const SpectrumRingBase::Terms& t, int count);
+std::complex<double> partwiseDotQuads(const SpectrumRingBase::Terms& t, int count);
+// True where the processor and the system run the quad kernels.
+bool quadsSupported();
+
 } // namespace spectrum_ring_mac

@@ -86,6 +86,7 @@ TEST(BrightFilter, ImpulseResponsesMatchTheirNetworkWithinTheTruncationBound)
                 const fir_checks::Result r = fir_checks::compare(
                     f.impulse().data(), [&](Complex s) { return oracle::eval(h, s); }, 1.75, fs);
                 EXPECT_LE(r.worstExcess, 0.0) << type << " " << pot << " " << fs;
+                EXPECT_LT(r.tapError, 1e-9) << type << " " << pot << " " << fs;
             }
     // Bright type 0 at the middle of the pot: within 0.4 dB over 50 Hz - 5 kHz at 44.1 kHz.
     f.design(0, 1.0, 0.5, 44100);

@@ -234,8 +234,9 @@ TEST(CircuitFilterCore, SetBinsWritesTheBinAndItsMirror)
     EXPECT_EQ(bins[1024].imag(), 0.0);
     for (int i = 2; i < 2047; ++i)
     {
-        if (i != 1024)
-            ASSERT_EQ(bins[i], Complex()) << i;
+        if (i == 1024)
+            continue;
+        ASSERT_EQ(bins[i], Complex()) << i;
     }
 }
 

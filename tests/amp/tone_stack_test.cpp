@@ -63,24 +63,31 @@ TEST(ToneStack, BiquadTypesRunTheirNetworkThroughTheBilinearMap)
     }
 }
 
-// Every design prepares the impulse response too, biquad types included.
-TEST(ToneStack, ImpulseResponsesMatchTheirNetworkWithinTheTruncationBound)
+// Every design prepares the impulse response too, biquad types included. One test per rate.
+class ToneStackImpulse : public ::testing::TestWithParam<int>
 {
+};
+
+TEST_P(ToneStackImpulse, MatchesTheNetworkWithinTheTruncationBound)
+{
+    const int fs = GetParam();
     const std::vector<Knobs> knobs = {
         {0.5, 0.5, 0.5, 1.0}, {0.0, 1.0, 0.8, 2.0}, {1.0, 0.2, 0.0, 0.25}};
     CToneStack f(0.5, 0.5, 0.5, 44100);
     for (int type = 0; type < 30; ++type)
         for (const Knobs& k : knobs)
-            for (int fs : kRates)
-            {
-                f.design(type, k.treble, k.mids, k.bass, k.slope, fs);
-                const oracle::Rational h = oracle::toneStack(type, k);
-                const fir_checks::Result r = fir_checks::compare(
-                    f.impulse().data(), [&](Complex s) { return oracle::eval(h, s); },
-                    oracle::typeRow(type).scale, fs);
-                EXPECT_LE(r.worstExcess, 0.0) << describe(type, k, fs);
-            }
+        {
+            f.design(type, k.treble, k.mids, k.bass, k.slope, fs);
+            const oracle::Rational h = oracle::toneStack(type, k);
+            const fir_checks::Result r = fir_checks::compare(
+                f.impulse().data(), [&](Complex s) { return oracle::eval(h, s); },
+                oracle::typeRow(type).scale, fs);
+            EXPECT_LE(r.worstExcess, 0.0) << describe(type, k, fs);
+            EXPECT_LT(r.tapError, 1e-9) << describe(type, k, fs);
+        }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, ToneStackImpulse, ::testing::ValuesIn(kRates));
 
 // Where the response has no deep low-frequency dip the truncation is mild: the full engine's
 // type 4 at the middle pots stays within 0.4 dB of its network over 50 Hz - 5 kHz at 44.1 kHz.

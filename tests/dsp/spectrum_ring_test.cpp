@@ -274,6 +274,38 @@ TEST(SpectrumRing, PartitionLimitIsClamped)
     EXPECT_EQ(ring.accumulator, Complex(2, 0));
 }
 
+// The pair and quad kernels give the same sums to rounding, for every count of live partitions.
+template <class Ring>
+double kernelDeviation(int live)
+{
+    Ring pairs(512, 16), quads(512, 16);
+    EXPECT_TRUE(pairs.useMacKernel(SpectrumRingBase::MacKernel::Pairs));
+    if (!quads.useMacKernel(SpectrumRingBase::MacKernel::Quads))
+        return 0.0; // nothing else to compare on this processor
+    pairs.limitPartitions(live);
+    quads.limitPartitions(live);
+    const auto values = filter_test::noise(size_t(4 * 1024), 1.0, 99);
+    double worst = 0.0;
+    for (int n = 0; n < 1024; ++n)
+    {
+        const Complex x(values[size_t(4 * n)], values[size_t(4 * n + 1)]);
+        const Complex h(values[size_t(4 * n + 2)], values[size_t(4 * n + 3)]);
+        pairs.process(n, x, h);
+        quads.process(n, x, h);
+        worst = std::max(worst, std::abs(pairs.accumulator - quads.accumulator));
+    }
+    return worst;
+}
+
+TEST(SpectrumRing, PairAndQuadKernelsAgree)
+{
+    for (int live = 0; live <= 32; ++live)
+    {
+        EXPECT_LT(kernelDeviation<CSpectrumRing>(live), 1e-14) << live;
+        EXPECT_LT(kernelDeviation<CSpectrumRingComplex>(live), 1e-14) << live;
+    }
+}
+
 TEST(SpectrumRing, RefusesSizesThatAreNotPowersOfTwo)
 {
     EXPECT_THROW(CSpectrumRing(48, 4), std::invalid_argument);
