@@ -94,6 +94,9 @@ void timeFrames(benchmark::State& state, Frame frame)
     const double frames = double(state.iterations()) * kBlock;
     state.SetItemsProcessed(int64_t(frames));
     state.counters["ns_per_frame"] = total / frames;
+    // The process's CPU time per frame: steadier than the wall clock on a shared machine.
+    state.counters["cpu_per_frame"] =
+        benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["worst_block_ns_per_frame"] = worst / kBlock;
 }
 
