@@ -186,7 +186,9 @@ TEST(TarnwickVTwoChain, EqualiserAddsItsLatencyAndLevel)
         const float out = run(*effect, x, x).left;
         ASSERT_NEAR(out, expected, 1e-7) << n;
         if (n < 127)
+        {
             ASSERT_EQ(out, 0.0f) << n;
+        }
     }
 }
 

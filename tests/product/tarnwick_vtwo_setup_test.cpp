@@ -377,7 +377,9 @@ TEST(TarnwickVTwoPrepare, TremoloRunsUnipolarAtTheHostRate)
         EXPECT_EQ(lfo.quadraturePhase, 256.0f);
         EXPECT_FLOAT_EQ(lfo.increment, float(5.0 * 1024.0 / rate));
         if (rate == 44100)
+        {
             EXPECT_EQ(double(lfo.increment), 0.1160997748374939);
+        }
     }
 }
 
