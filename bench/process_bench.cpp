@@ -1,5 +1,6 @@
-// ns per stereo frame of the whole process call through the Processor carrying the product
-// effect at 48 kHz, with the controls at rest (nothing automated, nothing gliding).
+// The whole effect through the VST3 process call of the Processor carrying the product effect,
+// as a host drives it: per configuration, sample rate, layout and block size, the real-time
+// factor (thread CPU time / audio time) and the mean, p99 and max wall-clock time per block.
 #include <benchmark/benchmark.h>
 
 #include "vst3_hosting/parameter_changes.h"
@@ -7,7 +8,12 @@
 
 #include <public.sdk/source/vst/hosting/hostclasses.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <ctime>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -17,27 +23,102 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 using Vrel2VST3::Processor;
 
-// A host's side of one stereo process call, made once and reused for every block.
+// Host parameter IDs (the list index) of the controls the configurations set.
+enum ParameterIndex : ParamID
+{
+    kWidth = 22,
+    kFullEco = 25,
+    kDelayOffOn = 29,
+    kTremoloOffOn = 30,
+    kPower = 34,
+    kChorusOffOn = 40,
+    kAmpModel = 43,
+    kDistOffOn = 69,
+    kScFilterOffOn = 74,
+    kCompressorOffOn = 76,
+    kPhaserOffOn = 83,
+    kEq5OffOn = 94,
+    kFlangerOffOn = 102,
+    kVibratoOffOn = 108,
+    kTdOffOn = 113,
+    kReverbOffOn = 115,
+};
+
+using Settings = std::vector<std::pair<ParamID, ParamValue>>;
+
+const Settings& everyEffectOn()
+{
+    static const Settings settings = {
+        {kDistOffOn, 1.0},   {kEq5OffOn, 1.0},        {kPhaserOffOn, 1.0},   {kFlangerOffOn, 1.0},
+        {kChorusOffOn, 1.0}, {kVibratoOffOn, 1.0},    {kDelayOffOn, 1.0},    {kTdOffOn, 1.0},
+        {kReverbOffOn, 1.0}, {kCompressorOffOn, 1.0}, {kScFilterOffOn, 1.0}, {kTremoloOffOn, 1.0},
+    };
+    return settings;
+}
+
+enum Configuration
+{
+    kDefaults,
+    kEconomy,
+    kWorstCase,
+    kEffectsAll,
+    kBypass,
+};
+
+const char* const kConfigurationNames[] = {"defaults", "economy", "worst_case", "effects_all",
+                                           "bypass"};
+
+// Normalised values: a switch of n steps at step k is k / n.
+Settings settingsOf(Configuration configuration)
+{
+    Settings settings;
+    switch (configuration)
+    {
+        case kDefaults:
+            break;
+        case kEconomy:
+            settings = {{kFullEco, 1.0}};
+            break;
+        case kWorstCase: // the highest-gain model on the full engine, widest stereo
+            settings = everyEffectOn();
+            settings.insert(settings.end(), {{kAmpModel, 1.0}, {kWidth, 1.0}});
+            break;
+        case kEffectsAll:
+            settings = everyEffectOn();
+            settings.push_back({kPower, 2.0 / 3.0});
+            break;
+        case kBypass:
+            settings = {{kPower, 1.0}};
+            break;
+    }
+    return settings;
+}
+
+// A host's side of one process call, made once and reused for every block.
 class HostSide
 {
 public:
-    explicit HostSide(int32 frames) : inL(frames), inR(frames), outL(frames), outR(frames)
+    HostSide(int32 channels, int32 frames, double rate)
+        : input(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(frames)))
+        , output(input)
     {
         uint32_t seed = 1;
         for (int32 i = 0; i < frames; ++i)
         {
             seed = seed * 1664525u + 1013904223u;
-            inL[i] = 0.25f * (static_cast<float>(seed) / 2147483648.0f - 1.0f);
-            inR[i] = -inL[i];
+            const float noise = 0.25f * (static_cast<float>(seed) / 2147483648.0f - 1.0f);
+            for (int32 c = 0; c < channels; ++c)
+                input[static_cast<size_t>(c)][static_cast<size_t>(i)] = c ? -noise : noise;
         }
-        ins[0] = inL.data();
-        ins[1] = inR.data();
-        outs[0] = outL.data();
-        outs[1] = outR.data();
-        in.numChannels = out.numChannels = 2;
+        for (int32 c = 0; c < channels; ++c)
+        {
+            ins[c] = input[static_cast<size_t>(c)].data();
+            outs[c] = output[static_cast<size_t>(c)].data();
+        }
+        in.numChannels = out.numChannels = channels;
         in.channelBuffers32 = ins;
         out.channelBuffers32 = outs;
-        context.sampleRate = 48000.0;
+        context.sampleRate = rate;
         context.tempo = 120.0;
         data.processMode = kRealtime;
         data.symbolicSampleSize = kSample32;
@@ -59,37 +140,120 @@ public:
         return data;
     }
 
+    // The next block, carrying `settings` at its first frame.
+    ProcessData& nextWith(const Settings& settings)
+    {
+        ProcessData& block = next();
+        for (const auto& setting : settings)
+            inChanges.add(setting.first, 0, setting.second);
+        return block;
+    }
+
 private:
-    std::vector<float> inL, inR, outL, outR;
+    std::vector<std::vector<float>> input, output;
     float* ins[2] = {};
     float* outs[2] = {};
     AudioBusBuffers in{}, out{};
-    Tarnwick::Hosting::ParameterChanges inChanges{8, 1};
+    Tarnwick::Hosting::ParameterChanges inChanges{32, 1};
     Tarnwick::Hosting::ParameterChanges outChanges{16, 1};
     ProcessContext context{};
     ProcessData data{};
 };
 
-void BM_ProcessIdle(benchmark::State& state)
+double threadSeconds()
 {
-    const auto frames = static_cast<int32>(state.range(0));
-    HostApplication hostApplication;
-    auto* processor = new Processor();
-    processor->initialize(&hostApplication);
-    ProcessSetup setup{kRealtime, kSample32, frames, 48000.0};
-    processor->setupProcessing(setup);
-    processor->setActive(true);
-    processor->setProcessing(true);
-    HostSide host(frames);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(processor->process(host.next()));
-    state.counters["per_frame"] = benchmark::Counter(
-        frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    processor->setProcessing(false);
-    processor->setActive(false);
-    processor->terminate();
-    processor->release();
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
-BENCHMARK(BM_ProcessIdle)->Arg(32)->Arg(256)->Arg(1024);
+
+// A prepared, active Processor; released on leaving.
+class ActiveProcessor
+{
+public:
+    ActiveProcessor(int32 channels, int32 frames, double rate) : processor(new Processor())
+    {
+        processor->initialize(&hostApplication);
+        ProcessSetup setup{kRealtime, kSample32, frames, rate};
+        processor->setupProcessing(setup);
+        const SpeakerArrangement layout = channels == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo;
+        const int32 inCount = processor->getBusCount(kAudio, kInput);
+        const int32 outCount = processor->getBusCount(kAudio, kOutput);
+        std::vector<SpeakerArrangement> ins(static_cast<size_t>(inCount), layout);
+        std::vector<SpeakerArrangement> outs(static_cast<size_t>(outCount), layout);
+        processor->setBusArrangements(ins.data(), inCount, outs.data(), outCount);
+        processor->setActive(true);
+        processor->setProcessing(true);
+    }
+    ~ActiveProcessor()
+    {
+        processor->setProcessing(false);
+        processor->setActive(false);
+        processor->terminate();
+        processor->release();
+    }
+    Processor* operator->() const { return processor; }
+
+private:
+    HostApplication hostApplication;
+    Processor* processor;
+};
+
+// Arguments: configuration, sample rate, channels, block size.
+void BM_Process(benchmark::State& state)
+{
+    const auto configuration = static_cast<Configuration>(state.range(0));
+    const auto rate = static_cast<double>(state.range(1));
+    const auto channels = static_cast<int32>(state.range(2));
+    const auto frames = static_cast<int32>(state.range(3));
+    ActiveProcessor processor(channels, frames, rate);
+    HostSide host(channels, frames, rate);
+
+    // The settings in the first block, then half a second so every glide has settled.
+    processor->process(host.nextWith(settingsOf(configuration)));
+    for (int64_t done = frames; done < static_cast<int64_t>(rate / 2); done += frames)
+        processor->process(host.next());
+
+    std::vector<double> blockSeconds;
+    blockSeconds.reserve(static_cast<size_t>(state.max_iterations));
+    const double cpuStart = threadSeconds();
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(processor->process(host.next()));
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        blockSeconds.push_back(took.count());
+    }
+    const double cpuSeconds = threadSeconds() - cpuStart;
+
+    const double audioSeconds = static_cast<double>(blockSeconds.size()) * frames / rate;
+    double sum = 0.0;
+    for (double s : blockSeconds)
+        sum += s;
+    std::sort(blockSeconds.begin(), blockSeconds.end());
+    const size_t p99 = std::min(blockSeconds.size() - 1, blockSeconds.size() * 99 / 100);
+    state.counters["rtf"] = cpuSeconds / audioSeconds;
+    state.counters["mean_us"] = 1e6 * sum / static_cast<double>(blockSeconds.size());
+    state.counters["p99_us"] = 1e6 * blockSeconds[p99];
+    state.counters["max_us"] = 1e6 * blockSeconds.back();
+    state.SetLabel(std::string(kConfigurationNames[configuration]) + " " +
+                   std::to_string(state.range(1)) + " Hz " + (channels == 1 ? "mono" : "stereo") +
+                   " block " + std::to_string(frames));
+}
+
+// Each case runs four seconds of audio.
+void registerCases()
+{
+    for (int64_t configuration = kDefaults; configuration <= kBypass; ++configuration)
+        for (int64_t rate : {44100, 48000, 96000})
+            for (int64_t channels : {2, 1})
+                for (int64_t frames : {32, 256, 1024})
+                    benchmark::RegisterBenchmark("BM_Process", BM_Process)
+                        ->Args({configuration, rate, channels, frames})
+                        ->Iterations(4 * rate / frames)
+                        ->Unit(benchmark::kMicrosecond);
+}
+
+const bool registered = (registerCases(), true);
 
 } // namespace
