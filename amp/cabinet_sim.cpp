@@ -61,6 +61,7 @@ void CCabinetSim::mixTables()
     const double *t1 = irTable1_.data(), *t2 = irTable2_.data(), *t3 = irTable3_.data();
     const double *e1 = envelope1_.data(), *e2 = envelope2_.data(), *e3 = envelope3_.data();
     const double g1 = gain1, g2 = gain2, g3 = gain3;
+    irCache_.invalidate();
     for (int i = irStart_; i < irEnd_; ++i)
     {
         const double first = e1[i] * g1 * t1[i], second = e2[i] * g2 * t2[i],
@@ -125,11 +126,20 @@ void CCabinetSim::process(Complex x)
     irBlock_[size_t(b)] = Complex(ir_[size_t(k + b)], 0.0);
     irBlock_[size_t(blockSize_ + b)] = 0.0;
     // Each block pairs the input spectrum of the previous block with the partition transformed then.
-    lowerRing_.process(b - ringOffset_ + k, inputTransform_.forwardOutput[b],
-                       irTransform_.forwardOutput[b]);
+    const int position = b - ringOffset_ + k;
+    const Complex* input = inputTransform_.forwardOutput;
+    const Complex* filter = irTransform_.forwardOutput;
+    if (keepFilter_)
+    {
+        lowerRing_.process(position, input[b]);
+        upperRing_.process(position, input[top - b]);
+    }
+    else
+    {
+        lowerRing_.process(position, input[b], filter[b]);
+        upperRing_.process(position, input[top - b], filter[top - b]);
+    }
     productBlock_[size_t(b)] = lowerRing_.accumulator;
-    upperRing_.process(b - ringOffset_ + k, inputTransform_.forwardOutput[top - b],
-                       irTransform_.forwardOutput[top - b]);
     productBlock_[size_t(top - b)] = upperRing_.accumulator;
     blockPosition_ = b + 1;
     if (blockPosition_ >= hopSize_)
@@ -138,7 +148,9 @@ void CCabinetSim::process(Complex x)
 
 void CCabinetSim::endBlock()
 {
-    irTransform_.fft(irBlock_.data(), fftSize_);
+    keepFilter_ = irCache_.reuse(irPosition_ / blockSize_);
+    if (!keepFilter_)
+        irTransform_.fft(irBlock_.data(), fftSize_);
     inputTransform_.fft(inputBlock_.data(), fftSize_);
     for (int i = 0; i < blockSize_; ++i)
         overlap_[size_t(i)] = outputBlock_[size_t(hopSize_ + i)];
@@ -155,6 +167,7 @@ void CCabinetSim::endBlock()
     irPosition_ += blockSize_;
     if (irPosition_ >= irEnd_)
         irPosition_ = irStart_;
+    irCache_.beginBlock();
 }
 
 void CCabinetSim::reset()
@@ -164,4 +177,5 @@ void CCabinetSim::reset()
         std::fill(block->begin(), block->end(), Complex());
     for (std::vector<double>* envelope : {&envelope1_, &envelope2_, &envelope3_})
         std::fill(envelope->begin(), envelope->end(), 0.0);
+    irCache_.invalidate(); // the partly filled filter block is gone
 }

@@ -4,6 +4,7 @@
 #include "dsp/bfft.h"
 #include "dsp/lookup_table.h"
 #include "dsp/spectrum_ring_complex.h"
+#include "dsp/spectrum_ring_filter_cache.h"
 
 #include <complex>
 #include <vector>
@@ -99,5 +100,8 @@ private:
     AFFT irTransform_, inputTransform_;
     BFFT outputTransform_;
     CSpectrumRingComplex lowerRing_, upperRing_;
+    // Which partitions of ir_ the rings already hold transformed; told of every change to ir_.
+    SpectrumRingFilterCache irCache_{partitionCount_};
+    bool keepFilter_ = false; // the rings already hold the filter bins of this block
     CLookupTable irTable1_, irTable2_, irTable3_;
 };

@@ -29,6 +29,7 @@ void CCircuitFilterComplex::reset()
     for (auto* block : {&irBlock_, &outputBlock_, &inputBlock_, &productBlock_, &overlap_})
         std::fill(block->begin(), block->end(), Complex());
     clearDesign();
+    irCache_.invalidate(); // the partly filled filter block is gone
     x2_ = x1_ = y2_ = y1_ = y_ = output_ = Complex();
 }
 
@@ -58,9 +59,17 @@ void CCircuitFilterComplex::processConvolution(Complex x)
     const int position = irPosition_ - kRingOffset + k;
     const Complex* input = inputTransform_.forwardOutput;
     const Complex* filter = irTransform_.forwardOutput;
-    lowerRing_.process(position, input[k], filter[k]);
+    if (keepFilter_)
+    {
+        lowerRing_.process(position, input[k]);
+        upperRing_.process(position, input[mirror]);
+    }
+    else
+    {
+        lowerRing_.process(position, input[k], filter[k]);
+        upperRing_.process(position, input[mirror], filter[mirror]);
+    }
     productBlock_[size_t(k)] = lowerRing_.accumulator;
-    upperRing_.process(position, input[mirror], filter[mirror]);
     productBlock_[size_t(mirror)] = upperRing_.accumulator;
 
     if (++blockPosition_ < kHopSize)
@@ -70,6 +79,9 @@ void CCircuitFilterComplex::processConvolution(Complex x)
 
 void CCircuitFilterComplex::transformIrBlock()
 {
+    keepFilter_ = irPosition_ < kLiveTaps && irCache_.reuse(irPosition_ / kBlockSize);
+    if (keepFilter_)
+        return;
     if (irPosition_ < kLiveTaps)
         irTransform_.transform(irBlock_.data());
     else if (irPosition_ == kLiveTaps) // the rest of `ir` is zero: so are its spectra
@@ -97,6 +109,7 @@ void CCircuitFilterComplex::finishBlock()
     irPosition_ += kBlockSize;
     if (irPosition_ >= kIrEnd)
         irPosition_ = kIrStart;
+    irCache_.beginBlock();
 }
 
 void CCircuitFilterComplex::processIIR(Complex x)

@@ -47,6 +47,7 @@ private:
     BFFT outputTransform_;
     CSpectrumRingComplex lowerRing_, upperRing_; // bins 0..63 and bins 127..64
     BFFT designTransform_;
+    bool keepFilter_ = false; // the rings already hold the filter bins of this block
 
     Complex x2_, x1_, y2_, y1_;
     Complex y_;      // last biquad result before the gain

@@ -134,6 +134,7 @@ void CCircuitFilterCore::setBinsQuartic(int k, double p0, double p1, double p2, 
 
 void CCircuitFilterCore::updateImpulse()
 {
+    irCache_.invalidate();
     const double* impulse = impulse_.data();
     for (int i = kIrStart; i < kIrEnd; ++i)
     {

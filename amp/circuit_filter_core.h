@@ -19,6 +19,7 @@
 #include "dsp/circuit_biquad.h"
 #include "dsp/lookup_table.h"
 #include "dsp/sample_guards.h"
+#include "dsp/spectrum_ring_filter_cache.h"
 
 #include <cmath>
 #include <complex>
@@ -136,6 +137,8 @@ protected:
     int irPosition_ = 0;    // first tap of the partition loaded this block
 
     std::vector<double> ir_;
+    // Which partitions of `ir` the rings already hold transformed; told of every change to `ir`.
+    SpectrumRingFilterCache irCache_{kPartitionCount};
     std::vector<double> irWindow_;
     std::vector<Complex> designBins_;
     CLookupTable impulse_;

@@ -26,6 +26,7 @@ void CCircuitFilterReal::reset()
         std::fill(block->begin(), block->end(), 0.0);
     std::fill(productBlock_.begin(), productBlock_.end(), Complex());
     clearDesign();
+    irCache_.invalidate(); // the partly filled filter block is gone
     x2_ = x1_ = y2_ = y1_ = y_ = output_ = 0.0;
 }
 
@@ -57,7 +58,11 @@ void CCircuitFilterReal::processConvolution(double x)
         input[0].imag(input[kFftSize / 2].real());
         filter[0].imag(filter[kFftSize / 2].real());
     }
-    ring_.process(irPosition_ - kRingOffset + k, input[k], filter[k]);
+    const int position = irPosition_ - kRingOffset + k;
+    if (keepFilter_)
+        ring_.process(position, input[k]);
+    else
+        ring_.process(position, input[k], filter[k]);
     const Complex sum = ring_.accumulator;
     if (k == 0)
     {
@@ -77,6 +82,9 @@ void CCircuitFilterReal::processConvolution(double x)
 
 void CCircuitFilterReal::transformIrBlock()
 {
+    keepFilter_ = irPosition_ < kLiveTaps && irCache_.reuse(irPosition_ / kBlockSize);
+    if (keepFilter_)
+        return;
     if (irPosition_ < kLiveTaps)
         irTransform_.forwardReal(irBlock_.data());
     else if (irPosition_ == kLiveTaps) // the rest of `ir` is zero: so are its spectra
@@ -104,6 +112,7 @@ void CCircuitFilterReal::finishBlock()
     irPosition_ += kBlockSize;
     if (irPosition_ >= kIrEnd)
         irPosition_ = kIrStart;
+    irCache_.beginBlock();
 }
 
 double CCircuitFilterReal::processIIR(double x)

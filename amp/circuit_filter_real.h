@@ -46,6 +46,7 @@ private:
     BRFFT outputTransform_;
     CSpectrumRing ring_;
     BRFFT designTransform_;
+    bool keepFilter_ = false; // the ring already holds the filter bins of this block
 
     double x2_ = 0.0, x1_ = 0.0, y2_ = 0.0, y1_ = 0.0;
     double y_ = 0.0;      // last biquad result before the gain

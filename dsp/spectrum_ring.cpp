@@ -2,7 +2,16 @@
 
 void CSpectrumRing::process(int position, Complex inputBin, Complex filterBin)
 {
-    const Terms t = store(position, inputBin, filterBin);
+    sum(store(position, inputBin, filterBin));
+}
+
+void CSpectrumRing::process(int position, Complex inputBin)
+{
+    sum(store(position, inputBin));
+}
+
+void CSpectrumRing::sum(const Terms& t)
+{
     if (t.inputRe == nullptr)
     {
         accumulator = Complex();

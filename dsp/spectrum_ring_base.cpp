@@ -59,6 +59,19 @@ void SpectrumRingBase::limitPartitions(int count)
 
 SpectrumRingBase::Terms SpectrumRingBase::store(int position, Complex inputBin, Complex filterBin)
 {
+    const Terms t = store(position, inputBin);
+    if (t.inputRe == nullptr)
+        return t;
+    const int P = partitions_;
+    const int k = int((unsigned(position) & unsigned(ringSize_ - 1)) >> strideShift_);
+    const size_t f = size_t(t.bin) * size_t(P) + size_t(k == 0 ? P - 1 : k - 1);
+    filterRe_[f] = filterBin.real();
+    filterIm_[f] = filterBin.imag();
+    return t;
+}
+
+SpectrumRingBase::Terms SpectrumRingBase::store(int position, Complex inputBin)
+{
     if (partitions_ == 0)
         return {nullptr, nullptr, nullptr, nullptr, 0};
     const unsigned slot = unsigned(position) & unsigned(ringSize_ - 1);
@@ -71,10 +84,6 @@ SpectrumRingBase::Terms SpectrumRingBase::store(int position, Complex inputBin, 
     inputIm_[in] = inputIm_[in + size_t(P)] = inputBin.imag();
 
     const size_t filter = size_t(b) * size_t(P);
-    const size_t f = filter + size_t(k == 0 ? P - 1 : k - 1);
-    filterRe_[f] = filterBin.real();
-    filterIm_[f] = filterBin.imag();
-
     return {inputRe_.data() + in, inputIm_.data() + in, filterRe_.data() + filter,
             filterIm_.data() + filter, b};
 }

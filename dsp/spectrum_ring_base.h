@@ -66,6 +66,8 @@ protected:
     ~SpectrumRingBase() = default;
 
     Terms store(int position, Complex inputBin, Complex filterBin);
+    // The same, keeping the filter bin stored at position before.
+    Terms store(int position, Complex inputBin);
 
     int partitions_ = 0;
     int livePartitions_ = 0; // summed terms: partitions_ unless limited

@@ -5,3 +5,9 @@ void CSpectrumRingComplex::process(int position, Complex inputBin, Complex filte
     const Terms t = store(position, inputBin, filterBin);
     accumulator = t.inputRe == nullptr ? Complex() : complexDot_(t, livePartitions_);
 }
+
+void CSpectrumRingComplex::process(int position, Complex inputBin)
+{
+    const Terms t = store(position, inputBin);
+    accumulator = t.inputRe == nullptr ? Complex() : complexDot_(t, livePartitions_);
+}

@@ -10,4 +10,6 @@ public:
 
     // Stores both bins at position and sets accumulator to that bin's convolution sum.
     void process(int position, Complex inputBin, Complex filterBin);
+    // The same with the filter bin stored at position before (one the owner knows is current).
+    void process(int position, Complex inputBin);
 };
