@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "amp/bright_filter.h"
+#include "amp/amp_engine_setup.h"
 #include "amp/cabinet_sim.h"
 #include "amp/circuit_filter_c.h"
 #include "amp/circuit_filter_d.h"
@@ -17,36 +18,7 @@
 #include "dsp/ultra_gain_shaper.h"
 
 using namespace AmpEngineModels;
-
-namespace
-{
-
-// Creates each shaper of an array; curve 0 and output 0 are their construction state.
-template <class T, size_t N>
-void makeShapers(std::unique_ptr<T> (&shapers)[N])
-{
-    for (auto& shaper : shapers)
-        shaper = std::make_unique<T>();
-}
-
-// Stage i of a model uses curve kStageCurve[i] on both channels.
-template <class T, size_t N>
-void selectStageCurves(std::unique_ptr<T> (&shapers)[N])
-{
-    for (size_t k = 0; k < N; ++k)
-        shapers[k]->selectCurve(kStageCurve[k / 2]);
-}
-
-// A flat weighting window and unit gain over the whole impulse response.
-template <class Filter>
-void flatten(Filter& filter, int sampleRate)
-{
-    filter.setDecayRate(0.0, sampleRate);
-    filter.irGain = 1.0;
-    filter.updateImpulse();
-}
-
-} // namespace
+using namespace AmpEngineSetup;
 
 CAmpEngine::CAmpEngine(int sampleRate) : sampleRate(sampleRate)
 {
@@ -99,10 +71,10 @@ void CAmpEngine::reset(int sampleRate, float paPush, unsigned ampModel, float ga
     this->sampleRate = sampleRate;
     paPushRoot = std::sqrt(paPush);
     dcBlocker->reset(kDcBlockerHz, sampleRate);
-    selectStageCurves(lowGainShapers);
-    selectStageCurves(midGainShapers);
-    selectStageCurves(highGainShapers);
-    selectStageCurves(ultraGainShapers);
+    selectStageCurves<2>(lowGainShapers);
+    selectStageCurves<2>(midGainShapers);
+    selectStageCurves<2>(highGainShapers);
+    selectStageCurves<2>(ultraGainShapers);
     designInputFilters(kResetInputFilterType, width, seedL, seedR);
     flatten(*filterD[0], sampleRate);
     flatten(*filterD[1], sampleRate);
@@ -210,15 +182,13 @@ void CAmpEngine::onControlChanged(int sampleRate, int controlID, unsigned ampMod
     {
         const StageGainControls controls = {LG1, LG2, MG1, MG2, MG3, HG1,
                                             HG2, HG3, XG1, XG2, XG3, XG4};
-        const int k = controlID - kIdFirstStageGain;
-        stageGain[k] = static_cast<double>(baseGain[k]) * controls[k];
+        setStageGain(controlID - kIdFirstStageGain, baseGain, controls, stageGain);
     }
 }
 
 void CAmpEngine::setStageGains(const StageGainControls& controls)
 {
-    for (int k = 0; k < kStageGainCount; ++k)
-        stageGain[k] = static_cast<double>(baseGain[k]) * controls[k];
+    AmpEngineSetup::setStageGains(baseGain, controls, stageGain);
 }
 
 void CAmpEngine::designInputFilters(int type, float width, int seedL, int seedR)
@@ -258,10 +228,7 @@ void CAmpEngine::designModel(unsigned ampModel, unsigned normalBright, double br
 
 void CAmpEngine::resetCabinet(unsigned cabinetType)
 {
-    cabinet->selectCabinet(cabinetType, sampleRate);
-    cabinet->setDecayRates(0.0, 0.0, 0.0, sampleRate);
-    cabinet->gain1 = cabinet->gain2 = cabinet->gain3 = 1.0;
-    cabinet->mixTables();
+    AmpEngineSetup::resetCabinet(*cabinet, cabinetType, sampleRate);
 }
 
 // ---- One frame ----

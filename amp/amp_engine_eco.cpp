@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "amp/bright_filter_iir.h"
+#include "amp/amp_engine_setup.h"
 #include "amp/cabinet_sim.h"
 #include "amp/circuit_filter_e.h"
 #include "amp/circuit_filter_f.h"
@@ -17,35 +18,7 @@
 #include "dsp/ultra_gain_shaper.h"
 
 using namespace AmpEngineModels;
-
-namespace
-{
-
-template <class T, size_t N>
-void makeShapers(std::unique_ptr<T> (&shapers)[N])
-{
-    for (auto& shaper : shapers)
-        shaper = std::make_unique<T>();
-}
-
-// One shaper per stage: stage k uses curve kStageCurve[k].
-template <class T, size_t N>
-void selectStageCurves(std::unique_ptr<T> (&shapers)[N])
-{
-    for (size_t k = 0; k < N; ++k)
-        shapers[k]->selectCurve(kStageCurve[k]);
-}
-
-// A flat weighting window and unit gain over the whole impulse response.
-template <class Filter>
-void flatten(Filter& filter, int sampleRate)
-{
-    filter.setDecayRate(0.0, sampleRate);
-    filter.irGain = 1.0;
-    filter.updateImpulse();
-}
-
-} // namespace
+using namespace AmpEngineSetup;
 
 CAmpEngineEco::CAmpEngineEco(int sampleRate) : sampleRate(sampleRate)
 {
@@ -98,10 +71,10 @@ void CAmpEngineEco::reset(int sampleRate, float paPush, unsigned ampModel, float
     this->sampleRate = sampleRate;
     paPushRoot = std::sqrt(paPush);
     dcBlocker->reset(kDcBlockerHz, sampleRate);
-    selectStageCurves(lowGainShapers);
-    selectStageCurves(midGainShapers);
-    selectStageCurves(highGainShapers);
-    selectStageCurves(ultraGainShapers);
+    selectStageCurves<1>(lowGainShapers);
+    selectStageCurves<1>(midGainShapers);
+    selectStageCurves<1>(highGainShapers);
+    selectStageCurves<1>(ultraGainShapers);
     designInputFilter(kResetInputFilterType);
     flatten(*filterE, sampleRate);
     brightFilter->design(kResetBrightType, 1.0, gain, sampleRate);
@@ -204,15 +177,13 @@ void CAmpEngineEco::onControlChanged(int sampleRate, int controlID, unsigned amp
     {
         const StageGainControls controls = {LG1, LG2, MG1, MG2, MG3, HG1,
                                             HG2, HG3, XG1, XG2, XG3, XG4};
-        const int k = controlID - kIdFirstStageGain;
-        stageGain[k] = static_cast<double>(baseGain[k]) * controls[k];
+        setStageGain(controlID - kIdFirstStageGain, baseGain, controls, stageGain);
     }
 }
 
 void CAmpEngineEco::setStageGains(const StageGainControls& controls)
 {
-    for (int k = 0; k < kStageGainCount; ++k)
-        stageGain[k] = static_cast<double>(baseGain[k]) * controls[k];
+    AmpEngineSetup::setStageGains(baseGain, controls, stageGain);
 }
 
 void CAmpEngineEco::designInputFilter(int type)
@@ -247,10 +218,7 @@ void CAmpEngineEco::designModel(unsigned ampModel, unsigned normalBright, double
 
 void CAmpEngineEco::resetCabinet(unsigned cabinetType)
 {
-    cabinet->selectCabinet(cabinetType, sampleRate);
-    cabinet->setDecayRates(0.0, 0.0, 0.0, sampleRate);
-    cabinet->gain1 = cabinet->gain2 = cabinet->gain3 = 1.0;
-    cabinet->mixTables();
+    AmpEngineSetup::resetCabinet(*cabinet, cabinetType, sampleRate);
 }
 
 // ---- One frame ----

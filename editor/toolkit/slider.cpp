@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "editor/toolkit/draw_context.h"
+#include "editor/toolkit/value_steps.h"
 
 namespace VSTGUI
 {
@@ -193,32 +194,19 @@ bool CSlider::onWheel(const CPoint&, const float& distance, const CButtonState& 
 {
     if (!std::isfinite(distance) || distance == 0.f)
         return false;
-    float step = distance * wheelInc * getRange();
-    if (buttons & kZoomModifier)
-        step /= zoomFactor;
+    const float step =
+        ValueSteps::step(distance, wheelInc, getRange(), buttons & kZoomModifier, zoomFactor);
     stepValue(step);
     return true;
 }
 
 int32 CSlider::onKeyDown(VstKeyCode& keyCode)
 {
-    float direction = 0.f;
-    switch (keyCode.virt)
-    {
-        case VKEY_UP:
-        case VKEY_RIGHT:
-            direction = 1.f;
-            break;
-        case VKEY_DOWN:
-        case VKEY_LEFT:
-            direction = -1.f;
-            break;
-        default:
-            return -1;
-    }
-    float step = direction * wheelInc * getRange();
-    if (keyCode.modifier & MODIFIER_SHIFT)
-        step /= zoomFactor;
+    const float direction = ValueSteps::arrowDirection(keyCode.virt);
+    if (direction == 0.f)
+        return -1;
+    const float step = ValueSteps::step(direction, wheelInc, getRange(),
+                                        keyCode.modifier & MODIFIER_SHIFT, zoomFactor);
     stepValue(step);
     return 1;
 }

@@ -5,50 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-
-thread_local int tAllocations = 0;
-thread_local bool tCounting = false;
-
-void* countedAllocate(std::size_t size)
-{
-    if (tCounting)
-        ++tAllocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return countedAllocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return countedAllocate(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+#include "common/allocation_counter.h"
 
 namespace
 {
@@ -56,8 +13,7 @@ namespace
 TEST(CabinetSimRealtime, AudioThreadOperationsAllocateNothing)
 {
     CCabinetSim cab(44100);
-    tAllocations = 0;
-    tCounting = true;
+    AllocationCounter counter;
     cab.selectCabinet(2, 44100);
     cab.setDecayRates(0.0, 0.0, 0.0, 44100);
     cab.gain1 = cab.gain2 = cab.gain3 = 1.0;
@@ -82,8 +38,7 @@ TEST(CabinetSimRealtime, AudioThreadOperationsAllocateNothing)
         if (n == 4000)
             cab.reset();
     }
-    tCounting = false;
-    EXPECT_EQ(tAllocations, 0);
+    EXPECT_EQ(counter.count(), 0);
     EXPECT_NE(sum, 0.0);
 }
 
