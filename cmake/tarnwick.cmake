@@ -1,11 +1,9 @@
-# One static library per subsystem folder, from the sources in that folder (and its sub-folders).
-# tarnwick_subsystem(<name> [DEPS <targets>...])
+# One static library per subsystem folder, from the sources its CMakeLists.txt lists.
+# tarnwick_subsystem(<name> [SOURCES <files>...] [DEPS <targets>...])
 function(tarnwick_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
-       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
-  if(_sources)
-    add_library(tarnwick_${name} STATIC ${_sources})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(ARG_SOURCES)
+    add_library(tarnwick_${name} STATIC ${ARG_SOURCES})
     target_include_directories(tarnwick_${name} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(tarnwick_${name} PUBLIC ${ARG_DEPS})
   else()
@@ -15,15 +13,11 @@ function(tarnwick_subsystem name)
   endif()
 endfunction()
 
-# One GoogleTest executable per folder of tests/<name>/, from its *_test.cpp files.
-# tarnwick_tests(<name> LIBS <targets>...)
+# One GoogleTest executable per folder of tests/<name>/, from the test sources listed.
+# tarnwick_tests(<name> SOURCES <files>... LIBS <targets>...)
 function(tarnwick_tests name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${name}/*_test.cpp")
-  if(NOT _sources)
-    return()
-  endif()
-  add_executable(${name}_tests ${_sources})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name}_tests ${ARG_SOURCES})
   target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   target_compile_definitions(${name}_tests PRIVATE
