@@ -1,6 +1,7 @@
 #include "amp/cabinet_sim.h"
 
 #include "amp/cabinet_tables.h"
+#include "dsp/sample_guards.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,13 +9,14 @@
 namespace
 {
 
-// Inputs and taps below this are set to 0, so that no product in the convolution is subnormal.
+// Taps below this are set to 0, so that no product in the convolution is subnormal.
 constexpr double kFloor = 1e-30;
-// Inputs and taps are clamped to this magnitude, so that every sum stays finite.
+// Taps are clamped to this magnitude, so that every sum stays finite.
 constexpr double kCeiling = 1e100;
 
-// NaN, infinities and vanishing values enter as 0; huge ones are clamped.
-double admit(double x)
+// NaN, infinities and vanishing taps become 0; huge ones are clamped. (Input samples pass the
+// shared sample guard instead.)
+double admitTap(double x)
 {
     const double a = std::fabs(x);
     if (a >= kFloor && a <= kCeiling)
@@ -67,7 +69,7 @@ void CCabinetSim::mixTables()
         const double first = e1[i] * g1 * t1[i], second = e2[i] * g2 * t2[i],
                      third = e3[i] * g3 * t3[i];
         const double tap = subtractSecond != 0 ? first - second + third : first + second + third;
-        ir_[size_t(i)] = admit(tap);
+        ir_[size_t(i)] = admitTap(tap);
     }
 }
 
@@ -122,7 +124,8 @@ const CLookupTable& CCabinetSim::table(int slot) const
 void CCabinetSim::process(Complex x)
 {
     const int b = blockPosition_, k = irPosition_, top = fftSize_ - 1;
-    inputBlock_[size_t(b)] = Complex(admit(x.real()), admit(x.imag()));
+    inputBlock_[size_t(b)] =
+        Complex(sample_guards::admit(x.real()), sample_guards::admit(x.imag()));
     irBlock_[size_t(b)] = Complex(ir_[size_t(k + b)], 0.0);
     irBlock_[size_t(blockSize_ + b)] = 0.0;
     // Each block pairs the input spectrum of the previous block with the partition transformed then.
