@@ -2,6 +2,7 @@
 // translates between the host and it.
 #pragma once
 
+#include "editor/vst3/vst3_editor_delegate.h"
 #include "framework/messages.h"
 #include "vst3_plugin_base/single_component_effect.h"
 #include "wrapper/control_change_queue.h"
@@ -31,7 +32,9 @@ class CVSTParamUpdateQueue;
 // change that reaches the effect from the UI thread goes through a lock-free hand-off queue that
 // `process` drains first; getState then reads what the audio thread last published. While
 // inactive, both act on the effect directly.
-class Processor : public SingleComponentEffect, public IMidiMapping
+class Processor : public SingleComponentEffect,
+                  public IMidiMapping,
+                  public VSTGUI::VST3EditorDelegate
 {
 public:
     Processor();
@@ -64,8 +67,22 @@ public:
     tresult PLUGIN_API getProgramName(ProgramListID listId, int32 programIndex,
                                       String128 name) SMTG_OVERRIDE;
 
+    //---IEditController: the editor
+    IPlugView* PLUGIN_API createView(FIDString name) SMTG_OVERRIDE;
+
     //---ComponentBase: texts from the editor
     tresult receiveText(const char8* text) SMTG_OVERRIDE;
+
+    //---VST3EditorDelegate: the framework's views by name, and the editor's life
+    VSTGUI::CView* createCustomView(VSTGUI::UTF8StringPtr name,
+                                    const VSTGUI::UIAttributes& attributes,
+                                    const VSTGUI::IUIDescription* description,
+                                    VSTGUI::VST3Editor* editor) override;
+    VSTGUI::IController* createSubController(VSTGUI::UTF8StringPtr name,
+                                             const VSTGUI::IUIDescription* description,
+                                             VSTGUI::VST3Editor* editor) override;
+    void didOpen(VSTGUI::VST3Editor* editor) override;
+    void willClose(VSTGUI::VST3Editor* editor) override;
 
     //---IAudioProcessor
     tresult PLUGIN_API setupProcessing(ProcessSetup& setup) SMTG_OVERRIDE;
