@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,57 @@ TEST(UIViewSwitchContainerTabs, SwitchInsideItsOwnPageFollowsWithoutFightingTheN
     button->setValue(0.f);
     EXPECT_EQ(pages->getCurrentViewIndex(), 0);
     frame->close();
+}
+
+// Counts the values it is told of, and can stop listening while being told.
+class CountingObserver : public IControlValueObserver
+{
+public:
+    void controlValueSet(CControl* control) override
+    {
+        values.push_back(control->getValue());
+        if (leaveAfterFirst)
+            control->unregisterValueObserver(this);
+    }
+
+    std::vector<float> values;
+    bool leaveAfterFirst = false;
+};
+
+TEST(ControlValueObserver, HearsOnlyValuesThatReallyChange)
+{
+    COnOffButton button(CRect(0, 0, 16, 16));
+    CountingObserver observer;
+    button.registerValueObserver(&observer);
+    button.registerValueObserver(&observer);
+    button.setValue(1.f);
+    button.setValue(1.f);
+    button.setValue(5.f);           // clamped to the same maximum
+    button.setValueNormalized(0.f); // through setValue
+    button.setValue(std::nanf("")); // not a number: the minimum, already there
+    EXPECT_EQ(observer.values, (std::vector<float>{1.f, 0.f}));
+    button.unregisterValueObserver(&observer);
+    button.setValue(1.f);
+    EXPECT_EQ(observer.values.size(), 2u);
+}
+
+TEST(ControlValueObserver, ObserverMayLeaveWhileBeingTold)
+{
+    COnOffButton button(CRect(0, 0, 16, 16));
+    CountingObserver first;
+    CountingObserver second;
+    first.leaveAfterFirst = true;
+    button.registerValueObserver(&first);
+    button.registerValueObserver(&second);
+    button.setValue(1.f);
+    button.setValue(0.f);
+    EXPECT_EQ(first.values, (std::vector<float>{1.f}));
+    EXPECT_EQ(second.values, (std::vector<float>{1.f, 0.f}));
+    // Copies start without observers.
+    CView* copy = button.newCopy();
+    dynamic_cast<CControl*>(copy)->setValue(1.f);
+    EXPECT_EQ(second.values.size(), 2u);
+    copy->forget();
 }
 
 TEST(UIViewSwitchContainerCopy, CopyShowsTheSamePageAndFollowsNothingYet)
