@@ -36,6 +36,10 @@ STRIP_BUTTON_SEGMENTS = {
     "NormalBright": "BrightSw", "VintMod": "Modern", "DelayOffOn": "Delay", "CabSw": "Cabinet",
     "Reverb Off/ON": "Reverb", "Compressor Off/On": "Comp", "TremoloOffOn": "Tremolo",
 }
+# The bitmaps the live views draw (or load).
+LIVE_BITMAPS = {"knobs", "container", "about", "bottomstrip2", "channel", "medtoggleswitch",
+                "bigtoggleswitch", "pushbutton", "red", "red_invert", "vsbackground_gold",
+                "vshandle", "horizontal_line", "medanalogvumeter", "vuledoff"}
 MENU_TEXT_MARGIN = 8  # frame and rounded corners of an option menu
 
 
@@ -267,9 +271,16 @@ class Checker:
         self.expect(used == self.control_names - UNSHOWN,
                     "controls shown: missing %s, unexpected %s"
                     % (sorted(self.control_names - UNSHOWN - used), sorted(used & UNSHOWN)))
+        self.expect(sum(1 for v in views if v.get("control-tag") == "Power") == 2,
+                    "Power is shown twice (strip and menu)")
+        self.resources_in_use(views)
+
+    def resources_in_use(self, views):
+        shown = set()
         for v in views:
             for key in ("bitmap", "handle-bitmap", "off-bitmap"):
                 if v.get(key) is not None:
+                    shown.add(v.get(key))
                     self.expect(v.get(key) in self.drawable, "%s %r has no resource" % (key, v.get(key)))
             for key in ("font-color", "back-color", "frame-color", "text-color",
                         "text-color-highlighted", "background-color"):
@@ -280,8 +291,7 @@ class Checker:
             for key in ("gradient", "gradient-highlighted"):
                 if v.get(key) is not None:
                     self.expect(v.get(key) in self.gradient_names, "gradient %r" % v.get(key))
-        self.expect(sum(1 for v in views if v.get("control-tag") == "Power") == 2,
-                    "Power is shown twice (strip and menu)")
+        self.expect(shown == LIVE_BITMAPS, "bitmaps in use: %s" % sorted(shown))
 
     def special_views(self, strip, pages):
         by_name = {p.template: p for p in pages}

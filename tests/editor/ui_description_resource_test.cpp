@@ -54,9 +54,8 @@ TEST(UiDescriptionResource, HoldsTheEditorTemplate)
 TEST(UiDescriptionResource, EveryBitmapAViewNamesIsAResource)
 {
     const std::string text = embeddedDescription("orvo.uidesc");
-    const std::regex bitmapAttribute(R"(\s(?:bitmap|handle-bitmap|off-bitmap)="([^"]*)") ");
-        std::set<std::string>
-            names;
+    const std::regex bitmapAttribute(R"re(\s(?:bitmap|handle-bitmap|off-bitmap)="([^"]*)")re");
+    std::set<std::string> names;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), bitmapAttribute);
          it != std::sregex_iterator(); ++it)
         names.insert((*it)[1]);
@@ -64,7 +63,8 @@ TEST(UiDescriptionResource, EveryBitmapAViewNamesIsAResource)
     for (const std::string& name : names)
         EXPECT_NE(findEmbeddedResource(CResourceDescription((name + ".png").c_str())), nullptr)
             << name;
-    EXPECT_TRUE(names.count("medanalogvumeter") && names.count("vuledoff"));
+    EXPECT_EQ(names.count("medanalogvumeter"), 1u);
+    EXPECT_EQ(names.count("vuledoff"), 1u);
 }
 
 } // namespace
