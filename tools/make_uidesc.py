@@ -233,7 +233,9 @@ class Builder:
 
     def page_caption(self, item):
         font = SMALL if item["small"] else NORMAL
-        width = item["width"] or max(20, 2 * int(math.ceil((text_width(item["text"], font) + 12) / 2)))
+        # Room for the text and 6 pixels either side, in even widths so the text centres on a pixel.
+        fit = 2 * int(math.ceil((text_width(item["text"], font) + 12) / 2))
+        width = item["width"] or max(20, fit)
         height = 15 if item["small"] else 18
         return [label(col_x(item["col"], width), item["y"], width, height, item["text"], font,
                       custom="UnitsLabel", tag=item["tag"] or "")]

@@ -143,7 +143,8 @@ class Checker:
                         and stops[0][1] == stops[1][1], "gradient %s is not flat" % g.get("name"))
 
     def tag_section(self):
-        entries = [(e.get("name"), e.get("tag")) for e in self.root.findall("control-tags/control-tag")]
+        entries = [(e.get("name"), e.get("tag"))
+                   for e in self.root.findall("control-tags/control-tag")]
         self.expect_count("control-tags", len(entries))
         expected = [(name, str(index)) for index, name in self.tags]
         self.expect(entries[:len(expected)] == expected,
@@ -228,8 +229,9 @@ class Checker:
         custom = lambda v: v.get("custom-view-name", "")  # noqa: E731
         self.expect_count("pages", len(pages))
         self.expect_count("knobs", count(lambda v: v.cls == "CAnimKnob"))
-        self.expect_count("UnitsEdit", count(lambda v: v.cls == "CTextEdit" and custom(v) == "UnitsEdit"))
-        self.expect_count("slider edits", count(lambda v: v.cls == "CTextEdit" and custom(v) == ""))
+        edits = [custom(v) for v in views if v.cls == "CTextEdit"]
+        self.expect_count("UnitsEdit", edits.count("UnitsEdit"))
+        self.expect_count("slider edits", edits.count(""))
         labels = [v for v in views if v.cls == "CTextLabel" and custom(v) == "UnitsLabel"]
         self.expect_count("UnitsLabel", len(labels))
         bound = [v.get("control-tag") for v in labels if v.get("control-tag")]
@@ -245,7 +247,8 @@ class Checker:
         self.expect_count("knob groups", group("Orvo KnobGroup "))
         self.expect_count("slider groups", group("Orvo SliderGroup "))
         self.expect(count(lambda v: v.cls == "COnOffButton") == 7, "7 buttons on the pages")
-        self.expect_count("strip buttons", sum(1 for v in strip.children if v.cls == "COnOffButton"))
+        buttons = [v for v in strip.children if v.cls == "COnOffButton"]
+        self.expect_count("strip buttons", len(buttons))
         self.expect_count("templates", len(self.templates))
         self.expect(self.used_templates == set(self.templates),
                     "templates never used: %s" % sorted(set(self.templates) - self.used_templates))
@@ -279,9 +282,10 @@ class Checker:
         shown = set()
         for v in views:
             for key in ("bitmap", "handle-bitmap", "off-bitmap"):
-                if v.get(key) is not None:
-                    shown.add(v.get(key))
-                    self.expect(v.get(key) in self.drawable, "%s %r has no resource" % (key, v.get(key)))
+                name = v.get(key)
+                if name is not None:
+                    shown.add(name)
+                    self.expect(name in self.drawable, "%s %r has no resource" % (key, name))
             for key in ("font-color", "back-color", "frame-color", "text-color",
                         "text-color-highlighted", "background-color"):
                 value = v.get(key)
@@ -295,8 +299,9 @@ class Checker:
 
     def special_views(self, strip, pages):
         by_name = {p.template: p for p in pages}
-        top = lambda page, pred: [v for v in by_name.get(page, View({}, None, None, None)).children  # noqa: E731
-                                  if pred(v)]
+
+        def top(page, pred):
+            return [v for v in by_name[page].children if pred(v)] if page in by_name else []
         lg2 = top("Aux Gains", lambda v: v.cls == "CAnimKnob" and v.get("control-tag") == "LG2")
         self.expect(len(lg2) == 1, "the LG2 knob stands on the Aux Gains page itself")
         for page, tag in (("Aux Tremolo", "IntSeedR"), ("Aux Delay", "Delay")):
