@@ -134,6 +134,9 @@ TEST(VuMeterQXTest, OddNeedleGeometryStaysOnTheStrip)
         {"negative rest frame", true, 65.0, 80, -40, 0.f, 0},
         {"more frames than the strip", false, 65.0, 100, 52, 1.f, 5135},
         {"fractional frame count", false, 65.0, 80.5, 52, 1.f, 5135},
+        {"frame count beyond any strip", false, 65.0, 1e12, 52, 1.f, 0},
+        {"frame height that is no number", false, NAN, 80, 52, 1.f, 0},
+        {"rest frame that is no number", true, 65.0, 80, NAN, 0.5f, 0},
     };
     for (const auto& c : cases)
     {
