@@ -115,6 +115,31 @@ TEST(VuMeterQXTest, EachDrawStepsTheDetectorOnce)
     EXPECT_EQ(meter->getDetector().envelope, 0.f);
 }
 
+TEST(VuMeterQXTest, FallingNeedleFollowsTheHeldValueThroughTheRelease)
+{
+    auto meter = needle(false);
+    meter->initDetector(20.f, 10.f, 200.f, true, 0, false);
+    meter->setValue(1.f);
+    meter->setOldValue(1.f);
+    for (int i = 0; i < 6; ++i)
+        drawOnce(*meter); // settles at the top
+    meter->setValue(0.f);
+    // Written again: the held value drops by 0.1 a draw, the envelope releases towards it.
+    const float attack = static_cast<float>(std::exp(-1002.39343 / 200.0));
+    const float release = static_cast<float>(std::exp(-1002.39343 / 4000.0));
+    float held = 1.f;
+    float envelope = meter->getDetector().envelope;
+    for (int draw = 1; draw <= 15; ++draw)
+    {
+        held = std::max(0.f, held - 0.1f);
+        const float c = held > envelope ? attack : release;
+        envelope = std::min(1.f, std::max(0.f, c * (envelope - held) + held));
+        const double v = std::floor(envelope * (79 * kFrame));
+        EXPECT_EQ(drawOnce(*meter)[0].sourceOffset.y, v - std::fmod(v, kFrame)) << draw;
+        EXPECT_NEAR(meter->getOldValue(), held, 1e-6) << draw;
+    }
+}
+
 TEST(VuMeterQXTest, OddNeedleGeometryStaysOnTheStrip)
 {
     const struct

@@ -152,6 +152,31 @@ TEST(XYPadQXTest, JoystickSetValueRefusesPointsOutsideTheDiamond)
     }
 }
 
+TEST(XYPadQXTest, JoystickPressOutsideProposesTheLastMovedPointNotAnOutsideValue)
+{
+    Pad p(true);
+    p.down(padPoint(0.3, 0.6));
+    p.up();
+    p.pad->setValue(pack(0.5f, 0.5f)); // from a parameter
+    p.down(padPoint(0.95, 0.05));      // outside: the point the last move accepted
+    EXPECT_EQ(p.pad->getValue(), pack(0.3f, 0.6f));
+    p.up();
+}
+
+TEST(XYPadQXTest, JoystickStopsTrackingWhenTheMouseLeaves)
+{
+    Pad p(true);
+    p.pad->setStopTrackingOnMouseExit(true);
+    p.down(padPoint(0.5, 0.5));
+    const float inside = p.pad->getValue();
+    EXPECT_EQ(p.move(CPoint(300, 300)), kMouseMoveEventHandledButDontNeedMoreEvents);
+    EXPECT_FALSE(p.pad->isEditing());
+    EXPECT_TRUE(p.pad->isTracking()); // until the next release
+    EXPECT_EQ(p.pad->getValue(), inside);
+    p.up();
+    EXPECT_FALSE(p.pad->isTracking());
+}
+
 TEST(XYPadQXTest, JoystickMoveTellsTheListenerButNotTheSubListeners)
 {
     Pad p(true);
