@@ -77,7 +77,8 @@ TEST(KnobQXTest, DrawingSnapsAndKeepsTheSnappedValue)
         float steps, value, snapped;
     } cases[] = {
         {1.f, 0.6f, 0.f},    {1.f, 0.99f, 0.f}, {1.f, 1.f, 1.f},     {4.f, 0.6f, 0.5f},
-        {4.f, 0.75f, 0.75f}, {4.f, 0.2f, 0.f},  {10.f, 0.37f, 0.3f},
+        {4.f, 0.75f, 0.75f}, {4.f, 0.2f, 0.f},  {10.f, 0.37f, 0.3f}, {0.f, 0.6f, 0.6f},
+        {-2.f, 0.6f, 0.6f}, // no steps: nothing to snap to
     };
     for (const auto& c : cases)
     {
