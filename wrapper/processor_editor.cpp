@@ -1,6 +1,7 @@
 // The editor's creation and the news of its opening and closing for the effect.
 #include "wrapper/processor.h"
 
+#include "editor/orvo_custom_view.h"
 #include "editor/vst3_editor_qx.h"
 #include "framework/plugin.h"
 
@@ -45,8 +46,11 @@ IPlugView* PLUGIN_API Processor::createView(FIDString name)
     product->handleGuiMessage(&query);
     if (query.replyHandled)
     {
-        // TODO: the effect's own view once it exists; until then no view.
-        return nullptr;
+        ViewRect size(0, 0, 100, 100);
+        auto* view = new (std::nothrow) COrvoCustomView(this, &size);
+        if (view)
+            view->plugIn = product;
+        return view;
     }
 
     auto* editor = new (std::nothrow) VST3EditorQX(this, "Editor", "orvo.uidesc");

@@ -1,5 +1,6 @@
 #include "binding_fixtures.h"
 
+#include "editor/orvo_custom_view.h"
 #include "framework/plugin.h"
 
 #include <cstring>
@@ -103,6 +104,32 @@ TEST_F(EditorCreation, WillCloseWithoutEditorStillSendsCodeOneDidOpenSendsNothin
     EXPECT_TRUE(effect->messages.empty());
     processor->willClose(nullptr);
     EXPECT_EQ(effect->codes(), std::vector<int32_t>{kGuiEditorClosing});
+}
+
+TEST_F(EditorCreation, AnEffectThatDrawsItsOwnEditorGetsAHundredByHundredViewAtTheOrigin)
+{
+    using Steinberg::Vst::Vrel2VST3::COrvoCustomView;
+    effect->setReplyHandled = true;
+    int anything = 0;
+    for (void* reply : {static_cast<void*>(nullptr), static_cast<void*>(&anything)})
+    {
+        effect->reply = reply;
+        effect->messages.clear();
+        Steinberg::IPlugView* view = processor->createView("editor");
+        auto* own = dynamic_cast<COrvoCustomView*>(view);
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->plugIn, effect);
+        Steinberg::ViewRect size;
+        ASSERT_EQ(view->getSize(&size), Steinberg::kResultOk);
+        EXPECT_EQ(size.left, 0);
+        EXPECT_EQ(size.top, 0);
+        EXPECT_EQ(size.right, 100);
+        EXPECT_EQ(size.bottom, 100);
+        EXPECT_EQ(effect->codes(), std::vector<int32_t>{kGuiQueryOwnEditor});
+        view->release();
+    }
+    effect->reply = nullptr;
+    effect->setReplyHandled = false;
 }
 
 class LifeMessages : public ::testing::Test
