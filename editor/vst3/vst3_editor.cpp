@@ -42,8 +42,32 @@ VST3Editor::VST3Editor(Steinberg::Vst::EditController* controller, UTF8StringPtr
     // Parameters reach their bindings as dependents, through the SDK's update handler.
     Steinberg::UpdateHandler::instance();
     setIdleRate(kDescriptionIdleRate);
+    if (loadDescription(xmlFile))
+        takeTemplateSize();
+}
+
+VST3Editor::VST3Editor(UIDescription* description, Steinberg::Vst::EditController* controller,
+                       UTF8StringPtr templateName, UTF8StringPtr /*xmlFile*/)
+    : VSTGUIEditor(controller)
+    , description(description)
+    , delegate(dynamic_cast<VST3EditorDelegate*>(controller))
+    , templateName(templateName ? templateName : "")
+{
+    Steinberg::UpdateHandler::instance();
+    setIdleRate(kDescriptionIdleRate);
+    if (description)
+    {
+        description->remember();
+        if (!description->isParsed())
+            description->parse();
+        takeTemplateSize();
+    }
+}
+
+void VST3Editor::takeTemplateSize()
+{
     CRect size;
-    if (loadDescription(xmlFile) && readTemplateSize(this->templateName, size))
+    if (readTemplateSize(templateName, size))
         rect = Steinberg::ViewRect(0, 0, static_cast<Steinberg::int32>(size.getWidth()),
                                    static_cast<Steinberg::int32>(size.getHeight()));
 }

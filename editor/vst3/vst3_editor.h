@@ -25,6 +25,9 @@ public:
     // Loads and parses the description at once, so that the view's size is the template's.
     VST3Editor(Steinberg::Vst::EditController* controller, UTF8StringPtr templateName,
                UTF8StringPtr xmlFile);
+    // With a description parsed elsewhere; the editor takes a reference of its own.
+    VST3Editor(UIDescription* description, Steinberg::Vst::EditController* controller,
+               UTF8StringPtr templateName, UTF8StringPtr xmlFile = nullptr);
     ~VST3Editor() override;
 
     // Shows another template of the description at the next timer message; false when the
@@ -69,6 +72,7 @@ protected:
 
 private:
     bool loadDescription(UTF8StringPtr xmlFile);
+    void takeTemplateSize();
     bool readTemplateSize(const std::string& name, CRect& size) const;
     bool readTemplatePoint(const std::string& name, const char* attribute, CPoint& point) const;
     CView* buildTemplateView();
