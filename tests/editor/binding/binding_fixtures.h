@@ -12,6 +12,7 @@
 #include <public.sdk/source/vst/hosting/hostclasses.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ public:
         {
             const char* name = message->customViewName;
             messages.push_back({*message, name ? name : "(null)"});
+            if (onMessage)
+                onMessage(*message);
             if (message->code == kGuiQueryOwnEditor && setReplyHandled)
                 message->replyHandled = true;
         }
@@ -79,6 +82,7 @@ public:
     }
 
     std::vector<Message> messages;
+    std::function<void(const GuiMessage&)> onMessage; // told of each message as it arrives
     std::vector<LinkedQuery> queries;
     std::vector<LinkedUpdate> linkedUpdates;
     bool linkedAnswer = false;

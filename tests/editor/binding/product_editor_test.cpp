@@ -381,6 +381,40 @@ TEST_F(ProductEditor, AParameterSetFromOutsideMovesItsViewAndViewSwitchesThePage
     EXPECT_EQ(selector->getSelectedSegment(), 12);
 }
 
+TEST_F(ProductEditor, ATickPingsTheEffectAndInvalidatesTheWholeFrame)
+{
+    frame->paintOffscreen();
+    EXPECT_TRUE(frame->getInvalidArea().isEmpty());
+    effect->messages.clear();
+    tick();
+    EXPECT_EQ(effect->codes(), std::vector<int32_t>{kGuiTimerPing});
+    EXPECT_EQ(frame->getInvalidArea(), CRect(0, 0, 890, 564));
+}
+
+TEST_F(ProductEditor, AnExchangedViewIsRebuiltBetweenThePingAndRecreateView)
+{
+    std::vector<std::pair<int32_t, CView*>> seen; // code, the tree's root at that moment
+    effect->onMessage = [&](const GuiMessage& message)
+    {
+        seen.emplace_back(message.code, frame->getView(0));
+    };
+    SharedPointer<CView> before = frame->getView(0); // kept, so its address is not reused
+    ASSERT_TRUE(editor->exchangeView("Editor"));
+    tick();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].first, kGuiTimerPing);
+    EXPECT_EQ(seen[0].second, before.get());
+    EXPECT_EQ(seen[1].first, kGuiEditorOpened);
+    EXPECT_NE(seen[1].second, before.get());
+    EXPECT_EQ(seen[1].second, frame->getView(0));
+
+    seen.clear();
+    tick();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].first, kGuiTimerPing);
+    effect->onMessage = nullptr;
+}
+
 TEST_F(ProductEditor, OpenAndCloseFiftyTimesWhileSwitchingPagesThenSetParameters)
 {
     for (int i = 0; i < 50; ++i)
