@@ -79,7 +79,7 @@ protected:
     void tick() { editor->getTimer()->fire(); }
 
     // TODO: remove once the custom-view factory makes the units views.
-    void needUnitsViews()
+    bool haveUnitsViews()
     {
         CTextEditQX* probe = nullptr;
         for (int32 v = 0; v < kPageCount && !probe; ++v)
@@ -89,8 +89,7 @@ protected:
                 probe = edit;
         }
         processor->setParamNormalized(kView, 0.0);
-        if (!probe)
-            GTEST_SKIP() << "no units views yet";
+        return probe != nullptr;
     }
 
     UIViewSwitchContainer* pages() const
@@ -193,7 +192,8 @@ TEST_F(ProductEditor, WritesAPictureOfEveryPage)
 
 TEST_F(ProductEditor, EveryPageHoldsItsViews)
 {
-    needUnitsViews();
+    if (!haveUnitsViews())
+        GTEST_SKIP() << "no units views yet";
     std::map<std::string, int> counts;
     std::set<std::string> seen;
     auto count = [&](CView* root)
@@ -240,7 +240,8 @@ TEST_F(ProductEditor, EveryPageHoldsItsViews)
 
 TEST_F(ProductEditor, EveryControlIsBoundToTheParameterOfItsTag)
 {
-    needUnitsViews();
+    if (!haveUnitsViews())
+        GTEST_SKIP() << "no units views yet";
     std::set<int32> tagsSeen;
     for (int32 v = 0; v < kPageCount; ++v)
     {
@@ -352,7 +353,8 @@ TEST_F(ProductEditor, AMenuPickEditsTheListParameter)
 
 TEST_F(ProductEditor, TypingIntoAUnitsEditSetsTheParameterAndShowsItsUnits)
 {
-    needUnitsViews();
+    if (!haveUnitsViews())
+        GTEST_SKIP() << "no units views yet";
     processor->setParamNormalized(kView, 10 / 16.0); // "Aux Delay"
     tick();
     const int32 tag = 26; // "Delay", msec
