@@ -10,6 +10,7 @@
 #include "editor/toolkit/segment_button.h"
 #include "editor/toolkit/slider.h"
 #include "editor/toolkit/text_edit.h"
+#include "editor/toolkit/ui_description.h"
 #include "editor/toolkit/ui_view_switch_container.h"
 #include "editor/toolkit/vu_meter.h"
 #include "editor/views/text_edit_qx.h"
@@ -170,6 +171,16 @@ TEST_F(ProductEditor, OpensAtTheTemplateSizeOnTheMainPage)
     EXPECT_EQ(frame->getWidth(), 890);
     EXPECT_EQ(frame->getHeight(), 564);
     EXPECT_EQ(shownTemplate(), "Main");
+}
+
+TEST_F(ProductEditor, BitmapsComeFromTheDescription)
+{
+    CBitmap* knobs = editor->getBitmap("knobs");
+    ASSERT_NE(knobs, nullptr);
+    EXPECT_EQ(knobs, editor->getUIDescription()->getBitmap("knobs"));
+    ASSERT_NE(editor->lookupBitmapName(knobs), nullptr);
+    EXPECT_STREQ(editor->lookupBitmapName(knobs), "knobs");
+    EXPECT_EQ(editor->getBitmap("no such bitmap"), nullptr);
 }
 
 TEST_F(ProductEditor, WritesAPictureOfEveryPage)
