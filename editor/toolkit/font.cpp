@@ -1,5 +1,8 @@
 #include "editor/toolkit/font.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <ft2build.h>
@@ -87,6 +90,21 @@ SharedPointer<CFontDesc> getBuiltInFont(const std::string& name)
     if (name == kNormalFontSmallName)
         return makeOwned<CFontDesc>(name, kNormalFontSmallSize);
     return {};
+}
+
+CFontDesc* fitFontToWidth(CFontDesc* font, CCoord textWidth, CCoord room,
+                          SharedPointer<CFontDesc>& cache)
+{
+    constexpr CCoord kSmallestSize = 7;
+    if (!font || !(textWidth > room) || !(room > 0))
+        return font;
+    const CCoord size = std::max(kSmallestSize, std::floor(font->getSize() * room / textWidth));
+    if (size >= font->getSize())
+        return font;
+    if (!cache || cache->getSize() != size || cache->getName() != font->getName() ||
+        cache->getStyle() != font->getStyle())
+        cache = makeOwned<CFontDesc>(font->getName(), size, font->getStyle());
+    return cache;
 }
 
 } // namespace VSTGUI

@@ -63,6 +63,12 @@ private:
 
 using CFontRef = CFontDesc*;
 
+// The font in which text `textWidth` wide (measured in `font`) fits `room`: `font` itself when it
+// fits, otherwise a proportionally smaller copy, at least 7 px, kept in `cache` and reused while
+// it is the size needed.
+CFontDesc* fitFontToWidth(CFontDesc* font, CCoord textWidth, CCoord room,
+                          SharedPointer<CFontDesc>& cache);
+
 // A new description of the built-in font "~ NormalFont" or "~ NormalFontSmall"; null for any
 // other name.
 SharedPointer<CFontDesc> getBuiltInFont(const std::string& name);

@@ -89,7 +89,10 @@ void CParamDisplay::drawPlatformText(CDrawContext* context, const UTF8String& te
 {
     if ((style & kNoTextStyle) || text.empty())
         return;
+    constexpr CCoord kPadding = 2;
     context->setFont(font);
+    const CCoord width = context->getStringWidth(text);
+    context->setFont(fitFontToWidth(font, width, size.getWidth() - kPadding, fittedFont));
     context->setFontColor(fontColor);
     context->drawString(text, size, horiTxtAlign, true);
 }

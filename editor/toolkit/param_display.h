@@ -53,6 +53,7 @@ protected:
     void drawPlatformText(CDrawContext* context, const UTF8String& text);
 
     SharedPointer<CFontDesc> font;
+    SharedPointer<CFontDesc> fittedFont; // a smaller copy of the font for text that needs one
     CColor fontColor = kWhiteCColor;
     CColor backColor = kBlackCColor;
     CColor frameColor = kBlackCColor;

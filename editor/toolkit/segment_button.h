@@ -86,7 +86,7 @@ private:
     CCoord roundRadius = 5;
     CCoord frameWidth = 1;
     SharedPointer<CFontDesc> font;
-    SharedPointer<CFontDesc> fitted; // made on the next draw after the names, size or font change
+    SharedPointer<CFontDesc> fitted; // a smaller copy of the font when the names need one
     CHoriTxtAlign textAlignment = kCenterText;
 };
 
