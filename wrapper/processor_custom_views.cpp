@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace Steinberg
@@ -59,7 +60,9 @@ int32 withStyleBit(int32 style, int32 bit, bool on)
 
 CView* makeXYPad(const std::string& name, const CustomViewAttributes& attributes)
 {
-    auto* pad = new CXYPadQX(attributes.viewRect());
+    auto* pad = new (std::nothrow) CXYPadQX(attributes.viewRect());
+    if (!pad)
+        return nullptr;
     pad->joystickMode = name != "TrackPad";
     pad->setBackColor(attributes.color("back-color"));
     pad->setFrameColor(attributes.color("frame-color"));
@@ -108,13 +111,15 @@ CView* makeUnitsView(bool edit, const CustomViewAttributes& attributes, CPlugIn&
     const char* text = title ? title->c_str() : "";
     if (edit)
     {
-        auto* view =
-            new CTextEditQX(attributes.viewRect(), attributes.listener(), tag, text, background, 0);
-        view->unitsText = trimmedUnits(*record);
+        auto* view = new (std::nothrow)
+            CTextEditQX(attributes.viewRect(), attributes.listener(), tag, text, background, 0);
+        if (view)
+            view->unitsText = trimmedUnits(*record);
         return view;
     }
-    auto* view = new CTextLabelQX(attributes.viewRect(), text, background, 0);
-    view->unitsText = trimmedUnits(*record);
+    auto* view = new (std::nothrow) CTextLabelQX(attributes.viewRect(), text, background, 0);
+    if (view)
+        view->unitsText = trimmedUnits(*record);
     return view;
 }
 
@@ -288,8 +293,8 @@ IController* Processor::createSubController(UTF8StringPtr name,
         return nullptr; // the pad controller needs both parameters
     IController* parent = editor;
     if (vectorJoystick)
-        return new PadController(parent, this, x, y);
-    return new CPadControllerQX(parent, this, x, y);
+        return new (std::nothrow) PadController(parent, this, x, y);
+    return new (std::nothrow) CPadControllerQX(parent, this, x, y);
 }
 
 } // namespace Vrel2VST3
