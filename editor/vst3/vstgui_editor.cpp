@@ -33,15 +33,6 @@ tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type)
         return kInvalidArgument;
     if (!open(parent, VSTGUI::PlatformType::kX11EmbedWindowID))
         return kResultFalse;
-    if (frame)
-    {
-        // The view takes the size the editor opened with, and the host hears of it.
-        ViewRect opened(0, 0, static_cast<int32>(frame->getWidth()),
-                        static_cast<int32>(frame->getHeight()));
-        setRect(opened);
-        if (plugFrame)
-            plugFrame->resizeView(this, &opened);
-    }
     timer->start();
     return EditorView::attached(parent, type);
 }

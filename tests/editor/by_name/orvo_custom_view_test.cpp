@@ -12,27 +12,6 @@ using Steinberg::Vst::Vrel2VST3::CVSTParameterConnector;
 namespace
 {
 
-// A host window frame that records the sizes it is asked for.
-class SpyPlugFrame : public Steinberg::IPlugFrame
-{
-public:
-    Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* /*view*/,
-                                             ViewRect* newSize) override
-    {
-        sizes.push_back(*newSize);
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
-    std::vector<ViewRect> sizes;
-};
-
 class OrvoCustomView : public ByNameFixture
 {
 protected:
@@ -162,41 +141,14 @@ TEST_F(OrvoCustomView, ConnectorSetsThenTellsTheHost)
     EXPECT_EQ(log, (std::vector<std::string>{"begin 2", "end 2"}));
 }
 
-TEST_F(OrvoCustomView, AttachedViewTakesTheEffectsSize)
-{
-    effect->replyWidth = 640;
-    effect->replyHeight = 480;
-    SpyPlugFrame plugFrame;
-    view->setFrame(&plugFrame);
-    ASSERT_EQ(view->attached(nullptr, Steinberg::kPlatformTypeX11EmbedWindowID),
-              Steinberg::kResultOk);
-    EXPECT_EQ(view->getFrame()->getViewSize(), CRect(0, 0, 640, 480));
-    ViewRect size;
-    view->getSize(&size);
-    EXPECT_EQ(size.getWidth(), 640);
-    EXPECT_EQ(size.getHeight(), 480);
-    ASSERT_EQ(plugFrame.sizes.size(), 1u);
-    EXPECT_EQ(plugFrame.sizes[0].getWidth(), 640);
-    EXPECT_EQ(plugFrame.sizes[0].getHeight(), 480);
-    view->removed();
-    EXPECT_EQ(view->getFrame(), nullptr);
-    EXPECT_EQ(codes().back(), kGuiCloseOwnEditor);
-    view->setFrame(nullptr);
-}
-
-TEST_F(OrvoCustomView, FailedOpenLeavesTheViewsSize)
+TEST_F(OrvoCustomView, FailedOpenWithoutCloseStillFreesTheFrame)
 {
     effect->openAnswer = false;
-    SpyPlugFrame plugFrame;
-    view->setFrame(&plugFrame);
-    EXPECT_NE(view->attached(nullptr, Steinberg::kPlatformTypeX11EmbedWindowID),
-              Steinberg::kResultOk);
+    EXPECT_FALSE(view->open(nullptr, PlatformType::kX11EmbedWindowID));
     ViewRect size;
     view->getSize(&size);
     EXPECT_EQ(size.getWidth(), 100);
     EXPECT_EQ(size.getHeight(), 100);
-    EXPECT_TRUE(plugFrame.sizes.empty());
-    view->setFrame(nullptr);
     // No close follows a failed attach: releasing the view frees the frame (checked by LSan)
     // without a word to the effect.
     EXPECT_EQ(codes(), std::vector<int32_t>{kGuiOpenOwnEditor});
