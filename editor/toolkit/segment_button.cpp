@@ -52,6 +52,7 @@ void CSegmentButton::setFont(CFontDesc* newFont)
 {
     if (newFont)
         font = newFont;
+    fitted = nullptr;
 }
 
 void CSegmentButton::setViewSize(const CRect& rect, bool invalidate)
@@ -62,6 +63,7 @@ void CSegmentButton::setViewSize(const CRect& rect, bool invalidate)
 
 void CSegmentButton::layoutSegments()
 {
+    fitted = nullptr;
     const auto count = static_cast<CCoord>(segments.size());
     for (size_t i = 0; i < segments.size(); ++i)
     {
@@ -80,6 +82,29 @@ void CSegmentButton::layoutSegments()
             rect.bottom = rect.top + height;
         }
     }
+}
+
+CFontDesc* CSegmentButton::fittedFont(CDrawContext* context)
+{
+    constexpr CCoord kPadding = 4;
+    constexpr CCoord kSmallestSize = 7;
+    if (fitted)
+        return fitted;
+    fitted = font;
+    if (segments.empty())
+        return fitted;
+    context->setFont(font);
+    CCoord widest = 0;
+    for (const Segment& segment : segments)
+        widest = std::max(widest, context->getStringWidth(segment.name));
+    const CCoord room = segments.front().rect.getWidth() - kPadding;
+    if (widest > room && room > 0)
+    {
+        const CCoord scaled = std::floor(font->getSize() * room / widest);
+        fitted = makeOwned<CFontDesc>(font->getName(), std::max(kSmallestSize, scaled),
+                                      font->getStyle());
+    }
+    return fitted;
 }
 
 float CSegmentButton::valueOfSegment(int32 index) const
@@ -156,7 +181,7 @@ void CSegmentButton::draw(CDrawContext* context)
 {
     const int32 selected = getSelectedSegment();
     context->setDrawMode(kAntiAliasing);
-    context->setFont(font);
+    context->setFont(fittedFont(context));
     for (size_t i = 0; i < segments.size(); ++i)
     {
         const Segment& segment = segments[i];

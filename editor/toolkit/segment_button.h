@@ -70,6 +70,8 @@ public:
 
 private:
     void layoutSegments();
+    // The font, made smaller when the longest name would not fit its segment.
+    CFontDesc* fittedFont(CDrawContext* context);
     float valueOfSegment(int32 index) const;
     // Selects the segment in an edit of its own, telling the listener when it changed.
     void selectByUser(int32 index);
@@ -84,6 +86,7 @@ private:
     CCoord roundRadius = 5;
     CCoord frameWidth = 1;
     SharedPointer<CFontDesc> font;
+    SharedPointer<CFontDesc> fitted; // made on the next draw after the names, size or font change
     CHoriTxtAlign textAlignment = kCenterText;
 };
 

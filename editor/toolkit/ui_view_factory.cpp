@@ -278,6 +278,7 @@ void applySlider(CView* view, const AttributeReader& read)
             slider->setMode(CSlider::kFreeClickMode);
     }
     read.withNumber("zoom-factor", [&](double v) { slider->setZoomFactor(static_cast<float>(v)); });
+    // "transparent-handle" needs nothing: the handle bitmap is always drawn with its alpha.
 }
 
 void applyVuMeter(CView* view, const AttributeReader& read)

@@ -43,7 +43,8 @@ void CKnobQX::draw(CDrawContext* context)
     {
         CPoint source;
         float v = value;
-        if (quantizeValue)
+        // Snapping needs a positive step count; any other would store a value that is no number.
+        if (quantizeValue && quantizeSteps > 0.f && std::isfinite(quantizeSteps))
         {
             v = std::trunc(quantizeSteps * v) / quantizeSteps;
             value = v; // kept, with nobody told

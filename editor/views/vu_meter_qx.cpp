@@ -8,6 +8,12 @@
 namespace VSTGUI
 {
 
+namespace
+{
+// Needle geometry beyond this many pixels or frames is not a film strip.
+constexpr double kLargestGeometry = 1 << 24;
+} // namespace
+
 CVuMeterQX::CVuMeterQX(const CRect& size, CBitmap* onBitmap, CBitmap* offBitmap, int32 nbLed,
                        bool inverted, bool analogMeter, int32 style)
     : CVuMeter(size, onBitmap, offBitmap, nbLed, style)
@@ -106,9 +112,11 @@ void CVuMeterQX::drawLedBar(CDrawContext* context, float level)
 
 CCoord CVuMeterQX::needleOffset(float level, const CBitmap& strip) const
 {
-    // Out-of-range geometry shows the first frame rather than dividing by zero.
-    if (!(frameHeight >= 1.0) || !(frameCount >= 1.0) || !std::isfinite(frameHeight) ||
-        !std::isfinite(frameCount))
+    // Geometry outside whole pixels and whole frames shows the first frame rather than
+    // dividing by zero.
+    const bool usable = frameHeight >= 1.0 && frameHeight <= kLargestGeometry &&
+                        frameCount >= 1.0 && frameCount <= kLargestGeometry;
+    if (!usable)
         return 0;
     double h = level;
     if (inverted)
@@ -118,15 +126,12 @@ CCoord CVuMeterQX::needleOffset(float level, const CBitmap& strip) const
     }
     const double lastFrameTop = (frameCount - 1) * frameHeight;
     double v = std::floor(h * lastFrameTop);
-    if (!(v >= 0))
+    // Never past the last frame, nor past the strip's end.
+    const double maxTop = std::min(lastFrameTop, strip.getHeight() - frameHeight);
+    if (!(v >= 0) || !(maxTop >= 0))
         return 0;
-    v = std::min(v, lastFrameTop);
-    double y = v - static_cast<int32>(v) % static_cast<int32>(frameHeight);
-    // Never past the strip's last whole frame.
-    const double stripFrames = std::floor(strip.getHeight() / frameHeight);
-    if (stripFrames >= 1)
-        y = std::min(y, (stripFrames - 1) * static_cast<int32>(frameHeight));
-    return y;
+    v = std::min(v, maxTop);
+    return v - static_cast<int32>(v) % static_cast<int32>(frameHeight);
 }
 
 void CVuMeterQX::drawNeedle(CDrawContext* context, CBitmap* strip, float level)

@@ -206,11 +206,14 @@ void drawKnobStrip(cairo_t* cr, const BitmapSpec& spec)
 {
     const KnobStyle style = styleFor(spec.variant);
     const double frameHeight = static_cast<double>(spec.height) / spec.frames;
-    // The main strip keeps its art in the top 60 of 64 rows: some views show only those.
-    const double artHeight = spec.variant == "main" ? frameHeight - 4 : frameHeight;
-    const double r = std::min<double>(spec.width, artHeight) / 2;
+    // The main strip keeps its art in rows 8 to 60 of 64: some views show only the top 60 rows,
+    // and a caption overlaps the top of every view.
+    const bool main = spec.variant == "main";
+    const double artTop = main ? 8 : 0;
+    const double artHeight = main ? frameHeight - 4 : frameHeight;
+    const double r = std::min<double>(spec.width, artHeight - artTop) / 2;
     const double cx = spec.width / 2.0;
-    const double cy = artHeight / 2.0;
+    const double cy = (artTop + artHeight) / 2.0;
     const double skirt = r * 0.74;
     for (int i = 0; i < spec.frames; ++i)
     {

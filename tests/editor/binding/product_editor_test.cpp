@@ -10,6 +10,7 @@
 #include "editor/toolkit/segment_button.h"
 #include "editor/toolkit/slider.h"
 #include "editor/toolkit/text_edit.h"
+#include "editor/toolkit/ui_description.h"
 #include "editor/toolkit/ui_view_switch_container.h"
 #include "editor/toolkit/vu_meter.h"
 #include "editor/views/text_edit_qx.h"
@@ -77,20 +78,6 @@ protected:
     }
 
     void tick() { editor->getTimer()->fire(); }
-
-    // TODO: remove once the custom-view factory makes the units views.
-    bool haveUnitsViews()
-    {
-        CTextEditQX* probe = nullptr;
-        for (int32 v = 0; v < kPageCount && !probe; ++v)
-        {
-            processor->setParamNormalized(kView, v / 16.0);
-            for (CTextEditQX* edit : viewsOf<CTextEditQX>(frame))
-                probe = edit;
-        }
-        processor->setParamNormalized(kView, 0.0);
-        return probe != nullptr;
-    }
 
     UIViewSwitchContainer* pages() const
     {
@@ -172,6 +159,16 @@ TEST_F(ProductEditor, OpensAtTheTemplateSizeOnTheMainPage)
     EXPECT_EQ(shownTemplate(), "Main");
 }
 
+TEST_F(ProductEditor, BitmapsComeFromTheDescription)
+{
+    CBitmap* knobs = editor->getBitmap("knobs");
+    ASSERT_NE(knobs, nullptr);
+    EXPECT_EQ(knobs, editor->getUIDescription()->getBitmap("knobs"));
+    ASSERT_NE(editor->lookupBitmapName(knobs), nullptr);
+    EXPECT_STREQ(editor->lookupBitmapName(knobs), "knobs");
+    EXPECT_EQ(editor->getBitmap("no such bitmap"), nullptr);
+}
+
 TEST_F(ProductEditor, WritesAPictureOfEveryPage)
 {
     const std::filesystem::path folder =
@@ -192,8 +189,6 @@ TEST_F(ProductEditor, WritesAPictureOfEveryPage)
 
 TEST_F(ProductEditor, EveryPageHoldsItsViews)
 {
-    if (!haveUnitsViews())
-        GTEST_SKIP() << "no units views yet";
     std::map<std::string, int> counts;
     std::set<std::string> seen;
     auto count = [&](CView* root)
@@ -223,7 +218,8 @@ TEST_F(ProductEditor, EveryPageHoldsItsViews)
     EXPECT_EQ(counts["knobs"], 65);
     EXPECT_EQ(counts["units edits"], 42);
     EXPECT_EQ(counts["plain edits"], 5);
-    EXPECT_EQ(counts["units labels"], 41);
+    // Of the 41 "UnitsLabel" captions only the two with a control tag become units labels.
+    EXPECT_EQ(counts["units labels"], 2);
     EXPECT_EQ(counts["menus"], 14);
     EXPECT_EQ(counts["sliders"], 5);
     EXPECT_EQ(counts["horizontal switches"], 1);
@@ -240,8 +236,6 @@ TEST_F(ProductEditor, EveryPageHoldsItsViews)
 
 TEST_F(ProductEditor, EveryControlIsBoundToTheParameterOfItsTag)
 {
-    if (!haveUnitsViews())
-        GTEST_SKIP() << "no units views yet";
     std::set<int32> tagsSeen;
     for (int32 v = 0; v < kPageCount; ++v)
     {
@@ -263,8 +257,14 @@ TEST_F(ProductEditor, EveryControlIsBoundToTheParameterOfItsTag)
                 << tag;
         }
     }
-    // Every control but the four level meters has a view somewhere.
-    EXPECT_EQ(tagsSeen.size(), static_cast<size_t>(kControlCount - 4));
+    std::string missing;
+    for (int32 tag = 0; tag < kControlCount; ++tag)
+        if (!tagsSeen.count(tag))
+            missing += std::string(" ") + effect->controlList.getAt(tag)->displayName;
+    // The pages show neither the level meters nor these controls.
+    EXPECT_EQ(missing, " LeftRight Mids SlopeShift Microphone MicDistance MicPosition"
+                       " MicEnvironment Session Dist SlopeShift Upper FMult TD Gain TD Feedback"
+                       " INL OUTL INR OUTR");
 }
 
 TEST_F(ProductEditor, ASegmentClickEditsViewAndBringsInItsPage)
@@ -353,8 +353,6 @@ TEST_F(ProductEditor, AMenuPickEditsTheListParameter)
 
 TEST_F(ProductEditor, TypingIntoAUnitsEditSetsTheParameterAndShowsItsUnits)
 {
-    if (!haveUnitsViews())
-        GTEST_SKIP() << "no units views yet";
     processor->setParamNormalized(kView, 10 / 16.0); // "Aux Delay"
     tick();
     const int32 tag = 26; // "Delay", msec

@@ -201,6 +201,19 @@ TEST_F(SkinnedEditor, ExchangeViewWaitsForTheNextTimerMessage)
     editor->release();
 }
 
+TEST_F(SkinnedEditor, TheKnobModeIsTheHosts)
+{
+    VST3Editor* editor = makeSkinned();
+    const std::pair<Steinberg::Vst::KnobMode, int32> rows[] = {{0, 0}, {1, 1}, {2, 2}, {7, 0}};
+    for (const auto& [host, expected] : rows)
+    {
+        processor->setKnobMode(host);
+        EXPECT_EQ(editor->getKnobMode(), expected) << host;
+    }
+    processor->setKnobMode(Steinberg::Vst::kCircularMode); // one value for all instances
+    editor->release();
+}
+
 TEST_F(SkinnedEditor, SizesOutsideTheTemplatesLimitsAreRefused)
 {
     VST3Editor* editor = makeSkinned();
