@@ -4,6 +4,8 @@
 #include "framework/plugin.h"
 #include "vst3_plugin_base/module_entry.h"
 
+#include <new>
+
 namespace Steinberg
 {
 namespace Vst
@@ -16,12 +18,14 @@ COrvoCustomView::COrvoCustomView(EditController* controller, ViewRect* size)
 {
 }
 
-COrvoCustomView::~COrvoCustomView() = default;
+COrvoCustomView::~COrvoCustomView()
+{
+    releaseFrame(); // a failed attach is never followed by close
+}
 
 bool COrvoCustomView::open(void* parent, const VSTGUI::PlatformType& type)
 {
-    makeFrame();
-    if (!plugIn)
+    if (!makeFrame() || !plugIn)
         return false;
     systemWindow = parent;
 
@@ -96,13 +100,16 @@ void COrvoCustomView::sendParameterValues()
     }
 }
 
-void COrvoCustomView::makeFrame()
+bool COrvoCustomView::makeFrame()
 {
     releaseFrame(); // a second open without a close must not leak the first frame
-    frame = new VSTGUI::CFrame(VSTGUI::CRect(0, 0, 0, 0), this);
+    frame = new (std::nothrow) VSTGUI::CFrame(VSTGUI::CRect(0, 0, 0, 0), this);
+    if (!frame)
+        return false;
     frameReferenced = true;
     frame->setTransparency(true);
     frame->enableTooltips(true);
+    return true;
 }
 
 void COrvoCustomView::releaseFrame()

@@ -52,7 +52,7 @@ public:
     CPlugIn* plugIn = nullptr; // not owned; set by the creator before the host sees the view
 
 private:
-    void makeFrame();
+    bool makeFrame();
     void releaseFrame();
 
     bool frameReferenced = false; // this view still holds a reference to `frame`

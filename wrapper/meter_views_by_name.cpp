@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace Steinberg
@@ -64,8 +65,8 @@ CVuMeterQX* makeMeter(const CustomViewAttributes& attributes, bool inverted, boo
 {
     const SharedPointer<CBitmap> on = attributes.bitmap("bitmap");
     const SharedPointer<CBitmap> off = attributes.bitmap("off-bitmap");
-    return new CVuMeterQX(attributes.viewRect(), on, off, ledCount(attributes), inverted, analog,
-                          kVertical);
+    return new (std::nothrow) CVuMeterQX(attributes.viewRect(), on, off, ledCount(attributes),
+                                         inverted, analog, kVertical);
 }
 
 } // namespace
@@ -89,6 +90,8 @@ CView* makeAnalogMeterView(const char* name, const CustomViewAttributes& attribu
         return nullptr;
     const bool inverted = std::strstr(name, "InvertedAnalogMeterView") != nullptr;
     CVuMeterQX* meter = makeMeter(attributes, inverted, true);
+    if (!meter)
+        return nullptr;
     readAnalogMeterGeometry(name, meter->frameHeight, meter->zeroFrame);
     meter->frameCount = std::atof(attributes.text("num-led")->c_str());
     bindDetector(*meter, attributes, effect, true);
@@ -101,6 +104,8 @@ CView* makeLedMeterView(const char* name, const CustomViewAttributes& attributes
     if (!hasMeterAttributes(attributes))
         return nullptr;
     CVuMeterQX* meter = makeMeter(attributes, std::strcmp(name, "InvertedMeterView") == 0, false);
+    if (!meter)
+        return nullptr;
     bindDetector(*meter, attributes, effect, false);
     return meter;
 }

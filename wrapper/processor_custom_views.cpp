@@ -1,5 +1,8 @@
 #include "wrapper/processor.h"
 
+#include "editor/pad_controller_qx.h"
+#include "editor/vst3/pad_controller.h"
+#include "editor/vst3/vst3_editor.h"
 #include "editor/views/kick_button_qx.h"
 #include "editor/views/text_edit_qx.h"
 #include "editor/views/text_label_qx.h"
@@ -7,9 +10,11 @@
 #include "framework/plugin.h"
 #include "wrapper/custom_view_attributes.h"
 #include "wrapper/meter_views_by_name.h"
+#include "wrapper/parameter_ids.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace Steinberg
@@ -55,7 +60,9 @@ int32 withStyleBit(int32 style, int32 bit, bool on)
 
 CView* makeXYPad(const std::string& name, const CustomViewAttributes& attributes)
 {
-    auto* pad = new CXYPadQX(attributes.viewRect());
+    auto* pad = new (std::nothrow) CXYPadQX(attributes.viewRect());
+    if (!pad)
+        return nullptr;
     pad->joystickMode = name != "TrackPad";
     pad->setBackColor(attributes.color("back-color"));
     pad->setFrameColor(attributes.color("frame-color"));
@@ -104,13 +111,15 @@ CView* makeUnitsView(bool edit, const CustomViewAttributes& attributes, CPlugIn&
     const char* text = title ? title->c_str() : "";
     if (edit)
     {
-        auto* view =
-            new CTextEditQX(attributes.viewRect(), attributes.listener(), tag, text, background, 0);
-        view->unitsText = trimmedUnits(*record);
+        auto* view = new (std::nothrow)
+            CTextEditQX(attributes.viewRect(), attributes.listener(), tag, text, background, 0);
+        if (view)
+            view->unitsText = trimmedUnits(*record);
         return view;
     }
-    auto* view = new CTextLabelQX(attributes.viewRect(), text, background, 0);
-    view->unitsText = trimmedUnits(*record);
+    auto* view = new (std::nothrow) CTextLabelQX(attributes.viewRect(), text, background, 0);
+    if (view)
+        view->unitsText = trimmedUnits(*record);
     return view;
 }
 
@@ -242,11 +251,50 @@ CView* Processor::createCustomView(UTF8StringPtr name, const UIAttributes& uiAtt
                          attributes);
 }
 
-IController* Processor::createSubController(UTF8StringPtr /*name*/,
-                                            const IUIDescription* /*description*/,
-                                            VST3Editor* /*editor*/)
+namespace
 {
-    return nullptr;
+
+// The two parameter IDs of a "Joystick_"/"TrackPad_" name: behind the first "_X" up to the
+// first "_Y", and behind that to the end. False when either is missing or "_Y" comes first.
+bool readPadParameterIDs(const std::string& name, ParamID& x, ParamID& y)
+{
+    const size_t xMarker = name.find("_X");
+    const size_t yMarker = name.find("_Y");
+    if (xMarker == std::string::npos || yMarker == std::string::npos || xMarker > yMarker)
+        return false;
+    const std::string xText = name.substr(xMarker + 2, yMarker - (xMarker + 2));
+    x = static_cast<ParamID>(std::atoi(xText.c_str()));
+    y = static_cast<ParamID>(std::atoi(name.c_str() + yMarker + 2));
+    return true;
+}
+
+} // namespace
+
+IController* Processor::createSubController(UTF8StringPtr name,
+                                            const IUIDescription* /*description*/,
+                                            VST3Editor* editor)
+{
+    if (!product || !name)
+        return nullptr;
+    const std::string controllerName = name;
+    const bool vectorJoystick = controllerName == "VectorJoystick";
+    ParamID xID = kParamJoystickX;
+    ParamID yID = kParamJoystickY;
+    if (!vectorJoystick)
+    {
+        const bool padName = controllerName.find("Joystick_") != std::string::npos ||
+                             controllerName.find("TrackPad_") != std::string::npos;
+        if (!padName || !readPadParameterIDs(controllerName, xID, yID))
+            return nullptr;
+    }
+    Parameter* x = getParameterObject(xID);
+    Parameter* y = getParameterObject(yID);
+    if (!x || !y)
+        return nullptr; // the pad controller needs both parameters
+    IController* parent = editor;
+    if (vectorJoystick)
+        return new (std::nothrow) PadController(parent, this, x, y);
+    return new (std::nothrow) CPadControllerQX(parent, this, x, y);
 }
 
 } // namespace Vrel2VST3

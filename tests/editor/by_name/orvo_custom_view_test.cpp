@@ -141,16 +141,17 @@ TEST_F(OrvoCustomView, ConnectorSetsThenTellsTheHost)
     EXPECT_EQ(log, (std::vector<std::string>{"begin 2", "end 2"}));
 }
 
-TEST_F(OrvoCustomView, AttachedViewTakesTheEffectsSize)
+TEST_F(OrvoCustomView, FailedOpenWithoutCloseStillFreesTheFrame)
 {
-    effect->replyWidth = 320;
-    effect->replyHeight = 200;
-    ASSERT_EQ(view->attached(nullptr, Steinberg::kPlatformTypeX11EmbedWindowID),
-              Steinberg::kResultOk);
-    EXPECT_EQ(view->getFrame()->getViewSize(), CRect(0, 0, 320, 200));
-    view->removed();
-    EXPECT_EQ(view->getFrame(), nullptr);
-    EXPECT_EQ(codes().back(), kGuiCloseOwnEditor);
+    effect->openAnswer = false;
+    EXPECT_FALSE(view->open(nullptr, PlatformType::kX11EmbedWindowID));
+    ViewRect size;
+    view->getSize(&size);
+    EXPECT_EQ(size.getWidth(), 100);
+    EXPECT_EQ(size.getHeight(), 100);
+    // No close follows a failed attach: releasing the view frees the frame (checked by LSan)
+    // without a word to the effect.
+    EXPECT_EQ(codes(), std::vector<int32_t>{kGuiOpenOwnEditor});
 }
 
 TEST_F(OrvoCustomView, SendParameterValuesRepeatsTheOpensLoop)
