@@ -7,6 +7,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <future>
@@ -116,22 +117,53 @@ inline double energy(const Audio& audio)
     return sum;
 }
 
+// Running sums of x^2, one more entry than samples.
+inline std::vector<double> energyPrefix(const std::vector<float>& x)
+{
+    std::vector<double> prefix(x.size() + 1, 0.0);
+    for (size_t i = 0; i < x.size(); ++i)
+        prefix[i + 1] = prefix[i] + double(x[i]) * x[i];
+    return prefix;
+}
+
+// Sum of (a[i] - b[i])^2 over n samples, in four partial sums.
+inline double residualEnergy(const float* a, const float* b, size_t n)
+{
+    double r[4] = {0.0, 0.0, 0.0, 0.0};
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const double d = double(a[i + k]) - b[i + k];
+            r[k] += d * d;
+        }
+    for (; i < n; ++i)
+        r[0] += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+    return (r[0] + r[1]) + (r[2] + r[3]);
+}
+
 // The smallest residual energy of `a` against `b` over every shift of `a` by -maxLag..maxLag
 // frames, relative to the energy of `b` on the same frames: 0 when one is the other delayed.
 inline double alignedResidual(const Audio& a, const Audio& b, int maxLag)
 {
-    double best = INFINITY;
+    const size_t channels = std::min(a.size(), b.size());
+    std::vector<std::vector<double>> prefix;
+    for (size_t c = 0; c < channels; ++c)
+        prefix.push_back(energyPrefix(b[c]));
     const auto frames = static_cast<int>(std::min(a[0].size(), b[0].size()));
+    double best = INFINITY;
     for (int lag = -maxLag; lag <= maxLag; ++lag)
     {
+        const int from = std::max(0, -lag), to = std::min(frames, frames - lag);
+        if (to <= from)
+            continue;
         double residual = 0.0, reference = 0.0;
-        for (size_t c = 0; c < std::min(a.size(), b.size()); ++c)
-            for (int i = std::max(0, -lag); i < std::min(frames, frames - lag); ++i)
-            {
-                const double d = double(a[c][size_t(i + lag)]) - b[c][size_t(i)];
-                residual += d * d;
-                reference += double(b[c][size_t(i)]) * b[c][size_t(i)];
-            }
+        for (size_t c = 0; c < channels; ++c)
+        {
+            residual +=
+                residualEnergy(a[c].data() + from + lag, b[c].data() + from, size_t(to - from));
+            reference += prefix[c][size_t(to)] - prefix[c][size_t(from)];
+        }
         if (reference > 0.0)
             best = std::min(best, residual / reference);
     }
