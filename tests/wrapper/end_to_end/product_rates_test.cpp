@@ -9,7 +9,8 @@ namespace
 
 using namespace end_to_end;
 
-// Every stage on, both delays short enough to echo within the render.
+// Every stage on, both delays short enough to echo within the render. No smoothed control:
+// the settings go to every render, and one already at its value does not glide.
 const Args kEverythingOn = {"--set-plain", "Dist Off/On=1",
                             "--set-plain", "EQ5 OffOn=1",
                             "--set-plain", "Phaser OffOn=1",
@@ -26,8 +27,7 @@ const Args kEverythingOn = {"--set-plain", "Dist Off/On=1",
                             "--set-plain", "TremoloOffOn=1",
                             "--set-plain", "DelayOffOn=1",
                             "--set-plain", "Delay=20",
-                            "--set-plain", "Width=0.4",
-                            "--set-plain", "Chorus Depth=80"};
+                            "--set-plain", "Width=0.4"};
 
 class ProductRates : public ::testing::Test
 {
