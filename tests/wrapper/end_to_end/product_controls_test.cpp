@@ -195,17 +195,24 @@ protected:
 
 // One context per test, so that the contexts render side by side: its own render first, then
 // one per row of that context.
-class ProductControlsIn : public ProductControls, public ::testing::WithParamInterface<Context>
+struct Share
+{
+    Context context;
+    int part, parts; // the context's rows taken: every parts-th, from part
+};
+
+class ProductControlsIn : public ProductControls, public ::testing::WithParamInterface<Share>
 {
 };
 
 TEST_P(ProductControlsIn, EachControlChangesTheSoundOrLeavesItBitIdentical)
 {
-    const Context context = GetParam();
+    const Context context = GetParam().context;
     std::vector<size_t> rows;
     std::vector<Args> jobs = {contextSettings(context)};
+    int seen = 0;
     for (size_t r : rowsToRun())
-        if (kRows[r].context == context)
+        if (kRows[r].context == context && seen++ % GetParam().parts == GetParam().part)
         {
             rows.push_back(r);
             jobs.push_back(contextSettings(context));
@@ -233,17 +240,24 @@ TEST_P(ProductControlsIn, EachControlChangesTheSoundOrLeavesItBitIdentical)
     }
 }
 
-std::string contextName(const ::testing::TestParamInfo<Context>& info)
+std::string shareName(const ::testing::TestParamInfo<Share>& info)
 {
     static const char* const names[] = {"Defaults", "MonoMode", "EveryStageOn", "ModelMG",
                                         "ModelHG",  "ModelUHG", "Bright"};
-    return names[info.param];
+    const Share& share = info.param;
+    return names[share.context] +
+           (share.parts > 1 ? "Part" + std::to_string(share.part + 1) : std::string());
 }
 
+// The contexts with the most rows run in shares: the defaults in two, every stage on (the
+// dearest renders) in three.
 INSTANTIATE_TEST_SUITE_P(Contexts, ProductControlsIn,
-                         ::testing::Values(kDefaults, kMonoMode, kAllOn, kModelMG, kModelHG,
-                                           kModelUHG, kBright),
-                         contextName);
+                         ::testing::Values(Share{kDefaults, 0, 2}, Share{kDefaults, 1, 2},
+                                           Share{kMonoMode, 0, 1}, Share{kAllOn, 0, 3},
+                                           Share{kAllOn, 1, 3}, Share{kAllOn, 2, 3},
+                                           Share{kModelMG, 0, 1}, Share{kModelHG, 0, 1},
+                                           Share{kModelUHG, 0, 1}, Share{kBright, 0, 1}),
+                         shareName);
 
 // Exact outputs: "Bypass" and the host's bypass copy the input, "Mute" is silent, and
 // "Effects" with every stage off is the input times the output levels.
