@@ -15,7 +15,7 @@ namespace
 
 constexpr int kRate = 44100;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kSeconds = 12; // the sanitizers run the chain several times slower
+constexpr int kSeconds = 30; // the sanitizers run the chain several times slower
 #else
 constexpr int kSeconds = 60;
 #endif
