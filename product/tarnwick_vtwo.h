@@ -307,6 +307,7 @@ private:
     void setReverbParameters();
     void followHostRate();
     void resetEngines();
+    void renewObjects();
     void prepareEngines();
     void forwardToEngines(int32_t controlID);
 

@@ -1,5 +1,6 @@
 // Construction, destruction, initialisation and preparation of CTarnwickVTwo's objects.
 #include <cmath>
+#include <new>
 
 #include "product/tarnwick_vtwo.h"
 
@@ -205,6 +206,9 @@ bool CTarnwickVTwo::prepareForProcessing()
         sampleRate = m_nPreparedRate;
         return true;
     }
+    // Nothing of the previous rate's audio may sound at the new one.
+    if (sampleRate != m_nPreparedRate)
+        renewObjects();
     m_nPreparedRate = sampleRate;
 
     m_pDistClip1L->selectCurve(0), m_pDistClip2L->selectCurve(1), m_pDistClip3L->selectCurve(2);
@@ -257,6 +261,30 @@ void CTarnwickVTwo::resetEngines()
                            m_fSlopeShift, m_nEcoToneStackType2, m_nEcoToneStackType1, m_fLG1,
                            m_fLG2, m_fMG1, m_fMG2, m_fMG3, m_fHG1, m_fHG2, m_fHG3, m_fXG1, m_fXG2,
                            m_fXG3, m_fXG4);
+}
+
+// Every object as construction and initialisation leave it: the histories of filters, lines and
+// LFOs hold audio and phases of the previous rate, and not every object can clear them. Runs off
+// the audio thread; objects not renewed for want of memory are kept.
+void CTarnwickVTwo::renewObjects()
+{
+    const int32_t rate = sampleRate;
+    sampleRate = kBuildRate;
+    m_nEqDesignRate = kBuildRate;
+    try
+    {
+        makePedals();
+        makeEffects();
+        makeDelaysAndDynamics();
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_nEqDesignRate = 0; // the equalisers may be old ones: design them anew
+    }
+    m_pAmpEngineEco->toneMixA = 1.0;
+    m_pAmpEngineEco->toneMixB = 1.0;
+    initialize();
+    sampleRate = rate;
 }
 
 // Both engines, whichever is selected: the idle one stays ready to take over.

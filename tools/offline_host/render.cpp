@@ -208,7 +208,11 @@ private:
     bool resolveSettings();
     bool resolveAutomationAndMidi();
     bool setUpProcessing();
+    bool changeRate();
+    bool renderPasses();
     bool render();
+    bool writeOutput(size_t pass);
+    void reportPass(size_t pass);
     void processFlushCall();
     bool saveState();
 
@@ -241,6 +245,7 @@ private:
     AudioBuffer output;
     std::string inputDescription;
     int channels = 2;
+    double requestedRate = 0.0; // the render's rate as asked; 0: the input file's, else 44100
     double sampleRate = 44100.0;
     bool stateRefused = false;
 
@@ -263,7 +268,7 @@ bool RenderSession::prepareInput()
         AudioBuffer file;
         if (!readAudioFile(options.inputPath, file, error))
             return fail(error);
-        if (options.sampleRate > 0 && options.sampleRate != file.sampleRate)
+        if (requestedRate > 0 && requestedRate != file.sampleRate)
             return fail("the input is at " + std::to_string(static_cast<long>(file.sampleRate)) +
                         " Hz and resampling is not offered: leave --rate out");
         sampleRate = file.sampleRate;
@@ -276,7 +281,7 @@ bool RenderSession::prepareInput()
         inputDescription = options.inputPath;
         return true;
     }
-    sampleRate = options.sampleRate > 0 ? options.sampleRate : 44100.0;
+    sampleRate = requestedRate > 0 ? requestedRate : 44100.0;
     channels = options.channels != 0 ? options.channels : 2;
     const int64_t frames =
         options.frames >= 0
@@ -481,6 +486,27 @@ bool RenderSession::setUpProcessing()
     return true;
 }
 
+// As a host changes its rate between plays: stop, set up at the new rate, start again.
+bool RenderSession::changeRate()
+{
+    IComponent* component = instance->component();
+    IAudioProcessor* processor = instance->processor();
+    processor->setProcessing(false);
+    processing = false;
+    component->setActive(false);
+    active = false;
+    ProcessSetup setup{kOffline, kSample32, options.blockSize, sampleRate};
+    if (processor->setupProcessing(setup) != kResultOk)
+        return fail("the processor refused the set-up at " +
+                    std::to_string(static_cast<long>(sampleRate)) + " Hz");
+    if (component->setActive(true) != kResultOk)
+        return fail("the component refused to become active again");
+    active = true;
+    processor->setProcessing(true);
+    processing = true;
+    return true;
+}
+
 void RenderSession::processFlushCall()
 {
     Tarnwick::Hosting::ParameterChanges in(static_cast<int32>(settings.size()) + 1,
@@ -651,6 +677,48 @@ void RenderSession::traceBlock(IParameterChanges& outChanges, int64_t block, int
     }
 }
 
+// One render, or one per rate of --rates, each with the same settings, automation and MIDI.
+bool RenderSession::renderPasses()
+{
+    const size_t passes = std::max<size_t>(options.sampleRates.size(), 1);
+    for (size_t pass = 0; pass < passes; ++pass)
+    {
+        if (pass > 0)
+        {
+            requestedRate = options.sampleRates[pass];
+            if (!prepareInput() || !changeRate())
+                return false;
+        }
+        if (!render() || !writeOutput(pass))
+            return false;
+        reportPass(pass);
+    }
+    return true;
+}
+
+bool RenderSession::writeOutput(size_t pass)
+{
+    if (options.outputPath.empty())
+        return true;
+    const std::string path =
+        options.sampleRates.empty() ? options.outputPath : ratePassPath(options.outputPath, pass);
+    std::string error;
+    return writeAudioFile(path, output, error) || fail(error);
+}
+
+void RenderSession::reportPass(size_t pass)
+{
+    out << "rendered " << output.frames() << " frames (" << output.frames() / sampleRate
+        << " s) at " << sampleRate << " Hz, block " << options.blockSize << ", "
+        << (channels == 1 ? "mono" : "stereo") << ", through " << quoted(className) << "\n";
+    out << "  input: " << inputDescription << "\n";
+    if (!options.outputPath.empty())
+        out << "  output: "
+            << (options.sampleRates.empty() ? options.outputPath
+                                            : ratePassPath(options.outputPath, pass))
+            << "\n";
+}
+
 bool RenderSession::saveState()
 {
     IPtr<MemoryStream> stream = owned(new MemoryStream());
@@ -697,8 +765,9 @@ int RenderSession::run()
     if (IEditController* controller = instance->controller())
         controller->setComponentHandler(&handler);
 
+    requestedRate = options.sampleRates.empty() ? options.sampleRate : options.sampleRates[0];
     if (prepareInput() && loadStates() && resolveSettings() && resolveAutomationAndMidi() &&
-        setUpProcessing() && render())
+        setUpProcessing() && renderPasses())
         status = 0;
     if (processing)
         instance->processor()->setProcessing(false);
@@ -706,23 +775,6 @@ int RenderSession::run()
         instance->component()->setActive(false);
     if (status == 0 && !options.saveStatePath.empty() && !saveState())
         status = kExitFailed;
-    if (status == 0 && !options.outputPath.empty())
-    {
-        if (!writeAudioFile(options.outputPath, output, error))
-        {
-            fail(error);
-            status = kExitFailed;
-        }
-    }
-    if (status == 0)
-    {
-        out << "rendered " << output.frames() << " frames (" << output.frames() / sampleRate
-            << " s) at " << sampleRate << " Hz, block " << options.blockSize << ", "
-            << (channels == 1 ? "mono" : "stereo") << ", through " << quoted(className) << "\n";
-        out << "  input: " << inputDescription << "\n";
-        if (!options.outputPath.empty())
-            out << "  output: " << options.outputPath << "\n";
-    }
     if (IEditController* controller = instance->controller())
         controller->setComponentHandler(nullptr);
     instance.reset();

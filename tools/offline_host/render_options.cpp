@@ -85,7 +85,52 @@ bool parseMidi(const std::string& text, MidiMessage& message)
     return true;
 }
 
+bool parseRate(const std::string& text, double& rate)
+{
+    return parseNumber(text, rate) && rate >= 1000 && rate <= 1536000;
+}
+
+// "R1,R2,...".
+bool parseRates(const std::string& text, std::vector<double>& rates)
+{
+    rates.clear();
+    size_t begin = 0;
+    for (;;)
+    {
+        const size_t comma = text.find(',', begin);
+        double rate = 0.0;
+        if (!parseRate(text.substr(begin, comma - begin), rate))
+            return false;
+        rates.push_back(rate);
+        if (comma == std::string::npos)
+            return true;
+        begin = comma + 1;
+    }
+}
+
+// Options that exclude each other, checked once all are read.
+bool checkCombination(const RenderOptions& options, std::string& error)
+{
+    if (options.sampleRates.empty())
+        return true;
+    if (options.sampleRate > 0)
+        error = "--rate and --rates exclude each other";
+    else if (!options.inputPath.empty())
+        error = "--rates renders a generated signal: an input file has one rate";
+    return error.empty();
+}
+
 } // namespace
+
+std::string ratePassPath(const std::string& outputPath, size_t pass)
+{
+    const size_t slash = outputPath.rfind('/');
+    size_t dot = outputPath.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+        dot == (slash == std::string::npos ? 0 : slash + 1))
+        dot = outputPath.size();
+    return outputPath.substr(0, dot) + "." + std::to_string(pass + 1) + outputPath.substr(dot);
+}
 
 const char* renderUsage()
 {
@@ -97,6 +142,9 @@ const char* renderUsage()
            "  --frames N         length in frames instead\n"
            "  --out FILE         output WAV, 32-bit float\n"
            "  --rate HZ          sample rate (default: the input file's, else 44100)\n"
+           "  --rates HZ,HZ,...  render the generated signal once per rate in one instance, the\n"
+           "                     rate changed between renders as a host does; --out a.wav writes\n"
+           "                     a.1.wav, a.2.wav, ... in that order\n"
            "  --block N          block size in frames (default 512)\n"
            "  --mono, --stereo   channel layout (default: the input file's; stereo when "
            "generated)\n"
@@ -166,9 +214,13 @@ bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
             options.outputPath = value;
         else if (option == "--rate")
         {
-            if (!parseNumber(value, options.sampleRate) || options.sampleRate < 1000 ||
-                options.sampleRate > 1536000)
+            if (!parseRate(value, options.sampleRate))
                 return bad("sample rate");
+        }
+        else if (option == "--rates")
+        {
+            if (!parseRates(value, options.sampleRates))
+                return bad("sample rate list");
         }
         else if (option == "--block")
         {
@@ -207,7 +259,7 @@ bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
             return false;
         }
     }
-    return true;
+    return checkCombination(options, error);
 }
 
 } // namespace offline_host

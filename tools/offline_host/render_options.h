@@ -39,6 +39,9 @@ struct RenderOptions
     int64_t frames = -1;     // -1: from lengthSeconds
     std::string outputPath;  // empty: render without writing audio
     double sampleRate = 0.0; // 0: the input file's, else 44100
+    // One instance renders the generated signal once per rate, in order, as a host that
+    // changes its rate between plays; empty: one render at sampleRate.
+    std::vector<double> sampleRates;
     int32_t blockSize = 512;
     int channels = 0; // 0: the input file's (stereo for a generated signal)
     std::vector<ParameterSetting> settings;
@@ -52,6 +55,10 @@ struct RenderOptions
 
 // Parses the arguments after `render`; false with a reason in `error`.
 bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::string& error);
+
+// Where the render at position `pass` (0 first) of a --rates list goes: "out.wav" gives
+// "out.1.wav", "out.2.wav", ...
+std::string ratePassPath(const std::string& outputPath, size_t pass);
 
 // The options' help text.
 const char* renderUsage();

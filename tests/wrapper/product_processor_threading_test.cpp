@@ -1,0 +1,104 @@
+// The host's UI thread restores and reads the product's state while the audio thread processes
+// it. Run under ThreadSanitizer by scripts/test (build/tsan).
+#include "product_processor_fixture.h"
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+
+using ProductProcessorThreading = ProductProcessorFixture;
+
+// States that differ in the controls whose reactions re-design the most: tone stack, model,
+// cabinet, engine, delays and reverb, with their stages switched on or off.
+std::vector<std::vector<uint8_t>> distinctStates(ProductProcessorFixture& fixture)
+{
+    ProductProcessorFixture::Processor* source = fixture.make();
+    CTarnwickVTwo& fx = ProductProcessorFixture::productOf(source);
+    std::vector<std::vector<uint8_t>> states;
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto set = [&](const char* name, float plain)
+        {
+            fx.setControlValue(ProductProcessorFixture::parameterNamed(source, name), plain);
+        };
+        set("Bass", 0.2f + 0.2f * k);
+        set("AmpModel", float(k));
+        set("Cab", float(2 * k));
+        set("FullEco", float(k % 2));
+        set("TD OffOn", float(k % 2));
+        set("TD Delay mSec", 10.0f + 40.0f * k);
+        set("Reverb Off/ON", float(k / 2));
+        set("Reverb Time", 0.25f + 0.5f * k);
+        set("ChorusOffOn", 1.0f);
+        set("Chorus Depth", 25.0f * k); // smoothed
+        set("Width", 0.1f * k);
+        states.push_back(ProductProcessorFixture::stateOf(source));
+    }
+    return states;
+}
+
+TEST_F(ProductProcessorThreading, StateRestoresWhileTheAudioThreadProcesses)
+{
+    const std::vector<std::vector<uint8_t>> states = distinctStates(*this);
+    for (size_t k = 1; k < states.size(); ++k)
+        ASSERT_NE(states[k], states[k - 1]);
+
+    Processor* p = make();
+    p->setActive(true);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finite{true};
+    std::atomic<int> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            ProductBlock block(32);
+            for (int n = 0; !stop.load(std::memory_order_acquire); ++n)
+            {
+                block.renew(32);
+                for (size_t i = 0; i < 32; ++i)
+                    block.inL[i] = block.inR[i] = 0.3f * float(std::sin(0.05 * (32 * n + i)));
+                p->process(block.data);
+                for (size_t i = 0; i < 32; ++i)
+                    if (!std::isfinite(block.outL[i]) || !std::isfinite(block.outR[i]))
+                        finite.store(false, std::memory_order_relaxed);
+                blocks.fetch_add(1, std::memory_order_release);
+            }
+        });
+
+    while (blocks.load(std::memory_order_acquire) == 0)
+        std::this_thread::yield();
+    for (int i = 0; i < 60; ++i)
+    {
+        setStateOf(p, states[size_t(i) % states.size()]); // may be refused while the queue is full
+        EXPECT_EQ(stateOf(p).size(), 494u);
+    }
+    const std::vector<uint8_t>& last = states[2];
+    while (setStateOf(p, last) != kResultOk)
+        std::this_thread::yield();
+    EXPECT_EQ(stateOf(p), last); // read back at once, before the audio thread took it
+
+    // Once the audio thread has applied it, the state still reads back the same.
+    const int seen = blocks.load(std::memory_order_acquire);
+    while (blocks.load(std::memory_order_acquire) < seen + 8)
+        std::this_thread::yield();
+    EXPECT_EQ(stateOf(p), last);
+
+    stop.store(true, std::memory_order_release);
+    audio.join();
+    EXPECT_TRUE(finite.load());
+    p->setActive(false);
+    EXPECT_EQ(stateOf(p), last);
+    const CTarnwickVTwo& fx = productOf(p);
+    EXPECT_EQ(fx.m_uAmpModel, 2u);
+    EXPECT_EQ(fx.m_uCab, 4u);
+    EXPECT_EQ(fx.m_fTDDelaymSec, 90.0f);
+    EXPECT_EQ(fx.m_fChorusDepth, 50.0f);
+}
+
+} // namespace
