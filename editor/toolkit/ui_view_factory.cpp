@@ -152,8 +152,7 @@ void applyView(CView* view, const AttributeReader& read)
         view->setViewSize(UIViewFactory::viewRect(read.attributes, view->getViewSize()), false);
     read.withFlag("transparent", [&](bool on) { view->setTransparency(on); });
     read.withFlag("mouse-enabled", [&](bool on) { view->setMouseEnabled(on); });
-    // A meter's "bitmap" is its on-bitmap, not a background.
-    if (read.text("bitmap") && !dynamic_cast<CVuMeter*>(view))
+    if (read.text("bitmap"))
         view->setBackground(read.bitmap("bitmap"));
 }
 
@@ -286,8 +285,6 @@ void applyVuMeter(CView* view, const AttributeReader& read)
     auto* meter = dynamic_cast<CVuMeter*>(view);
     if (!meter)
         return;
-    if (read.text("bitmap"))
-        meter->setOnBitmap(read.bitmap("bitmap"));
     if (read.text("off-bitmap"))
         meter->setOffBitmap(read.bitmap("off-bitmap"));
     read.withNumber("num-led", [&](double v) { meter->setNbLed(clampedInt(v, 1, 1 << 20)); });

@@ -10,8 +10,7 @@ namespace VSTGUI
 
 CVuMeter::CVuMeter(const CRect& size, CBitmap* onBitmap, CBitmap* offBitmap, int32 nbLed,
                    int32 style)
-    : CControl(size)
-    , onBitmap(onBitmap)
+    : CControl(size, nullptr, -1, onBitmap)
     , offBitmap(offBitmap)
     , nbLed(nbLed)
     , style(style)
@@ -46,6 +45,7 @@ CCoord CVuMeter::ledExtent(float fraction, CCoord extent) const
 
 void CVuMeter::draw(CDrawContext* context)
 {
+    CBitmap* onBitmap = getOnBitmap();
     if (!onBitmap)
         return;
     bounceValue();

@@ -16,8 +16,9 @@ public:
              int32 style = kVertical);
     CVuMeter(const CVuMeter& other) = default;
 
-    CBitmap* getOnBitmap() const { return onBitmap; }
-    void setOnBitmap(CBitmap* bitmap) { onBitmap = bitmap; }
+    // The on-bitmap is the view's background (an analog meter's film strip).
+    CBitmap* getOnBitmap() const { return getBackground(); }
+    void setOnBitmap(CBitmap* bitmap) { setBackground(bitmap); }
     CBitmap* getOffBitmap() const { return offBitmap; }
     void setOffBitmap(CBitmap* bitmap) { offBitmap = bitmap; }
     void setNbLed(int32 count) { nbLed = count; }
@@ -38,7 +39,6 @@ protected:
     // Pixels of `extent` that cover `fraction` of it, rounded to whole LEDs.
     CCoord ledExtent(float fraction, CCoord extent) const;
 
-    SharedPointer<CBitmap> onBitmap;
     SharedPointer<CBitmap> offBitmap;
     int32 nbLed;
     int32 style;

@@ -314,7 +314,7 @@ std::vector<AttributeCase> sliderMeterSegmentCases()
              auto* meter = v.as<CVuMeter>();
              EXPECT_EQ(meter->getOnBitmap(), v.description.getBitmap("medanalogvumeter"));
              EXPECT_EQ(meter->getOffBitmap(), v.description.getBitmap("vuledoff"));
-             EXPECT_EQ(meter->getBackground(), nullptr);
+             EXPECT_EQ(meter->getBackground(), meter->getOnBitmap());
              EXPECT_EQ(meter->getNbLed(), 80);
              EXPECT_EQ(meter->getStyle(), kVertical);
              EXPECT_EQ(meter->getDecreaseStepValue(), 0.1f);

@@ -188,7 +188,6 @@ TEST(VuMeterQXTest, NothingIsDrawnWithoutAnOnBitmap)
     {
         auto meter =
             makeOwned<CVuMeterQX>(kNeedleRect, nullptr, strip, kFrames, false, analog, kVertical);
-        meter->setBackground(strip);
         meter->setOldValue(1.f);
         meter->setValue(0.3f);
         EXPECT_TRUE(drawOnce(*meter).empty()) << analog;
@@ -196,11 +195,16 @@ TEST(VuMeterQXTest, NothingIsDrawnWithoutAnOnBitmap)
     }
 }
 
-TEST(VuMeterQXTest, NeedleWithoutBackgroundDrawsNothing)
+TEST(VuMeterQXTest, TheNeedleStripIsTheBackground)
 {
-    auto meter = makeOwned<CVuMeterQX>(kNeedleRect, bitmap("medanalogvumeter.png"), nullptr,
-                                       kFrames, false, true, kVertical);
+    auto strip = bitmap("medanalogvumeter.png");
+    auto meter =
+        makeOwned<CVuMeterQX>(kNeedleRect, strip, nullptr, kFrames, false, true, kVertical);
+    EXPECT_EQ(meter->getBackground(), strip.get());
     meter->setValue(1.f);
+    EXPECT_FALSE(drawOnce(*meter).empty());
+    meter->setBackground(nullptr);
+    EXPECT_EQ(meter->getOnBitmap(), nullptr);
     EXPECT_TRUE(drawOnce(*meter).empty());
 }
 
