@@ -4,7 +4,8 @@
 //
 // Each bin sums its terms in the order of the one-bin quad kernel: eight partial sums over
 // partitions p mod 8 (a last group of four into the first four), then
-// ((s0+s4) + (s2+s6)) + ((s1+s5) + (s3+s7)), then the last terms one by one.
+// ((s0+s4) + (s2+s6)) + ((s1+s5) + (s3+s7)), then the last terms one by one. The partial sums
+// are formed one after another, which keeps every value in a register.
 #pragma once
 
 #include "dsp/spectrum_ring_base.h"
@@ -51,34 +52,54 @@ inline void termOf(const SpectrumRingBase::Rows& r, int p, int bin, V& re, V& im
     }
 }
 
+// Partial sum j: the terms p = j, j+8, .. of the full groups of eight, then p = 8*groups + j of
+// a last group of four (j < 4), added one by one from zero.
+template <class V, bool Partwise>
+inline void partialSum(const SpectrumRingBase::Rows& r, int j, int groups, bool quad, int bin,
+                       V& re, V& im)
+{
+    re = im = V{};
+    V tr, ti;
+    for (int g = 0; g < groups; ++g)
+    {
+        termOf<V, Partwise>(r, 8 * g + j, bin, tr, ti);
+        re += tr;
+        im += ti;
+    }
+    if (quad && j < 4)
+    {
+        termOf<V, Partwise>(r, 8 * groups + j, bin, tr, ti);
+        re += tr;
+        im += ti;
+    }
+}
+
+// Two partial sums added: j and j+4.
+template <class V, bool Partwise>
+inline void pairedSum(const SpectrumRingBase::Rows& r, int j, int groups, bool quad, int bin, V& re,
+                      V& im)
+{
+    V re4, im4;
+    partialSum<V, Partwise>(r, j, groups, quad, bin, re, im);
+    partialSum<V, Partwise>(r, j + 4, groups, quad, bin, re4, im4);
+    re += re4;
+    im += im4;
+}
+
 template <class V, bool Partwise>
 inline void sumBins(const SpectrumRingBase::Rows& r, int bin, double* outRe, double* outIm)
 {
-    V re[8], im[8];
-    for (int j = 0; j < 8; ++j)
-        re[j] = im[j] = V{};
+    const int groups = r.live / 8;
+    const bool quad = r.live - 8 * groups >= 4;
+    V re0, im0, re1, im1, re2, im2, re3, im3;
+    pairedSum<V, Partwise>(r, 0, groups, quad, bin, re0, im0);
+    pairedSum<V, Partwise>(r, 2, groups, quad, bin, re2, im2);
+    pairedSum<V, Partwise>(r, 1, groups, quad, bin, re1, im1);
+    pairedSum<V, Partwise>(r, 3, groups, quad, bin, re3, im3);
+    V sumRe = (re0 + re2) + (re1 + re3);
+    V sumIm = (im0 + im2) + (im1 + im3);
     V tr, ti;
-    int p = 0;
-    for (; p + 8 <= r.live; p += 8)
-        for (int j = 0; j < 8; ++j)
-        {
-            termOf<V, Partwise>(r, p + j, bin, tr, ti);
-            re[j] += tr;
-            im[j] += ti;
-        }
-    if (p + 4 <= r.live)
-    {
-        for (int j = 0; j < 4; ++j)
-        {
-            termOf<V, Partwise>(r, p + j, bin, tr, ti);
-            re[j] += tr;
-            im[j] += ti;
-        }
-        p += 4;
-    }
-    V sumRe = ((re[0] + re[4]) + (re[2] + re[6])) + ((re[1] + re[5]) + (re[3] + re[7]));
-    V sumIm = ((im[0] + im[4]) + (im[2] + im[6])) + ((im[1] + im[5]) + (im[3] + im[7]));
-    for (; p < r.live; ++p)
+    for (int p = 8 * groups + (quad ? 4 : 0); p < r.live; ++p)
     {
         termOf<V, Partwise>(r, p, bin, tr, ti);
         sumRe += tr;
