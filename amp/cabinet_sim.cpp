@@ -35,6 +35,8 @@ CCabinetSim::CCabinetSim(int sampleRate)
     , inputBlock_(size_t(fftSize_))
     , overlap_(size_t(blockSize_))
     , productBlock_(size_t(fftSize_))
+    , lowerSums_(size_t(blockSize_))
+    , upperSums_(size_t(blockSize_))
     , envelope1_(size_t(irLength_), 0.0)
     , envelope2_(size_t(irLength_), 0.0)
     , envelope3_(size_t(irLength_), 0.0)
@@ -128,25 +130,35 @@ void CCabinetSim::process(Complex x)
         Complex(sample_guards::admit(x.real()), sample_guards::admit(x.imag()));
     irBlock_[size_t(b)] = Complex(ir_[size_t(k + b)], 0.0);
     irBlock_[size_t(blockSize_ + b)] = 0.0;
-    // Each block pairs the input spectrum of the previous block with the partition transformed then.
-    const int position = b - ringOffset_ + k;
-    const Complex* input = inputTransform_.forwardOutput;
-    const Complex* filter = irTransform_.forwardOutput;
-    if (keepFilter_)
-    {
-        lowerRing_.process(position, input[b]);
-        upperRing_.process(position, input[top - b]);
-    }
-    else
-    {
-        lowerRing_.process(position, input[b], filter[b]);
-        upperRing_.process(position, input[top - b], filter[top - b]);
-    }
-    productBlock_[size_t(b)] = lowerRing_.accumulator;
-    productBlock_[size_t(top - b)] = upperRing_.accumulator;
+    if (b % SpectrumRingBase::kBinsPerCall == 0)
+        sumBins(b);
+    productBlock_[size_t(b)] = lowerSums_[size_t(b)];
+    productBlock_[size_t(top - b)] = upperSums_[size_t(b)];
     blockPosition_ = b + 1;
     if (blockPosition_ >= hopSize_)
         endBlock();
+}
+
+// The ring sums of bins b .. b+kBinsPerCall-1 and of their mirrors top-b ..: each block pairs
+// the input spectrum of the previous block with the partition transformed then. Each pair enters
+// the product spectrum at its own sample.
+void CCabinetSim::sumBins(int b)
+{
+    constexpr int kCount = SpectrumRingBase::kBinsPerCall;
+    const int top = fftSize_ - 1;
+    const int position = b - ringOffset_ + irPosition_;
+    const Complex* input = inputTransform_.forwardOutput;
+    const Complex* filter = irTransform_.forwardOutput;
+    Complex upperInput[kCount], upperFilter[kCount];
+    for (int i = 0; i < kCount; ++i)
+    {
+        upperInput[i] = input[top - b - i];
+        upperFilter[i] = filter[top - b - i];
+    }
+    lowerRing_.processBins(position, kCount, input + b, keepFilter_ ? nullptr : filter + b,
+                           lowerSums_.data() + b);
+    upperRing_.processBins(position, kCount, upperInput, keepFilter_ ? nullptr : upperFilter,
+                           upperSums_.data() + b);
 }
 
 void CCabinetSim::endBlock()

@@ -81,6 +81,7 @@ public:
 private:
     bool setDecayRate(std::vector<double>& envelope, double rate, int sampleRate);
     void fillEnvelope(std::vector<double>& envelope, double rate, int sampleRate);
+    void sumBins(int b);
     void endBlock();
 
     const int irLength_ = 1024;
@@ -96,6 +97,8 @@ private:
 
     std::vector<double> ir_;
     std::vector<Complex> irBlock_, outputBlock_, inputBlock_, overlap_, productBlock_;
+    // Ring sums of this block's bins and of their mirrors, ahead of their samples.
+    std::vector<Complex> lowerSums_, upperSums_;
     std::vector<double> envelope1_, envelope2_, envelope3_;
     AFFT irTransform_, inputTransform_;
     BFFT outputTransform_;

@@ -11,6 +11,8 @@ CCircuitFilterComplex::CCircuitFilterComplex(double resetOutputGain)
     , outputBlock_(size_t(kFftSize))
     , inputBlock_(size_t(kFftSize))
     , productBlock_(size_t(kFftSize))
+    , lowerSums_(size_t(kBlockSize))
+    , upperSums_(size_t(kBlockSize))
     , overlap_(size_t(kBlockSize))
     , irTransform_(kFftSize)
     , inputTransform_(kFftSize)
@@ -49,32 +51,39 @@ void CCircuitFilterComplex::buildImpulse(int N, double scale)
 void CCircuitFilterComplex::processConvolution(Complex x)
 {
     const int k = blockPosition_;
-    const int mirror = kFftSize - 1 - k;
     inputBlock_[size_t(k)] =
         Complex(sample_guards::admit(x.real()), sample_guards::admit(x.imag()));
     irBlock_[size_t(k)] = Complex(ir_[size_t(k + irPosition_)], 0.0);
     irBlock_[size_t(kBlockSize + k)] = Complex();
 
-    // The spectra of the previous block, two bins per sample.
-    const int position = irPosition_ - kRingOffset + k;
-    const Complex* input = inputTransform_.forwardOutput;
-    const Complex* filter = irTransform_.forwardOutput;
-    if (keepFilter_)
-    {
-        lowerRing_.process(position, input[k]);
-        upperRing_.process(position, input[mirror]);
-    }
-    else
-    {
-        lowerRing_.process(position, input[k], filter[k]);
-        upperRing_.process(position, input[mirror], filter[mirror]);
-    }
-    productBlock_[size_t(k)] = lowerRing_.accumulator;
-    productBlock_[size_t(mirror)] = upperRing_.accumulator;
+    if (k % SpectrumRingBase::kBinsPerCall == 0)
+        sumBins(k);
+    productBlock_[size_t(k)] = lowerSums_[size_t(k)];
+    productBlock_[size_t(kFftSize - 1 - k)] = upperSums_[size_t(k)];
 
     if (++blockPosition_ < kHopSize)
         return;
     finishBlock();
+}
+
+// The ring sums of bins k .. k+kBinsPerCall-1 and of their mirrors 127-k .., from the spectra
+// of the previous block; each pair enters the product spectrum at its own sample.
+void CCircuitFilterComplex::sumBins(int k)
+{
+    constexpr int kCount = SpectrumRingBase::kBinsPerCall;
+    const int position = irPosition_ - kRingOffset + k;
+    const Complex* input = inputTransform_.forwardOutput;
+    const Complex* filter = irTransform_.forwardOutput;
+    Complex upperInput[kCount], upperFilter[kCount];
+    for (int i = 0; i < kCount; ++i)
+    {
+        upperInput[i] = input[kFftSize - 1 - k - i];
+        upperFilter[i] = filter[kFftSize - 1 - k - i];
+    }
+    lowerRing_.processBins(position, kCount, input + k, keepFilter_ ? nullptr : filter + k,
+                           lowerSums_.data() + k);
+    upperRing_.processBins(position, kCount, upperInput, keepFilter_ ? nullptr : upperFilter,
+                           upperSums_.data() + k);
 }
 
 void CCircuitFilterComplex::transformIrBlock()

@@ -38,10 +38,13 @@ protected:
     ~CCircuitFilterComplex() = default;
 
 private:
+    void sumBins(int k);
     void finishBlock();
     void transformIrBlock();
 
     std::vector<Complex> irBlock_, outputBlock_, inputBlock_, productBlock_;
+    // Ring sums of this block's bins and of their mirrors, ahead of their samples.
+    std::vector<Complex> lowerSums_, upperSums_;
     std::vector<Complex> overlap_;
     AFFT irTransform_, inputTransform_;
     BFFT outputTransform_;

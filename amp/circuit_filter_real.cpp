@@ -10,6 +10,7 @@ CCircuitFilterReal::CCircuitFilterReal(double resetOutputGain, double iirFloor)
     , inputBlock_(size_t(kFftSize))
     , overlap_(size_t(kBlockSize))
     , productBlock_(size_t(kFftSize))
+    , binSums_(size_t(kBlockSize))
     , irTransform_(kFftSize)
     , inputTransform_(kFftSize)
     , outputTransform_(kFftSize)
@@ -50,20 +51,9 @@ void CCircuitFilterReal::processConvolution(double x)
     irBlock_[size_t(k)] = ir_[size_t(k + irPosition_)];
     irBlock_[size_t(kBlockSize + k)] = 0.0;
 
-    Complex* input = inputTransform_.forwardOutput;
-    Complex* filter = irTransform_.forwardOutput;
-    if (k == 0)
-    {
-        // Bin 0 carries DC in its real part and Nyquist in its imaginary part.
-        input[0].imag(input[kFftSize / 2].real());
-        filter[0].imag(filter[kFftSize / 2].real());
-    }
-    const int position = irPosition_ - kRingOffset + k;
-    if (keepFilter_)
-        ring_.process(position, input[k]);
-    else
-        ring_.process(position, input[k], filter[k]);
-    const Complex sum = ring_.accumulator;
+    if (k % SpectrumRingBase::kBinsPerCall == 0)
+        sumBins(k);
+    const Complex sum = binSums_[size_t(k)];
     if (k == 0)
     {
         productBlock_[0] = Complex(sum.real(), 0.0);
@@ -78,6 +68,24 @@ void CCircuitFilterReal::processConvolution(double x)
     if (++blockPosition_ < kHopSize)
         return;
     finishBlock();
+}
+
+// The ring sums of bins k .. k+kBinsPerCall-1, from the spectra of the previous block; each
+// enters the product spectrum at its own sample, as if summed there.
+void CCircuitFilterReal::sumBins(int k)
+{
+    constexpr int kCount = SpectrumRingBase::kBinsPerCall;
+    Complex* input = inputTransform_.forwardOutput;
+    Complex* filter = irTransform_.forwardOutput;
+    if (k == 0)
+    {
+        // Bin 0 carries DC in its real part and Nyquist in its imaginary part.
+        input[0].imag(input[kFftSize / 2].real());
+        filter[0].imag(filter[kFftSize / 2].real());
+    }
+    const int position = irPosition_ - kRingOffset + k;
+    ring_.processBins(position, kCount, input + k, keepFilter_ ? nullptr : filter + k,
+                      binSums_.data() + k);
 }
 
 void CCircuitFilterReal::transformIrBlock()

@@ -36,12 +36,14 @@ protected:
     ~CCircuitFilterReal() = default;
 
 private:
+    void sumBins(int k);
     void finishBlock();
     void transformIrBlock();
 
     const double iirFloor_;
     std::vector<double> irBlock_, outputBlock_, inputBlock_, overlap_;
     std::vector<Complex> productBlock_;
+    std::vector<Complex> binSums_; // ring sums of this block's bins, ahead of their samples
     ARFFT irTransform_, inputTransform_;
     BRFFT outputTransform_;
     CSpectrumRing ring_;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -241,16 +242,18 @@ void BM_Process(benchmark::State& state)
                    " block " + std::to_string(frames));
 }
 
-// Each case runs four seconds of audio.
+// Each case runs four seconds of audio, or TARNWICK_BENCH_SECONDS (for profiling).
 void registerCases()
 {
+    const char* secondsText = std::getenv("TARNWICK_BENCH_SECONDS");
+    const int64_t seconds = secondsText ? std::max(1L, std::atol(secondsText)) : 4;
     for (int64_t configuration = kDefaults; configuration <= kBypass; ++configuration)
         for (int64_t rate : {44100, 48000, 96000})
             for (int64_t channels : {2, 1})
                 for (int64_t frames : {32, 256, 1024})
                     benchmark::RegisterBenchmark("BM_Process", BM_Process)
                         ->Args({configuration, rate, channels, frames})
-                        ->Iterations(4 * rate / frames)
+                        ->Iterations(seconds * rate / frames)
                         ->Unit(benchmark::kMicrosecond);
 }
 

@@ -75,6 +75,7 @@ CGraphicEQ5::CGraphicEQ5(int, int sampleRate, int channel, int irLength, int con
     , inputBlock_(size_t(fftSize_), 0.0)
     , overlap_(size_t(blockSize), 0.0)
     , outputSpectrum_(size_t(fftSize_))
+    , binSums_(size_t(blockSize))
     , bandSpectrum_(size_t(irLength))
     , shiftSignal_(size_t(irLength), 0.0)
     , irTransform_(fftSize_)
@@ -251,9 +252,14 @@ void CGraphicEQ5::process(double x)
         irTransform_.forwardOutput[0].imag(irTransform_.forwardOutput[F / 2].real());
         inputTransform_.forwardOutput[0].imag(inputTransform_.forwardOutput[F / 2].real());
     }
-    ring_.process(irPosition_ - ringOffset_ + n, inputTransform_.forwardOutput[n],
-                  irTransform_.forwardOutput[n]);
-    const Complex acc = ring_.accumulator;
+    if (n % CSpectrumRing::kBinsPerCall == 0)
+    {
+        // The sums of the next bins at once; each enters the output spectrum at its own sample.
+        const int count = std::min(CSpectrumRing::kBinsPerCall, B - n);
+        ring_.processBins(irPosition_ - ringOffset_ + n, count, inputTransform_.forwardOutput + n,
+                          irTransform_.forwardOutput + n, binSums_.data() + n);
+    }
+    const Complex acc = binSums_[size_t(n)];
     if (n == 0)
     {
         outputSpectrum_[0] = Complex(acc.real(), 0.0);

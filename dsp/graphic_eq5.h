@@ -109,6 +109,7 @@ private:
     std::array<double, kBandCount> bandGain_;
     std::array<std::vector<double>, kBandCount> bandWindow_;
     std::vector<Complex> outputSpectrum_;
+    std::vector<Complex> binSums_; // ring sums of this block's bins, ahead of their samples
     std::vector<Complex> bandSpectrum_;
     std::vector<double> shiftSignal_;
 

@@ -20,3 +20,9 @@ void CSpectrumRing::sum(const Terms& t)
     // Bin 0 carries (DC, Nyquist): two real bins, multiplied part by part.
     accumulator = t.bin == 0 ? partwiseDot_(t, livePartitions_) : complexDot_(t, livePartitions_);
 }
+
+void CSpectrumRing::processBins(int position, int count, const Complex* inputBins,
+                                const Complex* filterBins, Complex* sums)
+{
+    storeAndSum(position, count, inputBins, filterBins, sums, true);
+}

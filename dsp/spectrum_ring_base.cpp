@@ -1,7 +1,9 @@
 #include "dsp/spectrum_ring_base.h"
 
 #include "dsp/spectrum_ring_mac.h"
+#include "dsp/spectrum_ring_sums.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace
@@ -15,6 +17,7 @@ bool isPowerOfTwo(int n)
 SpectrumRingBase::SpectrumRingBase(int size, int stride)
     : complexDot_(spectrum_ring_mac::complexDotPairs)
     , partwiseDot_(spectrum_ring_mac::partwiseDotPairs)
+    , complexSums_(spectrum_ring_mac::complexSumsPairs)
     , ringSize_(size)
     , stride_(stride)
 {
@@ -23,14 +26,16 @@ SpectrumRingBase::SpectrumRingBase(int size, int stride)
         throw std::invalid_argument("spectrum ring size and stride must be powers of two");
     partitions_ = stride <= size ? size / stride : 0;
     livePartitions_ = partitions_;
+    window_ = partitions_;
     while ((1 << strideShift_) < stride)
         ++strideShift_;
     if (partitions_ > 0)
     {
-        inputRe_.assign(size_t(2) * size_t(size), 0.0);
-        inputIm_.assign(size_t(2) * size_t(size), 0.0);
-        filterRe_.assign(size_t(size), 0.0);
-        filterIm_.assign(size_t(size), 0.0);
+        for (auto* rows : {&inputRe_, &inputIm_, &filterRe_, &filterIm_})
+            rows->assign(size_t(size), 0.0);
+        gathered_.assign(size_t(4) * size_t(partitions_), 0.0);
+        sumRe_.assign(size_t(stride), 0.0);
+        sumIm_.assign(size_t(stride), 0.0);
     }
 }
 
@@ -42,11 +47,13 @@ bool SpectrumRingBase::useMacKernel(MacKernel kernel)
             return false;
         complexDot_ = spectrum_ring_mac::complexDotQuads;
         partwiseDot_ = spectrum_ring_mac::partwiseDotQuads;
+        complexSums_ = spectrum_ring_mac::complexSumsQuads;
     }
     else
     {
         complexDot_ = spectrum_ring_mac::complexDotPairs;
         partwiseDot_ = spectrum_ring_mac::partwiseDotPairs;
+        complexSums_ = spectrum_ring_mac::complexSumsPairs;
     }
     kernel_ = kernel;
     return true;
@@ -55,37 +62,95 @@ bool SpectrumRingBase::useMacKernel(MacKernel kernel)
 void SpectrumRingBase::limitPartitions(int count)
 {
     livePartitions_ = count < 0 ? 0 : (count > partitions_ ? partitions_ : count);
+    int window = 1;
+    while (window < livePartitions_)
+        window *= 2;
+    if (partitions_ == 0 || window == window_)
+        return;
+    window_ = window;
+    for (auto* rows : {&inputRe_, &inputIm_, &filterRe_, &filterIm_})
+        std::fill(rows->begin(), rows->end(), 0.0);
 }
 
-SpectrumRingBase::Terms SpectrumRingBase::store(int position, Complex inputBin, Complex filterBin)
+void SpectrumRingBase::storeFilter(int position, Complex filterBin)
 {
-    const Terms t = store(position, inputBin);
-    if (t.inputRe == nullptr)
-        return t;
-    const int P = partitions_;
-    const int k = int((unsigned(position) & unsigned(ringSize_ - 1)) >> strideShift_);
-    const size_t f = size_t(t.bin) * size_t(P) + size_t(k == 0 ? P - 1 : k - 1);
-    filterRe_[f] = filterBin.real();
-    filterIm_[f] = filterBin.imag();
-    return t;
+    if (partitions_ == 0)
+        return;
+    const int f = (slotOf(position) - 1) & (partitions_ - 1); // the partition slot k holds
+    if (f >= window_)
+        return; // never summed
+    const size_t at = size_t(f) * size_t(stride_) + size_t(position & (stride_ - 1));
+    filterRe_[at] = filterBin.real();
+    filterIm_[at] = filterBin.imag();
 }
 
 SpectrumRingBase::Terms SpectrumRingBase::store(int position, Complex inputBin)
 {
     if (partitions_ == 0)
         return {nullptr, nullptr, nullptr, nullptr, 0};
-    const unsigned slot = unsigned(position) & unsigned(ringSize_ - 1);
-    const int k = int(slot >> strideShift_);
-    const int b = int(slot & unsigned(stride_ - 1));
-    const int P = partitions_;
+    const int k = slotOf(position), b = position & (stride_ - 1);
+    const size_t s = size_t(stride_);
+    inputRe_[size_t(k & (window_ - 1)) * s + size_t(b)] = inputBin.real();
+    inputIm_[size_t(k & (window_ - 1)) * s + size_t(b)] = inputBin.imag();
 
-    const size_t in = size_t(b) * size_t(2 * P) + size_t(P - 1 - k);
-    inputRe_[in] = inputRe_[in + size_t(P)] = inputBin.real();
-    inputIm_[in] = inputIm_[in + size_t(P)] = inputBin.imag();
+    const int live = livePartitions_;
+    double* inRe = gathered_.data();
+    double* inIm = inRe + live;
+    double* fRe = inIm + live;
+    double* fIm = fRe + live;
+    for (int p = 0; p < live; ++p)
+    {
+        const size_t in = size_t((k - p) & (window_ - 1)) * s + size_t(b);
+        const size_t filter = size_t(p) * s + size_t(b);
+        inRe[p] = inputRe_[in];
+        inIm[p] = inputIm_[in];
+        fRe[p] = filterRe_[filter];
+        fIm[p] = filterIm_[filter];
+    }
+    return {inRe, inIm, fRe, fIm, b};
+}
 
-    const size_t filter = size_t(b) * size_t(P);
-    return {inputRe_.data() + in, inputIm_.data() + in, filterRe_.data() + filter,
-            filterIm_.data() + filter, b};
+void SpectrumRingBase::storeAndSum(int position, int count, const Complex* inputBins,
+                                   const Complex* filterBins, Complex* sums, bool partwiseBinZero)
+{
+    if (count <= 0)
+        return;
+    const int b = position & (stride_ - 1);
+    const int stored = partitions_ == 0 ? 0 : std::min(count, stride_ - b);
+    for (int i = stored; i < count; ++i)
+        sums[i] = Complex();
+    accumulator = sums[count - 1];
+    if (stored == 0)
+        return;
+    const bool lastStored = stored == count;
+    count = stored;
+    const int k = slotOf(position);
+    const size_t s = size_t(stride_);
+    const size_t in = size_t(k & (window_ - 1)) * s + size_t(b);
+    for (int i = 0; i < count; ++i)
+    {
+        inputRe_[in + size_t(i)] = inputBins[i].real();
+        inputIm_[in + size_t(i)] = inputBins[i].imag();
+    }
+    const int f = (k - 1) & (partitions_ - 1);
+    if (filterBins != nullptr && f < window_)
+        for (int i = 0; i < count; ++i)
+        {
+            filterRe_[size_t(f) * s + size_t(b + i)] = filterBins[i].real();
+            filterIm_[size_t(f) * s + size_t(b + i)] = filterBins[i].imag();
+        }
+    const Rows rows = {inputRe_.data(), inputIm_.data(), filterRe_.data(),  filterIm_.data(),
+                       stride_,         window_,         k & (window_ - 1), b,
+                       count,           livePartitions_};
+    double* re = sumRe_.data() + b;
+    double* im = sumIm_.data() + b;
+    complexSums_(rows, re, im);
+    if (partwiseBinZero && b == 0)
+        spectrum_ring_mac::partwiseSum(rows, re, im);
+    for (int i = 0; i < count; ++i)
+        sums[i] = Complex(re[i], im[i]);
+    if (lastStored)
+        accumulator = sums[count - 1];
 }
 
 std::complex<double> spectrum_ring_mac::complexDotPairs(const SpectrumRingBase::Terms& t, int count)
@@ -97,4 +162,14 @@ std::complex<double> spectrum_ring_mac::partwiseDotPairs(const SpectrumRingBase:
                                                          int count)
 {
     return dot<PartwiseProduct>(t, count);
+}
+
+void spectrum_ring_mac::complexSumsPairs(const SpectrumRingBase::Rows& rows, double* re, double* im)
+{
+    complexSums<Pair, 2>(rows, re, im);
+}
+
+void spectrum_ring_mac::partwiseSum(const SpectrumRingBase::Rows& rows, double* re, double* im)
+{
+    sumBins<double, true>(rows, rows.bin, re, im);
 }

@@ -16,13 +16,18 @@ class SpectrumRingBase
 public:
     using Complex = std::complex<double>;
 
-    // Multiply-accumulate kernels: pairs of doubles (SSE2, every x86-64) or quads (AVX, chosen at
-    // construction where the processor and system support it). They differ by rounding only.
+    // Multiply-accumulate kernels of the one-bin calls: pairs of doubles (SSE2, every x86-64) or
+    // quads (AVX, chosen at construction where the processor and system support it). They differ
+    // by rounding only. The many-bin calls always sum in the order of the quad kernel.
     enum class MacKernel
     {
         Pairs,
         Quads
     };
+
+    // Bins the owners pass per many-bin call: enough to share the work, few enough to keep a
+    // block's work spread over its samples.
+    static constexpr int kBinsPerCall = 8;
 
     SpectrumRingBase(const SpectrumRingBase&) = delete;
     SpectrumRingBase& operator=(const SpectrumRingBase&) = delete;
@@ -34,7 +39,9 @@ public:
 
     // Sums only the first `count` partitions (clamped to 0 .. partitions()). For owners whose
     // filter partitions from `count` on are always zero: the skipped terms would add exact zeros
-    // for finite input. All partitions are summed until this is called.
+    // for finite input. All partitions are summed until this is called. The ring then keeps only
+    // the input of the slots it sums, so it expects the slots in order (as every owner drives it);
+    // a limit that changes how much it keeps clears what it holds.
     void limitPartitions(int count);
     int livePartitions() const { return livePartitions_; }
 
@@ -45,7 +52,7 @@ public:
     // Result of the last process().
     Complex accumulator{};
 
-    // Where one process() call works: this bin's P input terms (newest first) and its P filter
+    // Where one one-bin call works: this bin's P input terms (newest first) and its P filter
     // terms (slot 1, 2, .., P-1, 0), each contiguous, real and imaginary parts apart.
     struct Terms
     {
@@ -59,30 +66,65 @@ public:
     // Sum over p < count of the products of the terms.
     using Dot = Complex (*)(const Terms& terms, int count);
 
+    // Where a many-bin call works: rows of `stride` bins, real and imaginary parts apart. Input
+    // slot k is row k mod window; filter partition p is row p.
+    struct Rows
+    {
+        const double* inputRe;
+        const double* inputIm;
+        const double* filterRe;
+        const double* filterIm;
+        int stride;
+        int window;
+        int slot;  // k mod window of the newest input
+        int bin;   // first bin
+        int count; // bins
+        int live;  // partitions summed
+    };
+
+    // The complex sums of bins bin .. bin+count-1 into re[i], im[i].
+    using Sums = void (*)(const Rows& rows, double* re, double* im);
+
 protected:
     // size and stride: powers of two; anything else throws std::invalid_argument. A stride above
     // size leaves no partition, and every result is 0.
     SpectrumRingBase(int size, int stride);
     ~SpectrumRingBase() = default;
 
-    Terms store(int position, Complex inputBin, Complex filterBin);
+    Terms store(int position, Complex inputBin, Complex filterBin)
+    {
+        storeFilter(position, filterBin);
+        return store(position, inputBin);
+    }
     // The same, keeping the filter bin stored at position before.
     Terms store(int position, Complex inputBin);
 
+    // Stores `count` bins from position's bin on (clamped to the slot's last bin; filterBins may
+    // be null: the filter bins stored before stay), sums them into sumRe_, sumIm_ (bin 0 part by
+    // part when partwiseBinZero) and copies the sums to `sums` (0 past the slot's last bin).
+    void storeAndSum(int position, int count, const Complex* inputBins, const Complex* filterBins,
+                     Complex* sums, bool partwiseBinZero);
+
     int partitions_ = 0;
-    int livePartitions_ = 0; // summed terms: partitions_ unless limited
-    Dot complexDot_;         // sum of complex products
-    Dot partwiseDot_;        // sum of part-by-part products (packed DC and Nyquist)
+    int livePartitions_ = 0;            // summed terms: partitions_ unless limited
+    Dot complexDot_;                    // sum of complex products
+    Dot partwiseDot_;                   // sum of part-by-part products (packed DC and Nyquist)
+    Sums complexSums_;                  // many bins, quad order
+    std::vector<double> sumRe_, sumIm_; // results of storeAndSum, one per bin of a slot
 
 private:
+    int slotOf(int position) const { return (position & (ringSize_ - 1)) >> strideShift_; }
+    void storeFilter(int position, Complex filterBin);
+
     MacKernel kernel_ = MacKernel::Pairs;
     int ringSize_;
     int stride_;
     int strideShift_ = 0;
-    // Bin-major, so that a bin's terms are adjacent in memory, and real and imaginary parts in
-    // separate arrays, so that the products need no shuffling. For bin b, partition slot k:
-    //   input at b*2P + (P-1-k), and again P further on (the copy removes the wrap-around);
-    //   filter at b*P + (k-1) mod P.
-    std::vector<double> inputRe_, inputIm_;
-    std::vector<double> filterRe_, filterIm_;
+    // Partition slots kept: the smallest power of two covering the summed partitions.
+    int window_ = 0;
+    // Slot-major rows of `stride` bins, so that a run of bins is contiguous: input slot k in row
+    // k mod window_, filter slot k (partition k-1) in row k-1 when that is below window_.
+    std::vector<double> inputRe_, inputIm_, filterRe_, filterIm_;
+    // A one-bin call's terms gathered contiguously: input newest first, filter by partition.
+    std::vector<double> gathered_;
 };

@@ -11,3 +11,9 @@ void CSpectrumRingComplex::process(int position, Complex inputBin)
     const Terms t = store(position, inputBin);
     accumulator = t.inputRe == nullptr ? Complex() : complexDot_(t, livePartitions_);
 }
+
+void CSpectrumRingComplex::processBins(int position, int count, const Complex* inputBins,
+                                       const Complex* filterBins, Complex* sums)
+{
+    storeAndSum(position, count, inputBins, filterBins, sums, false);
+}

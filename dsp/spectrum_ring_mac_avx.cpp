@@ -6,6 +6,11 @@
 
 #include <immintrin.h>
 
+#pragma GCC push_options
+#pragma GCC target("avx")
+#include "dsp/spectrum_ring_sums.h"
+#pragma GCC pop_options
+
 namespace spectrum_ring_mac
 {
 namespace
@@ -76,6 +81,13 @@ __attribute__((target("avx"))) std::complex<double> partwiseDotQuads(const Terms
     return dotQuads<PartwiseQuads, PartwiseProduct>(t, count);
 }
 
+__attribute__((target("avx"))) void complexSumsQuads(const SpectrumRingBase::Rows& rows, double* re,
+                                                     double* im)
+{
+    typedef double Quad __attribute__((vector_size(32)));
+    complexSums<Quad, 4>(rows, re, im);
+}
+
 bool quadsSupported()
 {
     __builtin_cpu_init();
@@ -97,6 +109,11 @@ std::complex<double> complexDotQuads(const SpectrumRingBase::Terms& t, int count
 std::complex<double> partwiseDotQuads(const SpectrumRingBase::Terms& t, int count)
 {
     return partwiseDotPairs(t, count);
+}
+
+void complexSumsQuads(const SpectrumRingBase::Rows& rows, double* re, double* im)
+{
+    complexSumsPairs(rows, re, im);
 }
 
 bool quadsSupported()

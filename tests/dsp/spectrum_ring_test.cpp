@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -363,4 +364,82 @@ TEST(SpectrumRing, StereoConvolutionEqualsDirectFir)
         }
         EXPECT_LT(worst, 1e-9);
     }
+}
+
+// Drives one ring bin by bin and another `group` bins per call with the same random spectra,
+// slots in order, the filter bins stored only in every other lap; returns the largest difference
+// of their sums.
+template <class Ring>
+double manyBinDeviation(int size, int stride, int live, int group)
+{
+    Ring single(size, stride), many(size, stride);
+    single.limitPartitions(live);
+    many.limitPartitions(live);
+    const auto values = filter_test::noise(size_t(4 * 3 * size), 1.0, 5);
+    std::vector<Complex> input(static_cast<size_t>(stride)), filter(input),
+        sums(static_cast<size_t>(group));
+    double worst = 0.0;
+    for (int position = 0; position < 3 * size; position += stride)
+    {
+        const bool storeFilter = (position / size) % 2 == 0;
+        for (int b = 0; b < stride; ++b)
+        {
+            const size_t v = size_t(4 * (position + b));
+            input[size_t(b)] = {values[v], values[v + 1]};
+            filter[size_t(b)] = {values[v + 2], values[v + 3]};
+        }
+        for (int b = 0; b < stride; b += group)
+        {
+            const int count = std::min(group, stride - b);
+            many.processBins(position + b, count, input.data() + b,
+                             storeFilter ? filter.data() + b : nullptr, sums.data());
+            for (int i = 0; i < count; ++i)
+            {
+                if (storeFilter)
+                    single.process(position + b + i, input[size_t(b + i)], filter[size_t(b + i)]);
+                else
+                    single.process(position + b + i, input[size_t(b + i)]);
+                worst = std::max(worst, std::abs(single.accumulator - sums[size_t(i)]));
+            }
+            EXPECT_EQ(many.accumulator, sums[size_t(count - 1)]);
+        }
+    }
+    return worst;
+}
+
+TEST(SpectrumRing, ManyBinCallsGiveTheOneBinSums)
+{
+    struct Row
+    {
+        int size, stride, live, group;
+    };
+    // The many-bin calls sum in the quad kernel's order: the same bits where that kernel runs.
+    const bool quads = CSpectrumRing(8, 2).macKernel() == SpectrumRingBase::MacKernel::Quads;
+    const double tolerance = quads ? 0.0 : 1e-13;
+    for (const Row& r : {Row{2048, 64, 16, 8}, Row{1024, 32, 32, 8}, Row{2048, 64, 7, 8},
+                         Row{256, 16, 5, 3}, Row{256, 16, 13, 16}, Row{64, 8, 2, 1}})
+    {
+        SCOPED_TRACE(testing::Message()
+                     << r.size << "/" << r.stride << " live " << r.live << " group " << r.group);
+        EXPECT_LE(manyBinDeviation<CSpectrumRing>(r.size, r.stride, r.live, r.group), tolerance);
+        EXPECT_LE(manyBinDeviation<CSpectrumRingComplex>(r.size, r.stride, r.live, r.group),
+                  tolerance);
+    }
+}
+
+TEST(SpectrumRing, ManyBinCallStopsAtTheSlotsLastBin)
+{
+    CSpectrumRingComplex ring(8, 4); // P = 2
+    const Complex input[3] = {{1, 0}, {2, 0}, {3, 0}};
+    const Complex filter[3] = {{1, 0}, {1, 0}, {1, 0}};
+    Complex sums[3] = {{9, 9}, {9, 9}, {9, 9}};
+    ring.processBins(4 + 2, 3, input, filter, sums); // slot 1, bins 2 and 3 only
+    EXPECT_EQ(sums[0], Complex(1, 0));
+    EXPECT_EQ(sums[1], Complex(2, 0));
+    EXPECT_EQ(sums[2], Complex());
+    EXPECT_EQ(ring.accumulator, Complex());
+    CSpectrumRing none(4, 8);
+    none.processBins(0, 3, input, filter, sums);
+    EXPECT_EQ(sums[0], Complex());
+    EXPECT_EQ(none.accumulator, Complex());
 }
