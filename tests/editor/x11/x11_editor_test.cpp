@@ -19,6 +19,11 @@ using namespace editor_host;
 using x11_test::TestEditor;
 using Ms = std::chrono::milliseconds;
 
+#ifndef REOPEN_CYCLES
+#define REOPEN_CYCLES 300
+#endif
+constexpr int kReopenCycles = REOPEN_CYCLES;
+
 int openDescriptorCount()
 {
     int count = 0;
@@ -256,7 +261,7 @@ TEST(X11Editor, ReopeningLeavesNothingStale)
     Fixture fixtures[3];
     IPtr<HostRunLoop> loop = owned(new HostRunLoop);
     const int descriptorsBefore = openDescriptorCount();
-    for (int round = 0; round < 100; ++round)
+    for (int round = 0; round < kReopenCycles / 3; ++round)
     {
         std::unique_ptr<HostSession> sessions[3];
         for (int i = 0; i < 3; ++i)
@@ -278,12 +283,12 @@ TEST(X11Editor, ReopeningLeavesNothingStale)
     EXPECT_EQ(HostWindow::sentinelErrorCount(), 0);
 }
 
-TEST(X11Editor, ReopeningOneEditorThreeHundredTimes)
+TEST(X11Editor, ReopeningOneEditorManyTimes)
 {
     Fixture fixture;
     const int descriptorsBefore = openDescriptorCount();
     HostSession session{HostProfile()};
-    for (int cycle = 0; cycle < 300; ++cycle)
+    for (int cycle = 0; cycle < kReopenCycles; ++cycle)
     {
         ASSERT_EQ(session.attach(fixture.editor), kResultOk) << "cycle " << cycle;
         session.run(Ms(cycle % 50 == 0 ? 60 : 1));
@@ -294,7 +299,7 @@ TEST(X11Editor, ReopeningOneEditorThreeHundredTimes)
         ASSERT_EQ(session.getRunLoop()->getEventHandlerCount(), 0u);
         ASSERT_EQ(session.getRunLoop()->getTimerCount(), 0u);
     }
-    EXPECT_EQ(fixture.editor->opens, 300);
+    EXPECT_EQ(fixture.editor->opens, kReopenCycles);
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore + 1); // the host window's connection
     EXPECT_EQ(HostWindow::sentinelErrorCount(), 0);
 }
