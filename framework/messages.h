@@ -4,7 +4,16 @@
 
 #include "framework/midi_event_list.h"
 
+namespace Steinberg
+{
+namespace Vst
+{
+namespace Vrel2VST3
+{
 class CVSTParameterConnector;
+} // namespace Vrel2VST3
+} // namespace Vst
+} // namespace Steinberg
 
 // Process message codes (CPlugIn::handleMessage).
 constexpr int32_t kMessageApplyValues = 0;
@@ -98,7 +107,7 @@ struct GuiMessage
     int32_t parameterIndex = 0;
     void* reservedPointer = nullptr;
     void* moduleHandle = nullptr;
-    CVSTParameterConnector* parameterConnector = nullptr;
+    Steinberg::Vst::Vrel2VST3::CVSTParameterConnector* parameterConnector = nullptr;
     bool replyHandled = false;
     int32_t replyWidth = 0;
     int32_t replyHeight = 0;

@@ -10,14 +10,8 @@ namespace
 
 // Nested ModuleEntry/ModuleExit pairs (a host loading the module twice) share one handle.
 std::atomic<int> entryCount{0};
-std::atomic<void*> moduleHandle{nullptr};
 
 } // namespace
-
-void* getModuleHandle()
-{
-    return moduleHandle.load();
-}
 
 } // namespace Steinberg
 
@@ -34,7 +28,7 @@ bool ExitDll()
 bool ModuleEntry(void* sharedLibraryHandle)
 {
     if (Steinberg::entryCount.fetch_add(1) == 0)
-        Steinberg::moduleHandle.store(sharedLibraryHandle);
+        Steinberg::setModuleHandle(sharedLibraryHandle);
     return InitModule();
 }
 
@@ -47,6 +41,6 @@ bool ModuleExit()
         return false;
     }
     if (previous == 1)
-        Steinberg::moduleHandle.store(nullptr);
+        Steinberg::setModuleHandle(nullptr);
     return DeinitModule();
 }

@@ -22,5 +22,7 @@ namespace Steinberg
 
 // The handle given to ModuleEntry; null before it and after ModuleExit.
 void* getModuleHandle();
+// Kept by ModuleEntry and cleared by the last ModuleExit.
+void setModuleHandle(void* handle);
 
 } // namespace Steinberg

@@ -6,6 +6,7 @@
 #include "framework/messages.h"
 #include "vst3_plugin_base/single_component_effect.h"
 #include "wrapper/control_change_queue.h"
+#include "wrapper/custom_view_message_texts.h"
 
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstevents.h>
@@ -130,6 +131,7 @@ protected:
     std::unique_ptr<CVSTMidiEventList> midiEventList;
     std::vector<std::unique_ptr<CVSTParamUpdateQueue>> updateQueues; // by list index; may hold null
     GuiMessage guiMessage;
+    CustomViewMessageTexts customViewMessageTexts; // what guiMessage points at after code 3
 
 private:
     //---Set-up

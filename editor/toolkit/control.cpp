@@ -39,7 +39,14 @@ void CControl::setValue(float val)
 {
     if (std::isnan(val))
         val = vmin;
+    const float previous = value;
     value = std::max(vmin, std::min(vmax, val));
+    if (value != previous && !valueObservers.empty())
+    {
+        const auto toTell = valueObservers; // an observer may unregister itself
+        for (IControlValueObserver* observer : toTell)
+            observer->controlValueSet(this);
+    }
 }
 
 float CControl::getValueNormalized() const
@@ -74,6 +81,19 @@ void CControl::unregisterControlListener(IControlListener* subListener)
 {
     subListeners.erase(std::remove(subListeners.begin(), subListeners.end(), subListener),
                        subListeners.end());
+}
+
+void CControl::registerValueObserver(IControlValueObserver* observer)
+{
+    if (observer &&
+        std::find(valueObservers.begin(), valueObservers.end(), observer) == valueObservers.end())
+        valueObservers.push_back(observer);
+}
+
+void CControl::unregisterValueObserver(IControlValueObserver* observer)
+{
+    valueObservers.erase(std::remove(valueObservers.begin(), valueObservers.end(), observer),
+                         valueObservers.end());
 }
 
 template <class Call>

@@ -36,6 +36,15 @@ public:
     virtual void controlEndEdit(CControl*) {}
 };
 
+// Told after setValue really changed a control's value, whatever asked for it (an edit or an
+// update from outside), so a view can follow a control without being its listener.
+class IControlValueObserver
+{
+public:
+    virtual ~IControlValueObserver() = default;
+    virtual void controlValueSet(CControl* control) = 0;
+};
+
 // Controls whose background is a strip of images, one per value step.
 class IMultiBitmapControl
 {
@@ -87,6 +96,9 @@ public:
     // Further listeners, told after the listener; not carried over by copies.
     void registerControlListener(IControlListener* subListener);
     void unregisterControlListener(IControlListener* subListener);
+    // Observers of values set through setValue; not carried over by copies.
+    void registerValueObserver(IControlValueObserver* observer);
+    void unregisterValueObserver(IControlValueObserver* observer);
 
     // Nested edits: the outermost begin and end reach the listeners.
     virtual void beginEdit();
@@ -130,6 +142,7 @@ protected:
 
 private:
     std::vector<IControlListener*> subListeners;
+    std::vector<IControlValueObserver*> valueObservers;
     int32 editing = 0;
 };
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "editor/toolkit/base_object.h"
 #include "editor/toolkit/bitmap.h"
 #include "editor/toolkit/button_state.h"
@@ -89,6 +92,10 @@ public:
     // A new view of the same class made from this one.
     virtual CView* newCopy() const { return new CView(*this); }
 
+    // Keeps an object alive until the view is destroyed, after its children (the controller
+    // made for the view's subtree). Copies of the view do not share it.
+    void keepAlive(std::shared_ptr<void> object) { keptAlive.push_back(std::move(object)); }
+
 protected:
     CRect size;
 
@@ -108,6 +115,7 @@ private:
     bool wantsFocus = false;
     bool idleWanted = false;
     bool attachedToFrame = false;
+    std::vector<std::shared_ptr<void>> keptAlive;
 };
 
 } // namespace VSTGUI
