@@ -99,6 +99,9 @@ void HostWindow::onCreateChild(Window child)
 {
     if (embedder != Embedder::kXEmbed)
         return;
+    const long flags = readEmbedFlags(child);
+    if (flags < 0 || (flags & kEmbedFlagMapped))
+        ++embedInfoFaults;
     XSelectInput(display, child, PropertyChangeMask);
     sendEmbeddedNotify(child);
     onChildEmbedInfo(child);
@@ -120,6 +123,14 @@ void HostWindow::sendEmbeddedNotify(Window child)
 
 void HostWindow::onChildEmbedInfo(Window child)
 {
+    const long flags = readEmbedFlags(child);
+    if (flags > 0 && (flags & kEmbedFlagMapped))
+        XMapWindow(display, child);
+    XFlush(display);
+}
+
+long HostWindow::readEmbedFlags(Window child) const
+{
     Atom type = 0;
     int format = 0;
     unsigned long count = 0;
@@ -127,14 +138,11 @@ void HostWindow::onChildEmbedInfo(Window child)
     unsigned char* data = nullptr;
     if (XGetWindowProperty(display, child, embedInfoAtom, 0, 2, False, embedInfoAtom, &type,
                            &format, &count, &remaining, &data) != Success)
-        return;
-    const bool mapped =
-        data && format == 32 && count >= 2 && (reinterpret_cast<long*>(data)[1] & kEmbedFlagMapped);
+        return -1;
+    const long flags = data && format == 32 && count >= 2 ? reinterpret_cast<long*>(data)[1] : -1;
     if (data)
         XFree(data);
-    if (mapped)
-        XMapWindow(display, child);
-    XFlush(display);
+    return flags;
 }
 
 int HostWindow::countChildren() const

@@ -40,6 +40,10 @@ public:
     // Destroys the parent window (as hosts do that tear down before removed()).
     void destroyParent();
 
+    // Children that had no _XEMBED_INFO, or one already saying mapped, when the host first saw
+    // them (a strict embedder refuses those).
+    int getEmbedInfoFaults() const { return embedInfoFaults; }
+
     int countChildren() const;
     // Whether the first child of the parent is mapped and viewable.
     bool childIsViewable() const;
@@ -62,6 +66,8 @@ public:
 private:
     void onCreateChild(Window child);
     void onChildEmbedInfo(Window child);
+    // -1: no _XEMBED_INFO; else its flags.
+    long readEmbedFlags(Window child) const;
     void sendEmbeddedNotify(Window child);
 
     Display* display = nullptr;
@@ -69,6 +75,7 @@ private:
     Embedder embedder;
     Atom embedInfoAtom = 0;
     Atom embedAtom = 0;
+    int embedInfoFaults = 0;
 };
 
 } // namespace editor_host

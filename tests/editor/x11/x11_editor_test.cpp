@@ -92,6 +92,7 @@ TEST_P(X11EditorProfile, ShowsTicksTakesClicksAndKeysAndLeavesNothingBehind)
         HostWindow& window = session.getWindow();
         EXPECT_EQ(window.countChildren(), 1);
         EXPECT_TRUE(window.childIsViewable());
+        EXPECT_EQ(window.getEmbedInfoFaults(), 0);
         const std::string png = std::string(SCREENSHOT_DIR) + "/x11_" + GetParam().name + ".png";
         EXPECT_GT(window.screenshot(png), 2) << "a blank editor";
 
