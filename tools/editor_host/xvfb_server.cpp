@@ -1,15 +1,13 @@
 #include "tools/editor_host/xvfb_server.h"
 
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace editor_host
 {
@@ -50,7 +48,14 @@ bool XvfbServer::start(std::string& error)
     for (auto& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
-    const int spawned = posix_spawnp(&pid, "Xvfb", nullptr, nullptr, argv.data(), environ);
+    pid = fork();
+    if (pid == 0)
+    {
+        prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlives a test process that dies
+        execvp("Xvfb", argv.data());
+        _exit(127);
+    }
+    const int spawned = pid > 0 ? 0 : -1;
     close(fds[1]);
     if (spawned != 0)
     {
