@@ -36,9 +36,12 @@ bool CFrame::open(void* systemWindow, PlatformType type)
         return false;
     if (systemWindow)
     {
-        if (!platformFactory)
+        IPlatformFrameFactory* factory = platformFactory ? platformFactory
+                                         : editor        ? editor->getPlatformFrameFactory()
+                                                         : nullptr;
+        if (!factory)
             return false;
-        platformFrame = platformFactory->createPlatformFrame(this, size, systemWindow, type);
+        platformFrame = factory->createPlatformFrame(this, size, systemWindow, type);
         if (!platformFrame)
             return false;
     }

@@ -33,6 +33,8 @@ public:
     virtual bool beforeSizeChange(const CRect& newSize, const CRect& oldSize);
     virtual void beginEdit(int32 index);
     virtual void endEdit(int32 index);
+    // The window system for a frame that has none set: null means none.
+    virtual IPlatformFrameFactory* getPlatformFrameFactory() const { return nullptr; }
 
 protected:
     CFrame* frame = nullptr;

@@ -1,11 +1,49 @@
 #include "editor/vst3/vstgui_editor.h"
 
+#include <cmath>
 #include <cstring>
+
+#include "editor/toolkit/x11/x11_frame_factory.h"
+#include "editor/toolkit/x11/x11_timer_driver.h"
+#include "editor/vst3/run_loop_bridge.h"
 
 namespace Steinberg
 {
 namespace Vst
 {
+
+namespace
+{
+
+// Host key codes (the VST3 virtual key numbers) as the toolkit's keys.
+struct HostKeyRow
+{
+    int16 hostCode;
+    VSTGUI::uint8 virt;
+};
+
+constexpr HostKeyRow kHostKeys[] = {
+    {1, VSTGUI::VKEY_BACK},   {2, VSTGUI::VKEY_TAB},     {4, VSTGUI::VKEY_RETURN},
+    {6, VSTGUI::VKEY_ESCAPE}, {9, VSTGUI::VKEY_END},     {10, VSTGUI::VKEY_HOME},
+    {11, VSTGUI::VKEY_LEFT},  {12, VSTGUI::VKEY_UP},     {13, VSTGUI::VKEY_RIGHT},
+    {14, VSTGUI::VKEY_DOWN},  {15, VSTGUI::VKEY_PAGEUP}, {16, VSTGUI::VKEY_PAGEDOWN},
+    {19, VSTGUI::VKEY_ENTER}, {22, VSTGUI::VKEY_DELETE}};
+constexpr int16 kHostKeySpace = 7;
+
+VSTGUI::VstKeyCode keyCodeOfHostKey(char16 key, int16 keyCode, int16 modifiers)
+{
+    VSTGUI::VstKeyCode code;
+    for (const HostKeyRow& row : kHostKeys)
+        if (row.hostCode == keyCode)
+            code.virt = row.virt;
+    if (code.virt == VSTGUI::VKEY_NONE)
+        code.character = keyCode == kHostKeySpace ? ' ' : static_cast<VSTGUI::int32>(key);
+    // Shift, Alternate, Command, Control: the same bits in both.
+    code.modifier = static_cast<VSTGUI::uint8>(modifiers & 0x0F);
+    return code;
+}
+
+} // namespace
 
 VSTGUIEditor::VSTGUIEditor(EditController* controller, ViewRect* size)
     : EditorView(controller, size)
@@ -13,7 +51,14 @@ VSTGUIEditor::VSTGUIEditor(EditController* controller, ViewRect* size)
 {
 }
 
-VSTGUIEditor::~VSTGUIEditor() = default;
+VSTGUIEditor::~VSTGUIEditor()
+{
+    // A host that never called removed(): the timer stops and the handlers go inert, so no
+    // later run-loop call reaches this object.
+    timer->stop();
+    timer->setDriver(nullptr);
+    releaseRunLoop();
+}
 
 void VSTGUIEditor::setIdleRate(int32 millisec)
 {
@@ -29,36 +74,91 @@ tresult PLUGIN_API VSTGUIEditor::isPlatformTypeSupported(FIDString type)
 
 tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type)
 {
-    if (isPlatformTypeSupported(type) != kResultTrue)
+    if (isPlatformTypeSupported(type) != kResultTrue || !parent)
         return kInvalidArgument;
-    if (!open(parent, VSTGUI::PlatformType::kX11EmbedWindowID))
+    if (runLoop)
+        return kResultFalse; // already attached
+    FUnknownPtr<Linux::IRunLoop> hostRunLoop(plugFrame);
+    if (!hostRunLoop)
         return kResultFalse;
+    runLoop = std::make_unique<RunLoopBridge>(hostRunLoop);
+    platformFactory = std::make_unique<VSTGUI::X11::X11FrameFactory>(runLoop.get());
+    timerDriver = std::make_unique<VSTGUI::X11::X11TimerDriver>(runLoop.get());
+    if (!open(parent, VSTGUI::PlatformType::kX11EmbedWindowID))
+    {
+        releaseRunLoop();
+        return kResultFalse;
+    }
+    timer->setDriver(timerDriver.get());
     timer->start();
     return EditorView::attached(parent, type);
 }
 
 tresult PLUGIN_API VSTGUIEditor::removed()
 {
+    if (!runLoop)
+        return kResultFalse; // not attached: nothing to take back
     timer->stop();
+    timer->setDriver(nullptr);
     close();
+    releaseRunLoop();
     return EditorView::removed();
+}
+
+void VSTGUIEditor::releaseRunLoop()
+{
+    timerDriver.reset();
+    platformFactory.reset();
+    runLoop.reset();
+}
+
+VSTGUI::IPlatformFrameFactory* VSTGUIEditor::getPlatformFrameFactory() const
+{
+    return platformFactory.get();
 }
 
 tresult PLUGIN_API VSTGUIEditor::onSize(ViewRect* newSize)
 {
-    return newSize ? EditorView::onSize(newSize) : kInvalidArgument;
+    if (!newSize)
+        return kInvalidArgument;
+    // One size only: the host learns it from getSize and checkSizeConstraint.
+    return newSize->getWidth() == rect.getWidth() && newSize->getHeight() == rect.getHeight()
+               ? EditorView::onSize(newSize)
+               : kResultFalse;
 }
 
-tresult PLUGIN_API VSTGUIEditor::checkSizeConstraint(ViewRect* rect)
+tresult PLUGIN_API VSTGUIEditor::checkSizeConstraint(ViewRect* constrained)
 {
-    return rect ? kResultTrue : kInvalidArgument;
+    if (!constrained)
+        return kInvalidArgument;
+    constrained->right = constrained->left + rect.getWidth();
+    constrained->bottom = constrained->top + rect.getHeight();
+    return kResultTrue;
+}
+
+tresult PLUGIN_API VSTGUIEditor::onKeyDown(char16 key, int16 keyCode, int16 modifiers)
+{
+    if (!frame || !runLoop)
+        return kResultFalse;
+    VSTGUI::VstKeyCode code = keyCodeOfHostKey(key, keyCode, modifiers);
+    return frame->platformOnKeyDown(code) ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API VSTGUIEditor::onKeyUp(char16 key, int16 keyCode, int16 modifiers)
+{
+    if (!frame || !runLoop)
+        return kResultFalse;
+    VSTGUI::VstKeyCode code = keyCodeOfHostKey(key, keyCode, modifiers);
+    return frame->platformOnKeyUp(code) ? kResultTrue : kResultFalse;
 }
 
 tresult PLUGIN_API
 VSTGUIEditor::setContentScaleFactor(IPlugViewContentScaleSupport::ScaleFactor factor)
 {
-    contentScaleFactor = factor;
-    return kResultTrue;
+    if (!(factor > 0.f) || !std::isfinite(factor))
+        return kInvalidArgument;
+    // Declined unless 1: the host then keeps the editor at its one size, unscaled.
+    return factor == 1.f ? kResultTrue : kResultFalse;
 }
 
 VSTGUI::CMessageResult VSTGUIEditor::notify(VSTGUI::CBaseObject* /*sender*/,

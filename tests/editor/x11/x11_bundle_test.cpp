@@ -1,0 +1,56 @@
+// The built bundle loaded by path, its editor opened in an X11 window as a Linux host does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "test_editor.h"
+#include "tools/editor_host/host_plugin.h"
+#include "tools/editor_host/host_session.h"
+
+namespace
+{
+
+using namespace Steinberg;
+using namespace editor_host;
+
+TEST(X11Bundle, TheProductEditorOpensDrawsAndCloses)
+{
+    std::string error;
+    auto plugin = HostPlugin::load(PRODUCT_BUNDLE, error);
+    ASSERT_TRUE(plugin) << error;
+    IPtr<x11_test::SpyComponentHandler> handler = owned(new x11_test::SpyComponentHandler);
+    plugin->getController()->setComponentHandler(handler);
+    IPtr<IPlugView> view = owned(plugin->createEditorView());
+    if (!view)
+        GTEST_SKIP() << "the product makes no editor view in this build";
+    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
+    ViewRect size;
+    ASSERT_EQ(view->getSize(&size), kResultOk);
+    EXPECT_EQ(size.getWidth(), 890);
+    EXPECT_EQ(size.getHeight(), 564);
+    {
+        HostSession session{HostProfile()};
+        ASSERT_EQ(session.attach(view), kResultOk);
+        session.run(std::chrono::milliseconds(500));
+        EXPECT_GT(session.getWindow().screenshot(std::string(SCREENSHOT_DIR) + "/x11_product.png"),
+                  2);
+        // The page selector: 17 segments over x 40..851 at y 520..540; segment k is k / 16.
+        session.getWindow().click(40 + 811 * 7 / 34, 530);
+        session.run(std::chrono::milliseconds(200));
+        const auto& edits = handler->edits;
+        const bool pageSelected = std::any_of(
+            edits.begin(), edits.end(),
+            [](const auto& edit) { return edit.first == 21 && edit.second == 3.0 / 16; });
+        EXPECT_TRUE(pageSelected) << edits.size() << " edits";
+        session.detach();
+        EXPECT_EQ(session.getRunLoop()->getEventHandlerCount(), 0u);
+        EXPECT_EQ(session.getRunLoop()->getTimerCount(), 0u);
+        EXPECT_EQ(session.getWindow().countChildren(), 0);
+    }
+    view = nullptr;
+    plugin->getController()->setComponentHandler(nullptr);
+    EXPECT_EQ(HostWindow::sentinelErrorCount(), 0);
+    EXPECT_TRUE(HostWindow::sentinelIsCurrent());
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+#include "tools/editor_host/host_window.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <cairo.h>
+
+#include <atomic>
+#include <cstdint>
+#include <set>
+
+namespace editor_host
+{
+
+namespace
+{
+
+constexpr long kEmbedEmbeddedNotify = 0;
+constexpr long kEmbedFlagMapped = 1;
+constexpr unsigned long kBackground = 0x203040;
+
+std::atomic<int> sentinelErrors{0};
+
+int sentinelHandler(Display*, XErrorEvent*)
+{
+    ++sentinelErrors;
+    return 0;
+}
+
+void sendKey(Display* display, KeySym keysym)
+{
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+}
+
+} // namespace
+
+HostWindow::HostWindow(Embedder embedder, bool mapNow) : embedder(embedder)
+{
+    display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = kBackground;
+    attributes.event_mask = SubstructureNotifyMask | StructureNotifyMask;
+    parent =
+        XCreateWindow(display, DefaultRootWindow(display), 0, 0, kWidth, kHeight, 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+    embedInfoAtom = XInternAtom(display, "_XEMBED_INFO", False);
+    embedAtom = XInternAtom(display, "_XEMBED", False);
+    if (mapNow)
+        map();
+    XSync(display, False);
+}
+
+HostWindow::~HostWindow()
+{
+    if (!display)
+        return;
+    if (parent)
+        XDestroyWindow(display, parent);
+    XCloseDisplay(display);
+}
+
+void* HostWindow::getParentHandle() const
+{
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(parent));
+}
+
+void HostWindow::map()
+{
+    XMapRaised(display, parent);
+    XSync(display, False);
+}
+
+void HostWindow::destroyParent()
+{
+    if (!parent)
+        return;
+    XDestroyWindow(display, parent);
+    XSync(display, False);
+    parent = 0;
+}
+
+void HostWindow::pump()
+{
+    while (display && XPending(display) > 0)
+    {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == CreateNotify && event.xcreatewindow.parent == parent)
+            onCreateChild(event.xcreatewindow.window);
+        else if (event.type == PropertyNotify && event.xproperty.atom == embedInfoAtom)
+            onChildEmbedInfo(event.xproperty.window);
+    }
+}
+
+void HostWindow::onCreateChild(Window child)
+{
+    if (embedder != Embedder::kXEmbed)
+        return;
+    const long flags = readEmbedFlags(child);
+    if (flags < 0 || (flags & kEmbedFlagMapped))
+        ++embedInfoFaults;
+    XSelectInput(display, child, PropertyChangeMask);
+    sendEmbeddedNotify(child);
+    onChildEmbedInfo(child);
+}
+
+void HostWindow::sendEmbeddedNotify(Window child)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = child;
+    event.xclient.message_type = embedAtom;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = kEmbedEmbeddedNotify;
+    event.xclient.data.l[3] = static_cast<long>(parent);
+    XSendEvent(display, child, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+void HostWindow::onChildEmbedInfo(Window child)
+{
+    const long flags = readEmbedFlags(child);
+    if (flags > 0 && (flags & kEmbedFlagMapped))
+        XMapWindow(display, child);
+    XFlush(display);
+}
+
+long HostWindow::readEmbedFlags(Window child) const
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, child, embedInfoAtom, 0, 2, False, embedInfoAtom, &type,
+                           &format, &count, &remaining, &data) != Success)
+        return -1;
+    const long flags = data && format == 32 && count >= 2 ? reinterpret_cast<long*>(data)[1] : -1;
+    if (data)
+        XFree(data);
+    return flags;
+}
+
+int HostWindow::countChildren() const
+{
+    if (!parent)
+        return 0;
+    Window root = 0;
+    Window parentOfParent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, parent, &root, &parentOfParent, &children, &count))
+        return 0;
+    if (children)
+        XFree(children);
+    return static_cast<int>(count);
+}
+
+bool HostWindow::childIsViewable() const
+{
+    Window root = 0;
+    Window parentOfParent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!parent || !XQueryTree(display, parent, &root, &parentOfParent, &children, &count))
+        return false;
+    bool viewable = false;
+    XWindowAttributes attributes;
+    if (count > 0 && XGetWindowAttributes(display, children[0], &attributes))
+        viewable = attributes.map_state == IsViewable;
+    if (children)
+        XFree(children);
+    return viewable;
+}
+
+int HostWindow::screenshot(const std::string& path) const
+{
+    XImage* image = XGetImage(display, parent, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+    if (!image)
+        return 0;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+    auto* pixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
+    const int stride = cairo_image_surface_get_stride(surface) / 4;
+    std::set<unsigned long> colours;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFF;
+            colours.insert(pixel);
+            pixels[y * stride + x] = static_cast<uint32_t>(pixel);
+        }
+    XDestroyImage(image);
+    cairo_surface_mark_dirty(surface);
+    if (!path.empty())
+        cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+    return static_cast<int>(colours.size());
+}
+
+long HostWindow::pixelAt(int x, int y) const
+{
+    XImage* image = XGetImage(display, parent, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return -1;
+    const long pixel = static_cast<long>(XGetPixel(image, 0, 0) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixel;
+}
+
+void HostWindow::click(int x, int y)
+{
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, parent, DefaultRootWindow(display), x, y, &rootX, &rootY,
+                          &child);
+    XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+}
+
+void HostWindow::type(const std::string& text, bool withReturn)
+{
+    for (const char c : text)
+    {
+        const char name[2] = {c, 0};
+        KeySym keysym = XStringToKeysym(name);
+        if (c == '.')
+            keysym = XK_period;
+        else if (c == '-')
+            keysym = XK_minus;
+        sendKey(display, keysym);
+    }
+    if (withReturn)
+        sendKey(display, XK_Return);
+    XFlush(display);
+}
+
+void HostWindow::installSentinelErrorHandler()
+{
+    XSetErrorHandler(sentinelHandler);
+}
+
+bool HostWindow::sentinelIsCurrent()
+{
+    // XSetErrorHandler answers the handler it replaces: put ours straight back.
+    const XErrorHandler current = XSetErrorHandler(sentinelHandler);
+    return current == sentinelHandler;
+}
+
+int HostWindow::sentinelErrorCount()
+{
+    return sentinelErrors.load();
+}
+
+} // namespace editor_host

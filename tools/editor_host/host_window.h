@@ -1,0 +1,81 @@
+// The host's side of X: its own connection, the parent window a plug-in view is attached to
+// (a plain window, or an XEmbed embedder that tells the client it is embedded and maps it by
+// its _XEMBED_INFO), screenshots of it, XTest input, and a process error handler of its own
+// whose staying current the tests check.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <string>
+
+namespace editor_host
+{
+
+enum class Embedder
+{
+    kPlain, // no XEmbed messages at all
+    kXEmbed // EMBEDDED_NOTIFY to each new child; maps it per XEMBED_MAPPED
+};
+
+class HostWindow
+{
+public:
+    static constexpr int kWidth = 890;
+    static constexpr int kHeight = 564;
+
+    // Opens the host's connection and makes the parent window (mapped unless told not to).
+    HostWindow(Embedder embedder, bool mapNow = true);
+    ~HostWindow();
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+
+    bool isOpen() const { return display && parent; }
+    Display* getDisplay() const { return display; }
+    Window getParent() const { return parent; }
+    void* getParentHandle() const;
+
+    void map();
+    // The host's own event handling: XEmbed for new children; never blocks.
+    void pump();
+    // Destroys the parent window (as hosts do that tear down before removed()).
+    void destroyParent();
+
+    // Children that had no _XEMBED_INFO, or one already saying mapped, when the host first saw
+    // them (a strict embedder refuses those).
+    int getEmbedInfoFaults() const { return embedInfoFaults; }
+
+    int countChildren() const;
+    // Whether the first child of the parent is mapped and viewable.
+    bool childIsViewable() const;
+    // Reads the parent's pixels back; writes a PNG when `path` is not empty. Returns the number
+    // of distinct colours seen (1 for a blank window), 0 when nothing could be read.
+    int screenshot(const std::string& path) const;
+    // The colour at a point of the parent as 0xRRGGBB, or -1.
+    long pixelAt(int x, int y) const;
+
+    // XTest: moves the pointer to (x, y) of the parent and clicks button 1.
+    void click(int x, int y);
+    // XTest: types the characters of `text` (letters, digits, '.', '-') and then Return.
+    void type(const std::string& text, bool withReturn);
+
+    // The process's X error handler of the host; counts every error it sees on any connection.
+    static void installSentinelErrorHandler();
+    static bool sentinelIsCurrent();
+    static int sentinelErrorCount();
+
+private:
+    void onCreateChild(Window child);
+    void onChildEmbedInfo(Window child);
+    // -1: no _XEMBED_INFO; else its flags.
+    long readEmbedFlags(Window child) const;
+    void sendEmbeddedNotify(Window child);
+
+    Display* display = nullptr;
+    Window parent = 0;
+    Embedder embedder;
+    Atom embedInfoAtom = 0;
+    Atom embedAtom = 0;
+    int embedInfoFaults = 0;
+};
+
+} // namespace editor_host
