@@ -91,7 +91,25 @@ tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type)
     }
     timer->setDriver(timerDriver.get());
     timer->start();
+    adoptFrameSize();
     return EditorView::attached(parent, type);
+}
+
+void VSTGUIEditor::adoptFrameSize()
+{
+    // A frame that sized itself while opening (an editor whose content decides its size) is
+    // the view's size from now on; the host is asked to follow.
+    if (!frame)
+        return;
+    const VSTGUI::CRect& size = frame->getViewSize();
+    const auto width = static_cast<int32>(size.getWidth());
+    const auto height = static_cast<int32>(size.getHeight());
+    if (width == rect.getWidth() && height == rect.getHeight())
+        return;
+    ViewRect wanted(rect.left, rect.top, rect.left + width, rect.top + height);
+    rect = wanted;
+    if (plugFrame)
+        plugFrame->resizeView(this, &wanted);
 }
 
 tresult PLUGIN_API VSTGUIEditor::removed()

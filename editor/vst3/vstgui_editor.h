@@ -91,6 +91,7 @@ protected:
 
 private:
     void releaseRunLoop();
+    void adoptFrameSize();
 
     std::unique_ptr<VSTGUI::X11::IRunLoop> runLoop;
     std::unique_ptr<VSTGUI::X11::X11FrameFactory> platformFactory;

@@ -33,7 +33,7 @@ TestEditor::TestEditor(Vst::EditController* controller)
 
 bool TestEditor::open(void* parent, const PlatformType& type)
 {
-    frame = new CFrame(CRect(0, 0, kWidth, kHeight), this);
+    frame = new CFrame(CRect(0, 0, frameSizeOnOpen.x, frameSizeOnOpen.y), this);
     frame->setBackgroundColor(CColor(40, 90, 160, 255));
     auto* edit = new CTextEdit(kEditRect, this, 1, "0");
     edit->setBackColor(CColor(250, 250, 250, 255));

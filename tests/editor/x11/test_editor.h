@@ -53,6 +53,7 @@ public:
 
     std::vector<std::chrono::steady_clock::time_point> ticks;
     int opens = 0;
+    VSTGUI::CPoint frameSizeOnOpen{kWidth, kHeight};
 };
 
 } // namespace x11_test

@@ -219,6 +219,20 @@ TEST(X11Editor, HasOneSizeAndDeclinesScaling)
     EXPECT_EQ(size.getWidth(), 890);
 }
 
+TEST(X11Editor, AFrameSizedWhileOpeningBecomesTheViewSizeAndTheHostIsAsked)
+{
+    Fixture fixture;
+    fixture.editor->frameSizeOnOpen = VSTGUI::CPoint(640, 480);
+    HostSession session{HostProfile()};
+    ASSERT_EQ(session.attach(fixture.editor), kResultOk);
+    ViewRect size;
+    ASSERT_EQ(fixture.editor->getSize(&size), kResultOk);
+    EXPECT_EQ(size.getWidth(), 640);
+    EXPECT_EQ(size.getHeight(), 480);
+    EXPECT_EQ(session.getPlugFrame()->getResizeRequests(), 1);
+    session.detach();
+}
+
 TEST(X11Editor, ADescriptorCallWithNothingPendingReturnsAtOnce)
 {
     Fixture fixture;
