@@ -146,6 +146,19 @@ CMouseEventResult CControl::onMouseCancel()
     return kMouseEventHandled;
 }
 
+void CControl::cancelEdit(float restored)
+{
+    if (!isEditing())
+        return;
+    value = restored;
+    if (isDirty())
+    {
+        valueChanged();
+        invalid();
+    }
+    endEdit();
+}
+
 bool CControl::isDirty() const
 {
     return value != oldValue || CView::isDirty();

@@ -104,6 +104,9 @@ public:
     virtual void beginEdit();
     virtual void endEdit();
     bool isEditing() const { return editing > 0; }
+    // Ends an open edit with the value put back to `restored`, telling the listener when that
+    // changes it; does nothing when no edit is open.
+    void cancelEdit(float restored);
     int32 getEditing() const { return editing; }
     // Tells the listener, then the sub-listeners.
     virtual void valueChanged();

@@ -115,16 +115,7 @@ CMouseEventResult CHorizontalSwitch::onMouseUp(CPoint&, const CButtonState&)
 
 CMouseEventResult CHorizontalSwitch::onMouseCancel()
 {
-    if (isEditing())
-    {
-        value = startValue;
-        if (isDirty())
-        {
-            valueChanged();
-            invalid();
-        }
-        endEdit();
-    }
+    cancelEdit(startValue);
     return kMouseEventHandled;
 }
 

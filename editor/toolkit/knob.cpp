@@ -201,16 +201,7 @@ CMouseEventResult CKnob::onMouseUp(CPoint&, const CButtonState&)
 
 CMouseEventResult CKnob::onMouseCancel()
 {
-    if (isEditing())
-    {
-        value = modeLinear ? startValue : entryValue;
-        if (isDirty())
-        {
-            valueChanged();
-            invalid();
-        }
-        endEdit();
-    }
+    cancelEdit(modeLinear ? startValue : entryValue);
     return kMouseEventHandled;
 }
 

@@ -164,16 +164,8 @@ CMouseEventResult CSlider::onMouseUp(CPoint&, const CButtonState&)
 CMouseEventResult CSlider::onMouseCancel()
 {
     if (isEditing())
-    {
-        value = startVal;
-        if (isDirty())
-        {
-            valueChanged();
-            invalid();
-        }
         oldButton = 0;
-        endEdit();
-    }
+    cancelEdit(startVal);
     return kMouseEventHandled;
 }
 

@@ -111,16 +111,7 @@ CMouseEventResult CXYPad::onMouseUp(CPoint&, const CButtonState&)
 
 CMouseEventResult CXYPad::onMouseCancel()
 {
-    if (isEditing())
-    {
-        value = mouseStartValue;
-        if (isDirty())
-        {
-            valueChanged();
-            invalid();
-        }
-        endEdit();
-    }
+    cancelEdit(mouseStartValue);
     return kMouseEventHandled;
 }
 

@@ -169,16 +169,7 @@ CMouseEventResult CKnobQX::onMouseUp(CPoint&, const CButtonState&)
 
 CMouseEventResult CKnobQX::onMouseCancel()
 {
-    if (isEditing())
-    {
-        value = startValue;
-        if (isDirty())
-        {
-            valueChanged();
-            invalid();
-        }
-        endEdit();
-    }
+    cancelEdit(startValue);
     return kMouseEventHandled;
 }
 

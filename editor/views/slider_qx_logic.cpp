@@ -147,16 +147,7 @@ CMouseEventResult SliderQXLogic::onMouseUp()
 
 CMouseEventResult SliderQXLogic::onMouseCancel()
 {
-    if (slider.isEditing())
-    {
-        value = startValue;
-        if (slider.isDirty())
-        {
-            slider.valueChanged();
-            slider.invalid();
-        }
-        slider.endEdit();
-    }
+    slider.cancelEdit(startValue);
     lastButtons = 0;
     return kMouseEventHandled;
 }
