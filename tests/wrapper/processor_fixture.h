@@ -4,6 +4,7 @@
 
 #include "wrapper_test_effect.h"
 
+#include "common/processor_state_bytes.h"
 #include "vst3_hosting/event_list.h"
 #include "vst3_hosting/parameter_changes.h"
 #include "wrapper/parameter_ids.h"
@@ -131,19 +132,10 @@ protected:
         return *static_cast<CWrapperTestEffect*>(p->getProduct());
     }
 
-    static std::vector<uint8_t> stateOf(Processor* p)
-    {
-        Steinberg::MemoryStream stream;
-        EXPECT_EQ(p->getState(&stream), Steinberg::kResultOk);
-        const auto* bytes = reinterpret_cast<const uint8_t*>(stream.getData());
-        return std::vector<uint8_t>(bytes, bytes + stream.getSize());
-    }
-
+    static std::vector<uint8_t> stateOf(Processor* p) { return componentStateOf(p); }
     static Steinberg::tresult setStateOf(Processor* p, const std::vector<uint8_t>& bytes)
     {
-        Steinberg::MemoryStream stream(const_cast<uint8_t*>(bytes.data()),
-                                       static_cast<Steinberg::TSize>(bytes.size()));
-        return p->setState(&stream);
+        return setComponentStateFrom(p, bytes);
     }
 
     static Steinberg::tresult setComponentStateOf(Processor* p, const std::vector<uint8_t>& bytes)

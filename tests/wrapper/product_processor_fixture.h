@@ -3,6 +3,7 @@
 #pragma once
 
 #include "product/tarnwick_vtwo.h"
+#include "common/processor_state_bytes.h"
 #include "vst3_hosting/event_list.h"
 #include "vst3_hosting/parameter_changes.h"
 #include "wrapper/processor.h"
@@ -122,19 +123,10 @@ public:
         block.inChanges.add(id, 0, p->plainParamToNormalized(id, plain));
     }
 
-    static std::vector<uint8_t> stateOf(Processor* p)
-    {
-        Steinberg::MemoryStream stream;
-        EXPECT_EQ(p->getState(&stream), Steinberg::kResultOk);
-        const auto* bytes = reinterpret_cast<const uint8_t*>(stream.getData());
-        return std::vector<uint8_t>(bytes, bytes + stream.getSize());
-    }
-
+    static std::vector<uint8_t> stateOf(Processor* p) { return componentStateOf(p); }
     static Steinberg::tresult setStateOf(Processor* p, const std::vector<uint8_t>& bytes)
     {
-        Steinberg::MemoryStream stream(const_cast<uint8_t*>(bytes.data()),
-                                       static_cast<Steinberg::TSize>(bytes.size()));
-        return p->setState(&stream);
+        return setComponentStateFrom(p, bytes);
     }
 
     Steinberg::Vst::HostApplication hostApplication; // not reference counted: lives with the test
