@@ -26,8 +26,10 @@ function(tarnwick_vst3_bundle target)
   foreach(_symbol IN LISTS TARNWICK_VST3_EXPORTS)
     list(APPEND _undefined "LINKER:--undefined=${_symbol}")  # pull the entries out of the archives
   endforeach()
+  # nodelete: the module stays mapped after a host's dlclose, and with it the window-system and
+  # drawing libraries it loaded, whose process-wide state does not survive being unloaded.
   target_link_options(${target} PRIVATE ${_undefined}
-    "LINKER:--version-script=${_map}" "LINKER:-z,defs")
+    "LINKER:--version-script=${_map}" "LINKER:-z,defs" "LINKER:-z,nodelete")
   if(ARG_INSTALL)
     install(TARGETS ${target} LIBRARY DESTINATION "${TARNWICK_VST3_INSTALL_DIR}/${_contents}")
   endif()
