@@ -15,8 +15,11 @@
 #include "editor/toolkit/vu_meter.h"
 #include "editor/views/text_edit_qx.h"
 #include "editor/views/text_label_qx.h"
+#include "editor/views/vu_meter_qx.h"
 #include "editor/vst3/parameter_change_listener.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -467,3 +470,35 @@ TEST_F(ProductEditor, EveryParameterChangesAfterPageSwitches)
 }
 
 } // namespace
+
+TEST_F(ProductEditor, TheCompressorMeterFollowsItsParameterThroughItsDetector)
+{
+    constexpr int32 kCompMeter = 122;
+    constexpr int32 kCompPage = 13;
+    processor->setParamNormalized(kView, kCompPage / 16.0);
+    tick();
+    auto* meter = firstWithTag<CVuMeterQX>(kCompMeter);
+    ASSERT_NE(meter, nullptr);
+    EXPECT_EQ(meter->getDetector().attackMs, 10.f);
+    EXPECT_EQ(meter->getDetector().releaseMs, 200.f);
+
+    // One detector step a draw, 20 draws a second, RMS detection on a linear scale: the held
+    // value (falling by 0.1 a draw at most) squared into a one-pole envelope.
+    const double attack = std::exp(-1002.39343 / (10.0 * 20.0));
+    const double release = std::exp(-1002.39343 / (200.0 * 20.0));
+    double held = meter->getOldValue();
+    double expected = meter->getDetector().envelope;
+    for (double level : {0.5, 0.5, 0.0, 0.0, 0.0, 1.0, 1.0, 0.25})
+    {
+        processor->setParamNormalized(kCompMeter, level);
+        EXPECT_EQ(meter->getValue(), static_cast<float>(level));
+        tick();
+        frame->paintOffscreen();
+        held = std::max(level, held - 0.1);
+        const double squared = held * held;
+        const double coefficient = squared > expected ? attack : release;
+        expected = coefficient * expected + (1 - coefficient) * squared;
+        EXPECT_NEAR(meter->getOldValue(), held, 1e-6) << level;
+        EXPECT_NEAR(meter->getDetector().envelope, expected, 1e-5) << level;
+    }
+}
