@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "tarnwick_vtwo_probe.h"
 
@@ -167,6 +168,19 @@ TEST(TarnwickVTwoChain, DelayAndReverbStagesMixAsSpecified)
     auto first = preparedEffect(CTarnwickVTwo::kPowerEffects);
     first->m_uReverbOffOn = 1;
     EXPECT_NEAR(run(*first, 1.0f, 1.0f).left, 0.6218, 1e-4); // the all-passes answer at once
+}
+
+TEST(TarnwickVTwoChain, TappedDelayDefaultsAnswerAnImpulseAtOnceAndAfterItsFirstTap)
+{
+    auto effect = preparedEffect(CTarnwickVTwo::kPowerEffects);
+    effect->m_uTDOffOn = 1;
+    std::vector<float> out;
+    for (int n = 0; n < 700; ++n)
+        out.push_back(run(*effect, n == 0 ? 1.0f : 0.0f, n == 0 ? 1.0f : 0.0f).left);
+    EXPECT_FLOAT_EQ(out[0], 1.0f);
+    EXPECT_FLOAT_EQ(out[661], 0.25f);
+    for (int n = 1; n < 661; ++n)
+        ASSERT_EQ(out[n], 0.0f) << n;
 }
 
 TEST(TarnwickVTwoChain, EqualiserAddsItsLatencyAndLevel)
