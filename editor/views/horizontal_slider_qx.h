@@ -1,47 +1,22 @@
 #pragma once
 
-#include "editor/toolkit/slider.h"
-#include "editor/views/slider_qx_logic.h"
+#include "editor/views/slider_qx.h"
 
-// The framework's horizontal slider: the mouse x drives the value. Its own modifier keys, fine drag and
-// snapped handle come from SliderQXLogic.
+// The framework's horizontal slider: the mouse x drives the value.
 namespace VSTGUI
 {
 
-class CHorizontalSliderQX : public CHorizontalSlider
+class CHorizontalSliderQX : public CSliderQX<CHorizontalSlider>
 {
 public:
     CHorizontalSliderQX(const CRect& size, IControlListener* listener, int32 tag, int32 iMinPos,
                         int32 iMaxPos, CBitmap* handle, CBitmap* background,
-                        const CPoint& offset = CPoint(), int32 style = kLeft);
-    CHorizontalSliderQX(const CHorizontalSliderQX& other) = default;
-    ~CHorizontalSliderQX() override;
-
-    void setQuantizeValue(bool state) { quantizeValue = state; }
-    bool getQuantizeValue() const { return quantizeValue; }
-    void setQuantizeSteps(float steps) { quantizeSteps = steps; }
-    float getQuantizeSteps() const { return quantizeSteps; }
-    void setAlternateModifiers(bool state) { alternateModifiers = state; }
-    bool getAlternateModifiers() const { return alternateModifiers; }
+                        const CPoint& offset = CPoint(), int32 style = kLeft)
+        : CSliderQX(size, listener, tag, iMinPos, iMaxPos, handle, background, offset, style)
+    {
+    }
 
     CView* newCopy() const override { return new CHorizontalSliderQX(*this); }
-    void draw(CDrawContext* context) override;
-    CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
-    CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
-    CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
-    CMouseEventResult onMouseCancel() override;
-    bool checkDefaultValue(CButtonState button) override;
-
-private:
-    SliderQXLogic logic();
-
-    bool quantizeValue = false;
-    float quantizeSteps = 1.f;
-    bool alternateModifiers = false;
-    double handleDelta = 0;
-    float zoomAnchor = 0.f;
-    float startValue = 0.f;
-    CButtonState lastButtons;
 };
 
 } // namespace VSTGUI
