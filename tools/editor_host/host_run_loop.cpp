@@ -65,6 +65,14 @@ tresult PLUGIN_API HostRunLoop::registerTimer(Linux::ITimerHandler* handler,
     return kResultTrue;
 }
 
+std::vector<std::chrono::milliseconds> HostRunLoop::getTimerIntervals() const
+{
+    std::vector<std::chrono::milliseconds> intervals;
+    for (const TimerEntry& timer : timers)
+        intervals.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(timer.interval));
+    return intervals;
+}
+
 tresult PLUGIN_API HostRunLoop::unregisterTimer(Linux::ITimerHandler* handler)
 {
     checkThread();

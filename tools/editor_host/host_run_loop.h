@@ -60,6 +60,8 @@ public:
 
     size_t getEventHandlerCount() const { return eventHandlers.size(); }
     size_t getTimerCount() const { return timers.size(); }
+    // The intervals of the registered timers, in registration order.
+    std::vector<std::chrono::milliseconds> getTimerIntervals() const;
     int getForeignThreadCalls() const { return foreignThreadCalls; }
     int getRejectedRegistrations() const { return rejected; }
 

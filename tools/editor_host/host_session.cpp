@@ -39,6 +39,19 @@ void HostSession::run(std::chrono::milliseconds duration)
     } while (HostRunLoop::Clock::now() < end);
 }
 
+bool HostSession::runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto end = HostRunLoop::Clock::now() + limit;
+    while (!done())
+    {
+        if (HostRunLoop::Clock::now() >= end)
+            return false;
+        window.pump();
+        runLoop->runOnce(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 void HostSession::detach()
 {
     if (!view)

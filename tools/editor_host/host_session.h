@@ -5,6 +5,7 @@
 #include <pluginterfaces/gui/iplugview.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "tools/editor_host/host_plug_frame.h"
@@ -40,6 +41,10 @@ public:
     Steinberg::tresult attach(Steinberg::IPlugView* view);
     // Runs the loop (and the host's own window events) for `duration`.
     void run(std::chrono::milliseconds duration);
+    // Runs the loop until `done()` holds, for at most `limit`; whether it held. Lets a test wait
+    // for what the view does, however slowly a loaded machine does it.
+    bool runUntil(const std::function<bool()>& done,
+                  std::chrono::milliseconds limit = std::chrono::seconds(20));
     void detach();
 
     HostWindow& getWindow() { return window; }

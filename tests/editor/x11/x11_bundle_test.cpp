@@ -31,17 +31,19 @@ TEST(X11Bundle, TheProductEditorOpensDrawsAndCloses)
     {
         HostSession session{HostProfile()};
         ASSERT_EQ(session.attach(view), kResultOk);
-        session.run(std::chrono::milliseconds(500));
-        EXPECT_GT(session.getWindow().screenshot(std::string(SCREENSHOT_DIR) + "/x11_product.png"),
-                  2);
+        const std::string png = std::string(SCREENSHOT_DIR) + "/x11_product.png";
+        EXPECT_TRUE(session.runUntil([&] { return session.getWindow().screenshot("") > 2; }));
+        session.getWindow().screenshot(png);
         // The page selector: 17 segments over x 40..851 at y 520..540; segment k is k / 16.
         session.getWindow().click(40 + 811 * 7 / 34, 530);
-        session.run(std::chrono::milliseconds(200));
         const auto& edits = handler->edits;
-        const bool pageSelected = std::any_of(
-            edits.begin(), edits.end(),
-            [](const auto& edit) { return edit.first == 21 && edit.second == 3.0 / 16; });
-        EXPECT_TRUE(pageSelected) << edits.size() << " edits";
+        const auto pageSelected = [&]
+        {
+            return std::any_of(edits.begin(), edits.end(),
+                               [](const auto& edit)
+                               { return edit.first == 21 && edit.second == 3.0 / 16; });
+        };
+        EXPECT_TRUE(session.runUntil(pageSelected)) << edits.size() << " edits";
         session.detach();
         EXPECT_EQ(session.getRunLoop()->getEventHandlerCount(), 0u);
         EXPECT_EQ(session.getRunLoop()->getTimerCount(), 0u);

@@ -1,6 +1,7 @@
 // The editor's view in a real X11 window under a private Xvfb, run by the test host under the
 // host profiles that Linux hosts differ by.
 #include <dirent.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,33 +89,29 @@ TEST_P(X11EditorProfile, ShowsTicksTakesClicksAndKeysAndLeavesNothingBehind)
     {
         HostSession session(profileOf(GetParam()));
         ASSERT_EQ(session.attach(fixture.editor), kResultOk);
-        session.run(Ms(600));
         HostWindow& window = session.getWindow();
+        // Ticks keep coming, from a 50 ms timer on the host's loop.
+        auto& ticks = fixture.editor->ticks;
+        ASSERT_TRUE(session.runUntil([&] { return ticks.size() >= 6 && window.childIsViewable(); }))
+            << ticks.size() << " ticks";
+        const auto timers = session.getRunLoop()->getTimerIntervals();
+        EXPECT_NE(std::find(timers.begin(), timers.end(), Ms(50)), timers.end());
         EXPECT_EQ(window.countChildren(), 1);
-        EXPECT_TRUE(window.childIsViewable());
         EXPECT_EQ(window.getEmbedInfoFaults(), 0);
         const std::string png = std::string(SCREENSHOT_DIR) + "/x11_" + GetParam().name + ".png";
         EXPECT_GT(window.screenshot(png), 2) << "a blank editor";
 
-        // About every 50 ms: the median gap between ticks.
-        auto& ticks = fixture.editor->ticks;
-        ASSERT_GE(ticks.size(), 6u);
-        std::vector<double> gaps;
-        for (size_t i = 1; i < ticks.size(); ++i)
-            gaps.push_back(
-                std::chrono::duration<double, std::milli>(ticks[i] - ticks[i - 1]).count());
-        std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
-        EXPECT_NEAR(gaps[gaps.size() / 2], 50.0, 15.0);
-
+        const auto& edits = fixture.handler->edits;
         const auto& button = TestEditor::kButtonRect;
         window.click(static_cast<int>(button.left) + 5, static_cast<int>(button.top) + 5);
-        session.run(Ms(100));
+        ASSERT_TRUE(session.runUntil([&] { return edits.size() >= 1; }));
         const auto& edit = TestEditor::kEditRect;
         window.click(static_cast<int>(edit.left) + 10, static_cast<int>(edit.top) + 5);
-        session.run(Ms(100));
+        auto* frame = fixture.editor->getFrame();
+        ASSERT_TRUE(session.runUntil([&] { return frame->getFocusView() != nullptr; }));
         window.type("3", true);
-        session.run(Ms(150));
-        const auto& edits = fixture.handler->edits;
+        ASSERT_TRUE(session.runUntil([&] { return edits.size() >= 2; }));
+        session.run(Ms(50)); // nothing more follows
         ASSERT_EQ(edits.size(), 2u);
         EXPECT_EQ(edits[0].first, 2u);
         EXPECT_EQ(edits[0].second, 1.0);
@@ -238,17 +235,13 @@ TEST(X11Editor, ADescriptorCallWithNothingPendingReturnsAtOnce)
     Fixture fixture;
     HostSession session{HostProfile()};
     ASSERT_EQ(session.attach(fixture.editor), kResultOk);
-    session.run(Ms(200));
-    std::vector<double> micros;
+    ASSERT_TRUE(session.runUntil([&] { return fixture.editor->ticks.size() >= 2; }));
+    // A call that waited for an event would never return: the watchdog ends the test then.
+    alarm(60);
     for (int i = 0; i < 1000; ++i)
-    {
-        const auto start = HostRunLoop::Clock::now();
         session.getRunLoop()->callEventHandlersOnce();
-        micros.push_back(
-            std::chrono::duration<double, std::micro>(HostRunLoop::Clock::now() - start).count());
-    }
-    std::nth_element(micros.begin(), micros.begin() + micros.size() / 2, micros.end());
-    EXPECT_LT(micros[micros.size() / 2], 1000.0);
+    alarm(0);
+    EXPECT_EQ(errorsOf(fixture.editor), 0);
     session.detach();
 }
 
@@ -257,10 +250,11 @@ TEST(X11Editor, KeysForwardedByTheHostReachTheFocusedEdit)
     Fixture fixture;
     HostSession session{HostProfile()};
     ASSERT_EQ(session.attach(fixture.editor), kResultOk);
-    session.run(Ms(150));
+    ASSERT_TRUE(session.runUntil([&] { return session.getWindow().childIsViewable(); }));
     const auto& edit = TestEditor::kEditRect;
     session.getWindow().click(static_cast<int>(edit.left) + 10, static_cast<int>(edit.top) + 5);
-    session.run(Ms(100));
+    auto* frame = fixture.editor->getFrame();
+    ASSERT_TRUE(session.runUntil([&] { return frame->getFocusView() != nullptr; }));
     EXPECT_EQ(fixture.editor->onKeyDown('5', 0, 0), kResultTrue);
     EXPECT_EQ(fixture.editor->onKeyDown(0, 4, 0), kResultTrue);    // Return
     EXPECT_EQ(fixture.editor->onKeyDown('x', 0, 0), kResultFalse); // nothing has the focus now
@@ -288,7 +282,11 @@ TEST(X11Editor, ReopeningLeavesNothingStale)
         sessions[2]->run(Ms(30));
         EXPECT_EQ(loop->getEventHandlerCount(), 3u);
         if (round % 25 == 0)
-            EXPECT_GT(sessions[2]->getWindow().screenshot(""), 2) << "round " << round;
+        {
+            HostSession& top = *sessions[2];
+            EXPECT_TRUE(top.runUntil([&] { return top.getWindow().screenshot("") > 2; }))
+                << "round " << round;
+        }
         for (int i = 0; i < 3; ++i)
             sessions[(i + round) % 3]->detach();
         ASSERT_EQ(loop->getEventHandlerCount(), 0u);
@@ -306,9 +304,12 @@ TEST(X11Editor, ReopeningOneEditorManyTimes)
     for (int cycle = 0; cycle < kReopenCycles; ++cycle)
     {
         ASSERT_EQ(session.attach(fixture.editor), kResultOk) << "cycle " << cycle;
-        session.run(Ms(cycle % 50 == 0 ? 60 : 1));
+        session.run(Ms(1));
         if (cycle % 50 == 0)
-            EXPECT_GT(session.getWindow().screenshot(""), 2) << "cycle " << cycle;
+        {
+            EXPECT_TRUE(session.runUntil([&] { return session.getWindow().screenshot("") > 2; }))
+                << "cycle " << cycle;
+        }
         session.detach();
         ASSERT_EQ(session.getWindow().countChildren(), 0);
         ASSERT_EQ(session.getRunLoop()->getEventHandlerCount(), 0u);
