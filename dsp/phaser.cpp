@@ -28,9 +28,14 @@ CPhaser::CPhaser(double minHz, double maxHz, const std::array<double, 10>& ratio
     setDefaults();
 }
 
+// Also refreshes what the sweep takes from the ranges and the rate.
 void CPhaser::invalidateSweep()
 {
     lastSweep = std::numeric_limits<double>::quiet_NaN();
+    for (int k = 0; k < kStageCount; ++k)
+        stageSpans[k] = stageRanges[k][1] - stageRanges[k][0];
+    highestBreakHz = kMaxBreakFraction * sampleRate;
+    stageBreakHz.fill(std::numeric_limits<double>::quiet_NaN());
 }
 
 void CPhaser::clearState()
@@ -171,19 +176,43 @@ double CPhaser::sweepFrequency(double v, double min, double max)
     return v * v * (max - min) + min;
 }
 
+// As setAllPassCoefficients, for a break already held in range; a stage whose break did not
+// move keeps its coefficients (its tan() would come out the same).
+inline void CPhaser::designStage(int k, double f)
+{
+    if (f == stageBreakHz[k])
+        return;
+    stageBreakHz[k] = f;
+    const double t = std::tan(f * pi / sampleRate);
+    const double c = (t - 1.0) / (t + 1.0);
+    BiQuad& stage = stages[k];
+    stage.b0 = c;
+    stage.b1 = 1.0;
+    stage.b2 = 0.0;
+    stage.a1 = c;
+    stage.a2 = 0.0;
+}
+
+// Same arithmetic as sweepFrequency and setAllPassCoefficients, with the spans and the highest
+// break taken from the cache.
 void CPhaser::sweep(double v)
 {
+    const double squared = v * v;
     for (int k = 0; k < kStageCount; ++k)
-        setAllPassCoefficients(sweepFrequency(v, stageRanges[k][0], stageRanges[k][1]), &stages[k]);
+    {
+        double f = squared * stageSpans[k] + stageRanges[k][0];
+        f = f > 0.0 ? f : 0.0;
+        if (f > highestBreakHz)
+            f = highestBreakHz;
+        designStage(k, f);
+    }
     lastSweep = v;
 }
 
 double CPhaser::process(double x)
 {
     const double w = (wideMode == 0) ? wetMix * 0.5 : wetMix;
-    double main, quadrature;
-    lfo.process(&main, &quadrature);
-    const double v = depth * (wideMode == 1 ? quadrature : main);
+    const double v = depth * lfo.step(wideMode == 1);
     if (!(v == lastSweep)) // six tan() calls only when the sweep moved
         sweep(v);
 

@@ -59,6 +59,7 @@ public:
 private:
     void clearState();
     void invalidateSweep();
+    void designStage(int k, double breakHz);
 
     const double pi = 3.141592653589793;
     int32_t lfoWaveform = 2;
@@ -88,6 +89,11 @@ private:
     int32_t sampleRate;
     double output = 0.0;
     double lastSweep; // sweep value the coefficients were computed for; NaN when stale
+    // Fixed between range and rate changes: each stage's max - min, and the highest break.
+    std::array<double, kStageCount> stageSpans{};
+    double highestBreakHz = 0.0;
+    // Held break frequency each stage was designed for; NaN when stale.
+    std::array<double, kStageCount> stageBreakHz{};
     CModulationLfo lfo;
     std::array<BiQuad, kStageCount> stages;
 };
