@@ -176,16 +176,25 @@ double CPhaser::sweepFrequency(double v, double min, double max)
     return v * v * (max - min) + min;
 }
 
-// As setAllPassCoefficients, for a break already held in range; a stage whose break did not
-// move keeps its coefficients (its tan() would come out the same).
-inline void CPhaser::designStage(int k, double f)
+// As setAllPassCoefficients, for a break already held in range. A stage whose break did not
+// move keeps its coefficients; one whose break the partner holds at the same rate copies them
+// (the same tan() of the same argument).
+inline void CPhaser::designStage(int k, double f, const CPhaser* partner)
 {
     if (f == stageBreakHz[k])
         return;
     stageBreakHz[k] = f;
-    const double t = std::tan(f * pi / sampleRate);
-    const double c = (t - 1.0) / (t + 1.0);
     BiQuad& stage = stages[k];
+    double c;
+    if (partner && f == partner->stageBreakHz[k] && sampleRate == partner->sampleRate)
+    {
+        c = partner->stages[k].b0;
+    }
+    else
+    {
+        const double t = std::tan(f * pi / sampleRate);
+        c = (t - 1.0) / (t + 1.0);
+    }
     stage.b0 = c;
     stage.b1 = 1.0;
     stage.b2 = 0.0;
@@ -195,7 +204,7 @@ inline void CPhaser::designStage(int k, double f)
 
 // Same arithmetic as sweepFrequency and setAllPassCoefficients, with the spans and the highest
 // break taken from the cache.
-void CPhaser::sweep(double v)
+void CPhaser::sweepWith(double v, const CPhaser* partner)
 {
     const double squared = v * v;
     for (int k = 0; k < kStageCount; ++k)
@@ -204,17 +213,22 @@ void CPhaser::sweep(double v)
         f = f > 0.0 ? f : 0.0;
         if (f > highestBreakHz)
             f = highestBreakHz;
-        designStage(k, f);
+        designStage(k, f, partner);
     }
     lastSweep = v;
 }
 
-double CPhaser::process(double x)
+void CPhaser::sweep(double v)
+{
+    sweepWith(v, nullptr);
+}
+
+inline double CPhaser::run(double x, const CPhaser* partner)
 {
     const double w = (wideMode == 0) ? wetMix * 0.5 : wetMix;
     const double v = depth * lfo.step(wideMode == 1);
     if (!(v == lastSweep)) // six tan() calls only when the sweep moved
-        sweep(v);
+        sweepWith(v, partner);
 
     double s = feedback * lastStageOutput + x;
     if (!std::isfinite(s))
@@ -230,4 +244,14 @@ double CPhaser::process(double x)
     if (std::fabs(output) < kOutputFloor)
         output = 0.0; // no subnormal out, even from one in
     return output;
+}
+
+double CPhaser::process(double x)
+{
+    return run(x, nullptr);
+}
+
+double CPhaser::process(double x, const CPhaser& partner)
+{
+    return run(x, &partner);
 }

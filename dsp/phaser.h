@@ -48,6 +48,9 @@ public:
     void sweep(double v);
 
     double process(double x);
+    // As process(x); a stage whose break frequency `partner` has just been designed for (the
+    // other channel of a pair, same sweep) takes the partner's coefficients instead of a tan().
+    double process(double x, const CPhaser& partner);
     double getOutput() const { return output; }
 
     int32_t getSampleRate() const { return sampleRate; }
@@ -59,7 +62,9 @@ public:
 private:
     void clearState();
     void invalidateSweep();
-    void designStage(int k, double breakHz);
+    void sweepWith(double v, const CPhaser* partner);
+    void designStage(int k, double breakHz, const CPhaser* partner);
+    double run(double x, const CPhaser* partner);
 
     const double pi = 3.141592653589793;
     int32_t lfoWaveform = 2;
