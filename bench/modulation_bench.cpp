@@ -156,6 +156,29 @@ void BM_PhaserWorstCase(benchmark::State& state)
 }
 BENCHMARK(BM_PhaserWorstCase);
 
+// A stereo pair on the product's defaults, the right channel run alone (arg 0) or against the
+// left as partner (arg 1); per_sample counts one stereo frame.
+void BM_PhaserStereoPair(benchmark::State& state)
+{
+    const bool partnered = state.range(0) != 0;
+    CPhaser left(kRate, 1024), right(kRate, 1024);
+    for (CPhaser* phaser : {&left, &right})
+        phaser->prepare(0.34, 0.5, 0, 0, 0.5, 1.0, 3.75, 0.3, 0.5);
+    const std::vector<double>& input = guitarLikeInput();
+    for (auto _ : state)
+    {
+        double sum = 0.0;
+        for (double x : input)
+        {
+            sum += left.process(x);
+            sum += partnered ? right.process(x, left) : right.process(x);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    reportPerSample(state);
+}
+BENCHMARK(BM_PhaserStereoPair)->ArgName("partner")->Arg(0)->Arg(1);
+
 // Decaying tails in silence: the flush guards keep subnormals out of the loops.
 void BM_PhaserSilentTail(benchmark::State& state)
 {

@@ -40,32 +40,14 @@ void CFractionalDelay::resizeBuffer(int length)
 {
     bufferLength = std::max(length, 1);
     buffer.assign(static_cast<size_t>(bufferLength), 0.0); // reuses the capacity when it suffices
+    updateScale();
 }
 
-// Negative and NaN delays become 0; delays past the buffer are held at its last slot.
-void CFractionalDelay::updateDelaySamples()
+// The parts of a delay update that change only with the rate or the buffer length.
+void CFractionalDelay::updateScale()
 {
-    delaySamples = sampleRate * 0.001 * delayMs;
-    if (!(delaySamples > 0.0))
-        delaySamples = 0.0;
-    else if (delaySamples > bufferLength - 1)
-        delaySamples = bufferLength - 1;
-    integerDelay = static_cast<int32_t>(delaySamples);
-}
-
-void CFractionalDelay::position()
-{
-    readIndex = writeIndex - integerDelay;
-    if (readIndex < 0)
-        readIndex += bufferLength;
-    reach = std::max(reach, integerDelay);
-}
-
-void CFractionalDelay::setDelayMs(double ms)
-{
-    delayMs = ms;
-    updateDelaySamples();
-    position();
+    samplesPerMs = sampleRate * 0.001;
+    longestDelay = bufferLength - 1;
 }
 
 void CFractionalDelay::clear()
@@ -101,6 +83,7 @@ void CFractionalDelay::setFeedbackAndWet(double feedback_, double wetMix_, bool 
 void CFractionalDelay::setSampleRate(int rate)
 {
     sampleRate = rate;
+    updateScale();
     updateDelaySamples();
     clear();
 }
@@ -121,37 +104,4 @@ void CFractionalDelay::silenceReachable()
         buffer[i] = 0.0;
         i = (i == 0) ? bufferLength - 1 : i - 1;
     }
-}
-
-double CFractionalDelay::process(double x)
-{
-    double b = buffer[readIndex];
-    if (readIndex == writeIndex && delaySamples < 1.0)
-        b = x;
-    const int32_t older = (readIndex == 0) ? bufferLength - 1 : readIndex - 1;
-    const double f = delaySamples - integerDelay;
-    double d = f * buffer[older] + (1.0 - f) * b;
-    if (delaySamples == 0.0)
-        d = x;
-
-    double stored = x + (useExternalFeedback ? externalFeedback : d * feedback);
-    double y = (1.0 - wetMix) * x + wetMix * d;
-    if (!std::isfinite(stored) || !std::isfinite(y))
-    {
-        silenceReachable(); // a NaN or overflow must not recirculate
-        stored = 0.0;
-        y = 0.0;
-    }
-    else
-    {
-        stored = sample_guards::flushTiny(stored);
-        y = sample_guards::flushTiny(y); // a subnormal input must not come out as one
-    }
-    buffer[writeIndex] = stored;
-    if (++readIndex == bufferLength)
-        readIndex = 0;
-    if (++writeIndex == bufferLength)
-        writeIndex = 0;
-    output = y;
-    return y;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -19,10 +20,47 @@ public:
     CFractionalDelay(int sampleRate, double delayMs, int bufferLength, double feedback,
                      double wetMix);
 
-    double process(double x);
+    double process(double x)
+    {
+        double b = buffer[readIndex];
+        if (readIndex == writeIndex && delaySamples < 1.0)
+            b = x;
+        const int32_t older = (readIndex == 0) ? bufferLength - 1 : readIndex - 1;
+        const double f = delaySamples - integerDelay;
+        double d = f * buffer[older] + (1.0 - f) * b;
+        if (delaySamples == 0.0)
+            d = x;
+
+        double stored = x + (useExternalFeedback ? externalFeedback : d * feedback);
+        double y = (1.0 - wetMix) * x + wetMix * d;
+        if (!std::isfinite(stored) || !std::isfinite(y))
+        {
+            silenceReachable(); // a NaN or overflow must not recirculate
+            stored = 0.0;
+            y = 0.0;
+        }
+        else
+        {
+            stored = sample_guards::flushTiny(stored);
+            y = sample_guards::flushTiny(y); // a subnormal input must not come out as one
+        }
+        buffer[writeIndex] = stored;
+        if (++readIndex == bufferLength)
+            readIndex = 0;
+        if (++writeIndex == bufferLength)
+            writeIndex = 0;
+        output = y;
+        return y;
+    }
     double getOutput() const { return output; }
 
-    void setDelayMs(double ms);
+    // Cheap enough to call every sample: the read point moves, the line is kept.
+    void setDelayMs(double ms)
+    {
+        delayMs = ms;
+        updateDelaySamples();
+        position();
+    }
     void setFeedback(double value) { feedback = value; }
     void setWetMix(double value) { wetMix = value; }
     void setFeedbackAndWet(double feedback, double wetMix);
@@ -43,9 +81,28 @@ public:
 
 private:
     void resizeBuffer(int length);
-    void updateDelaySamples();
-    void position();
+    void updateScale();
     void silenceReachable();
+
+    // Negative and NaN delays become 0; delays past the buffer are held at its last slot.
+    void updateDelaySamples()
+    {
+        delaySamples = samplesPerMs * delayMs;
+        if (!(delaySamples > 0.0))
+            delaySamples = 0.0;
+        else if (delaySamples > longestDelay)
+            delaySamples = longestDelay;
+        integerDelay = static_cast<int32_t>(delaySamples);
+    }
+
+    void position()
+    {
+        readIndex = writeIndex - integerDelay;
+        if (readIndex < 0)
+            readIndex += bufferLength;
+        if (integerDelay > reach)
+            reach = integerDelay;
+    }
 
     double delayMs;
     double delaySamples = 0.0;
@@ -60,5 +117,7 @@ private:
     bool useExternalFeedback = false;
     double externalFeedback = 0.0;
     int32_t integerDelay = 0;
-    int32_t reach = 0; // longest integer delay since the line was last cleared
+    int32_t reach = 0;         // longest integer delay since the line was last cleared
+    double samplesPerMs = 0.0; // sampleRate * 0.001, the first product of every delay update
+    double longestDelay = 0.0; // bufferLength - 1
 };

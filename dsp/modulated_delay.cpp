@@ -167,21 +167,3 @@ void CModulatedDelay::setDelayMs(double ms)
     delayMs = ms;
     delay.setDelayMs(ms);
 }
-
-double CModulatedDelay::delayForLfo(double lfoValue) const
-{
-    double ms = depth * lfoValue * (maxDelayMs - minDelayMs) + minDelayMs;
-    if (mode != kVibrato)
-        ms += delayOffsetMs;
-    return ms;
-}
-
-double CModulatedDelay::process(double x)
-{
-    double main, quadrature;
-    lfo.process(&main, &quadrature);
-    delayMs = delayForLfo(wideMode == 1 ? quadrature : main);
-    delay.setDelayMs(delayMs);
-    output = delay.process(x);
-    return output;
-}

@@ -39,8 +39,20 @@ public:
     void setBufferLength(int length);
     void setDelayMs(double ms);
 
-    double delayForLfo(double lfoValue) const;
-    double process(double x);
+    double delayForLfo(double lfoValue) const
+    {
+        double ms = depth * lfoValue * (maxDelayMs - minDelayMs) + minDelayMs;
+        if (mode != kVibrato)
+            ms += delayOffsetMs;
+        return ms;
+    }
+    double process(double x)
+    {
+        delayMs = delayForLfo(lfo.step(wideMode == 1));
+        delay.setDelayMs(delayMs);
+        output = delay.process(x);
+        return output;
+    }
     double getOutput() const { return output; }
 
     int32_t getMode() const { return mode; }

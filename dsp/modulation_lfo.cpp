@@ -75,67 +75,14 @@ void CModulationLfo::restart()
     quadraturePhase = tableSize / 4;
 }
 
-const double* CModulationLfo::selectTable() const
-{
-    switch (waveform)
-    {
-        case 1:
-            return (bandLimited ? bandLimitedSawTable : sawTable).data();
-        case 2:
-            return (bandLimited ? bandLimitedTriangleTable : triangleTable).data();
-        case 3:
-            return (bandLimited ? bandLimitedSquareTable : squareTable).data();
-        default:
-            return sineTable.data();
-    }
-}
-
-double CModulationLfo::read(const double* table, double position) const
-{
-    const int k = static_cast<int>(position);
-    const double f = position - k;
-    const int k1 = (k + 1 > tableSize - 1) ? 0 : k + 1;
-    return f * table[k1] + (1.0 - f) * table[k];
-}
-
-// One wrap per step covers every rate below the sample rate, either sign; anything else
-// (huge increments, NaN) is folded back or restarted so the read index stays in the table.
-double CModulationLfo::wrap(double position) const
+// Folds a position more than one table length outside back in; NaN restarts at 0.
+double CModulationLfo::fold(double position) const
 {
     const double n = tableSize;
-    if (position >= n)
-        position -= n;
-    else if (position < 0.0)
-        position += n;
-    if (position >= 0.0 && position < n)
-        return position;
     position = std::fmod(position, n);
     if (position < 0.0)
         position += n;
     return (position >= 0.0 && position < n) ? position : 0.0;
-}
-
-void CModulationLfo::process(double* output, double* quadratureOutput)
-{
-    const double* table = selectTable();
-    double value = read(table, phase);
-    double quadrature = read(table, quadraturePhase);
-
-    phase = wrap(phase + increment);
-    quadraturePhase = wrap(quadraturePhase + increment);
-
-    if (invert)
-    {
-        value = -value;
-        quadrature = -quadrature;
-    }
-    if (unipolar == 1)
-    {
-        value = (value + 1.0) * 0.5;
-        quadrature = (quadrature + 1.0) * 0.5;
-    }
-    *output = value;
-    *quadratureOutput = quadrature;
 }
 
 void CModulationLfo::rebuild(int newSampleRate, double newRateHz, int newWaveform,

@@ -21,7 +21,23 @@ public:
     void rebuild(int newSampleRate, double newRateHz, int newWaveform, int newBandLimited,
                  int newUnipolar);
     void setSampleRate(int rate) { sampleRate = rate; }
-    void process(double* output, double* quadratureOutput);
+    void process(double* output, double* quadratureOutput)
+    {
+        const double* table = selectTable();
+        const double value = read(table, phase);
+        const double quadrature = read(table, quadraturePhase);
+        advance();
+        *output = shape(value);
+        *quadratureOutput = shape(quadrature);
+    }
+    // One step of process() yielding only the output asked for (quadrature or main); the
+    // other is not read, both phases advance the same.
+    double step(bool quadrature)
+    {
+        const double value = read(selectTable(), quadrature ? quadraturePhase : phase);
+        advance();
+        return shape(value);
+    }
 
     const double pi = 3.141592653589793;
     const int32_t tableSize;
@@ -44,7 +60,56 @@ public:
     int32_t unipolar; // 1: outputs mapped from -1..1 to 0..1
 
 private:
-    const double* selectTable() const;
-    double read(const double* table, double position) const;
-    double wrap(double position) const;
+    const double* selectTable() const
+    {
+        switch (waveform)
+        {
+            case 1:
+                return (bandLimited ? bandLimitedSawTable : sawTable).data();
+            case 2:
+                return (bandLimited ? bandLimitedTriangleTable : triangleTable).data();
+            case 3:
+                return (bandLimited ? bandLimitedSquareTable : squareTable).data();
+            default:
+                return sineTable.data();
+        }
+    }
+
+    double read(const double* table, double position) const
+    {
+        const int k = static_cast<int>(position);
+        const double f = position - k;
+        const int k1 = (k + 1 > tableSize - 1) ? 0 : k + 1;
+        return f * table[k1] + (1.0 - f) * table[k];
+    }
+
+    // One wrap per step covers every rate below the sample rate, either sign; anything else
+    // (huge increments, NaN) goes to the slow fold.
+    double wrap(double position) const
+    {
+        const double n = tableSize;
+        if (position >= n)
+            position -= n;
+        else if (position < 0.0)
+            position += n;
+        if (position >= 0.0 && position < n)
+            return position;
+        return fold(position);
+    }
+    double fold(double position) const;
+
+    void advance()
+    {
+        phase = wrap(phase + increment);
+        quadraturePhase = wrap(quadraturePhase + increment);
+    }
+
+    double shape(double value) const
+    {
+        if (invert)
+            value = -value;
+        if (unipolar == 1)
+            value = (value + 1.0) * 0.5;
+        return value;
+    }
 };

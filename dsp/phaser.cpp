@@ -28,9 +28,14 @@ CPhaser::CPhaser(double minHz, double maxHz, const std::array<double, 10>& ratio
     setDefaults();
 }
 
+// Also refreshes what the sweep takes from the ranges and the rate.
 void CPhaser::invalidateSweep()
 {
     lastSweep = std::numeric_limits<double>::quiet_NaN();
+    for (int k = 0; k < kStageCount; ++k)
+        stageSpans[k] = stageRanges[k][1] - stageRanges[k][0];
+    highestBreakHz = kMaxBreakFraction * sampleRate;
+    stageBreakHz.fill(std::numeric_limits<double>::quiet_NaN());
 }
 
 void CPhaser::clearState()
@@ -171,21 +176,59 @@ double CPhaser::sweepFrequency(double v, double min, double max)
     return v * v * (max - min) + min;
 }
 
-void CPhaser::sweep(double v)
+// As setAllPassCoefficients, for a break already held in range. A stage whose break did not
+// move keeps its coefficients; one whose break the partner holds at the same rate copies them
+// (the same tan() of the same argument).
+inline void CPhaser::designStage(int k, double f, const CPhaser* partner)
 {
+    if (f == stageBreakHz[k])
+        return;
+    stageBreakHz[k] = f;
+    BiQuad& stage = stages[k];
+    double c;
+    if (partner && f == partner->stageBreakHz[k] && sampleRate == partner->sampleRate)
+    {
+        c = partner->stages[k].b0;
+    }
+    else
+    {
+        const double t = std::tan(f * pi / sampleRate);
+        c = (t - 1.0) / (t + 1.0);
+    }
+    stage.b0 = c;
+    stage.b1 = 1.0;
+    stage.b2 = 0.0;
+    stage.a1 = c;
+    stage.a2 = 0.0;
+}
+
+// Same arithmetic as sweepFrequency and setAllPassCoefficients, with the spans and the highest
+// break taken from the cache.
+void CPhaser::sweepWith(double v, const CPhaser* partner)
+{
+    const double squared = v * v;
     for (int k = 0; k < kStageCount; ++k)
-        setAllPassCoefficients(sweepFrequency(v, stageRanges[k][0], stageRanges[k][1]), &stages[k]);
+    {
+        double f = squared * stageSpans[k] + stageRanges[k][0];
+        f = f > 0.0 ? f : 0.0;
+        if (f > highestBreakHz)
+            f = highestBreakHz;
+        designStage(k, f, partner);
+    }
     lastSweep = v;
 }
 
-double CPhaser::process(double x)
+void CPhaser::sweep(double v)
+{
+    sweepWith(v, nullptr);
+}
+
+inline double CPhaser::run(double x, const CPhaser* partner)
 {
     const double w = (wideMode == 0) ? wetMix * 0.5 : wetMix;
-    double main, quadrature;
-    lfo.process(&main, &quadrature);
-    const double v = depth * (wideMode == 1 ? quadrature : main);
+    const double v = depth * lfo.step(wideMode == 1);
     if (!(v == lastSweep)) // six tan() calls only when the sweep moved
-        sweep(v);
+        sweepWith(v, partner);
 
     double s = feedback * lastStageOutput + x;
     if (!std::isfinite(s))
@@ -201,4 +244,14 @@ double CPhaser::process(double x)
     if (std::fabs(output) < kOutputFloor)
         output = 0.0; // no subnormal out, even from one in
     return output;
+}
+
+double CPhaser::process(double x)
+{
+    return run(x, nullptr);
+}
+
+double CPhaser::process(double x, const CPhaser& partner)
+{
+    return run(x, &partner);
 }

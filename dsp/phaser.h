@@ -48,6 +48,9 @@ public:
     void sweep(double v);
 
     double process(double x);
+    // As process(x); a stage whose break frequency `partner` has just been designed for (the
+    // other channel of a pair, same sweep) takes the partner's coefficients instead of a tan().
+    double process(double x, const CPhaser& partner);
     double getOutput() const { return output; }
 
     int32_t getSampleRate() const { return sampleRate; }
@@ -59,6 +62,9 @@ public:
 private:
     void clearState();
     void invalidateSweep();
+    void sweepWith(double v, const CPhaser* partner);
+    void designStage(int k, double breakHz, const CPhaser* partner);
+    double run(double x, const CPhaser* partner);
 
     const double pi = 3.141592653589793;
     int32_t lfoWaveform = 2;
@@ -88,6 +94,11 @@ private:
     int32_t sampleRate;
     double output = 0.0;
     double lastSweep; // sweep value the coefficients were computed for; NaN when stale
+    // Fixed between range and rate changes: each stage's max - min, and the highest break.
+    std::array<double, kStageCount> stageSpans{};
+    double highestBreakHz = 0.0;
+    // Held break frequency each stage was designed for; NaN when stale.
+    std::array<double, kStageCount> stageBreakHz{};
     CModulationLfo lfo;
     std::array<BiQuad, kStageCount> stages;
 };

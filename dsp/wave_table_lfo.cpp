@@ -8,30 +8,6 @@ namespace
 constexpr double kPi = 3.141592653589793;
 constexpr int kN = CWaveTableLfo::kTableSize;
 
-float readTable(const float* table, float position)
-{
-    const int k = static_cast<int>(position);
-    const float f = position - static_cast<float>(k);
-    const int k1 = (k + 1 > kN - 1) ? 0 : k + 1;
-    return f * table[k1] + (1.0f - f) * table[k];
-}
-
-// One wrap per step covers every rate below the sample rate, either sign; anything else
-// (huge increments, NaN) is folded back or restarted so the read index stays in the table.
-float wrapPhase(float position)
-{
-    if (position >= static_cast<float>(kN))
-        position -= static_cast<float>(kN);
-    else if (position < 0.0f)
-        position += static_cast<float>(kN);
-    if (position >= 0.0f && position < static_cast<float>(kN))
-        return position;
-    position = std::fmod(position, static_cast<float>(kN));
-    if (position < 0.0f)
-        position += static_cast<float>(kN);
-    return (position >= 0.0f && position < static_cast<float>(kN)) ? position : 0.0f;
-}
-
 void normalise(float* table)
 {
     float peak = table[0];
@@ -95,40 +71,11 @@ bool CWaveTableLfo::reset()
     return true;
 }
 
-const float* CWaveTableLfo::selectTable() const
+// Folds a position more than one table length outside back in; NaN restarts at 0.
+float CWaveTableLfo::foldPhase(float position)
 {
-    switch (waveform)
-    {
-        case 1:
-            return bandLimited ? bandLimitedSawTable : sawTable;
-        case 2:
-            return bandLimited ? bandLimitedTriangleTable : triangleTable;
-        case 3:
-            return bandLimited ? bandLimitedSquareTable : squareTable;
-        default:
-            return sineTable;
-    }
-}
-
-void CWaveTableLfo::process(float* output, float* quadratureOutput)
-{
-    const float* table = selectTable();
-    float value = readTable(table, phase);
-    float quadrature = readTable(table, quadraturePhase);
-
-    phase = wrapPhase(phase + increment);
-    quadraturePhase = wrapPhase(quadraturePhase + increment);
-
-    if (invert)
-    {
-        value = -value;
-        quadrature = -quadrature;
-    }
-    if (unipolar == 1)
-    {
-        value = (value + 1.0f) * 0.5f;
-        quadrature = (quadrature + 1.0f) * 0.5f;
-    }
-    *output = value;
-    *quadratureOutput = quadrature;
+    position = std::fmod(position, static_cast<float>(kN));
+    if (position < 0.0f)
+        position += static_cast<float>(kN);
+    return (position >= 0.0f && position < static_cast<float>(kN)) ? position : 0.0f;
 }

@@ -15,7 +15,29 @@ public:
     CWaveTableLfo();
 
     bool reset();
-    void process(float* output, float* quadratureOutput);
+    // Inline: one step per sample of the tremolo.
+    void process(float* output, float* quadratureOutput)
+    {
+        const float* table = selectTable();
+        float value = readTable(table, phase);
+        float quadrature = readTable(table, quadraturePhase);
+
+        phase = wrapPhase(phase + increment);
+        quadraturePhase = wrapPhase(quadraturePhase + increment);
+
+        if (invert)
+        {
+            value = -value;
+            quadrature = -quadrature;
+        }
+        if (unipolar == 1)
+        {
+            value = (value + 1.0f) * 0.5f;
+            quadrature = (quadrature + 1.0f) * 0.5f;
+        }
+        *output = value;
+        *quadratureOutput = quadrature;
+    }
 
     float sineTable[kTableSize];
     float sawTable[kTableSize];
@@ -36,6 +58,43 @@ public:
     int32_t unipolar = 0; // 1: outputs mapped from -1..1 to 0..1
 
 private:
-    const float* selectTable() const;
+    const float* selectTable() const
+    {
+        switch (waveform)
+        {
+            case 1:
+                return bandLimited ? bandLimitedSawTable : sawTable;
+            case 2:
+                return bandLimited ? bandLimitedTriangleTable : triangleTable;
+            case 3:
+                return bandLimited ? bandLimitedSquareTable : squareTable;
+            default:
+                return sineTable;
+        }
+    }
+
+    static float readTable(const float* table, float position)
+    {
+        const int k = static_cast<int>(position);
+        const float f = position - static_cast<float>(k);
+        const int k1 = (k + 1 > kTableSize - 1) ? 0 : k + 1;
+        return f * table[k1] + (1.0f - f) * table[k];
+    }
+
+    // One wrap per step covers every rate below the sample rate, either sign; anything else
+    // (huge increments, NaN) goes to the slow fold.
+    static float wrapPhase(float position)
+    {
+        constexpr float n = static_cast<float>(kTableSize);
+        if (position >= n)
+            position -= n;
+        else if (position < 0.0f)
+            position += n;
+        if (position >= 0.0f && position < n)
+            return position;
+        return foldPhase(position);
+    }
+    static float foldPhase(float position);
+
     float computeIncrement() const;
 };

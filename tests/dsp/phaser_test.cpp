@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -165,4 +166,44 @@ TEST(Phaser, SubnormalInputComesOutAsZero)
     CPhaser phaser(44100, 1024);
     for (int n = 0; n < 100; ++n)
         ASSERT_EQ(phaser.process(n % 2 ? 4e-320 : -4e-320), 0.0) << n;
+}
+
+// The right channel run against the left as partner must come out bit for bit as when run alone,
+// whether the two sweeps agree or not.
+TEST(Phaser, PartnerGivesTheSameResultAsRunningAlone)
+{
+    const struct
+    {
+        const char* name;
+        int rightRate;
+        double rightLfoHz;
+        int rightWide;
+        double rightLower;
+        double depth;
+    } rows[] = {
+        {"same sweep", 48000, 0.34, 0, 1.0, 1.0},
+        {"right in wide mode", 48000, 0.34, 1, 1.0, 1.0},
+        {"other LFO rate", 48000, 0.5, 0, 1.0, 1.0},
+        {"other sample rate", 96000, 0.34, 0, 1.0, 1.0},
+        {"other sample rate, same breaks", 96000, 0.34, 0, 1.0, 0.0},
+        {"other range", 48000, 0.34, 0, 2.0, 1.0},
+    };
+    for (const auto& row : rows)
+    {
+        CPhaser left(44100, 1024), paired(44100, 1024), alone(44100, 1024);
+        left.prepare(48000, 0.34, row.depth, 2, 0, 0.7, 1.0, 1.0, 1.0, 0.5);
+        for (CPhaser* right : {&paired, &alone})
+            right->prepare(row.rightRate, row.rightLfoHz, row.depth, 2, row.rightWide, 0.7, 1.0,
+                           row.rightLower, 1.0, 0.5);
+        for (int n = 0; n < 20000; ++n)
+        {
+            const double x = std::sin(0.02 * n) + (n == 7000 ? 1e300 : 0.0);
+            left.process(x);
+            const double a = paired.process(x, left);
+            const double b = alone.process(x);
+            ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << row.name << " at " << n;
+        }
+        for (int k = 0; k < CPhaser::kStageCount; ++k)
+            EXPECT_EQ(paired.getStage(k).b0, alone.getStage(k).b0) << row.name;
+    }
 }
