@@ -45,7 +45,6 @@ private:
     std::vector<Complex> irBlock_, outputBlock_, inputBlock_, productBlock_;
     // Ring sums of this block's bins and of their mirrors, ahead of their samples.
     std::vector<Complex> lowerSums_, upperSums_;
-    std::vector<Complex> overlap_;
     AFFT irTransform_, inputTransform_;
     BFFT outputTransform_;
     CSpectrumRingComplex lowerRing_, upperRing_; // bins 0..63 and bins 127..64
