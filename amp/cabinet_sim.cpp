@@ -147,7 +147,8 @@ void CCabinetSim::sumBins(int b)
     const int position = b - ringOffset_ + irPosition_;
     const Complex* input = inputTransform_.forwardOutput;
     const Complex* filter = irTransform_.forwardOutput;
-    Complex upperInput[kCount], upperFilter[kCount];
+    Complex* upperInput = upperInput_;
+    Complex* upperFilter = upperFilter_;
     for (int i = 0; i < kCount; ++i)
     {
         upperInput[i] = input[top - b - i];
@@ -176,18 +177,17 @@ void CCabinetSim::endBlock()
     irCache_.beginBlock();
 }
 
-// The scaled inverse plus the overlap of the previous block, in one pass.
+// The scaled inverse plus the overlap of the previous block, in one pass over the parts.
 void CCabinetSim::addScaledInverse()
 {
     const double scale = 1.0 / double(fftSize_);
-    const Complex* inverse = outputTransform_.inverseOutput;
-    for (int i = 0; i < blockSize_; ++i)
+    const double* inverse = reinterpret_cast<const double*>(outputTransform_.inverseOutput);
+    double* output = reinterpret_cast<double*>(outputBlock_.data());
+    for (int i = 0; i < 2 * blockSize_; ++i)
     {
-        const Complex overlap = outputBlock_[size_t(hopSize_ + i)];
-        outputBlock_[size_t(i)] =
-            Complex(inverse[i].real() * scale, inverse[i].imag() * scale) + overlap;
-        const Complex tail = inverse[blockSize_ + i];
-        outputBlock_[size_t(blockSize_ + i)] = Complex(tail.real() * scale, tail.imag() * scale);
+        const double overlap = output[2 * hopSize_ + i];
+        output[i] = inverse[i] * scale + overlap;
+        output[2 * blockSize_ + i] = inverse[2 * blockSize_ + i] * scale;
     }
 }
 

@@ -98,6 +98,9 @@ private:
 
     std::vector<double> ir_;
     std::vector<Complex> irBlock_, outputBlock_, inputBlock_, productBlock_;
+    // The mirrored bins of one many-bin call (members: a local array would be cleared each call).
+    Complex upperInput_[SpectrumRingBase::kBinsPerCall],
+        upperFilter_[SpectrumRingBase::kBinsPerCall];
     // Ring sums of this block's bins and of their mirrors, ahead of their samples.
     std::vector<Complex> lowerSums_, upperSums_;
     std::vector<double> envelope1_, envelope2_, envelope3_;

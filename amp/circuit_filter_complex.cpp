@@ -72,7 +72,8 @@ void CCircuitFilterComplex::sumBins(int k)
     const int position = irPosition_ - kRingOffset + k;
     const Complex* input = inputTransform_.forwardOutput;
     const Complex* filter = irTransform_.forwardOutput;
-    Complex upperInput[kCount], upperFilter[kCount];
+    Complex* upperInput = upperInput_;
+    Complex* upperFilter = upperFilter_;
     for (int i = 0; i < kCount; ++i)
     {
         upperInput[i] = input[kFftSize - 1 - k - i];
@@ -103,16 +104,15 @@ void CCircuitFilterComplex::finishBlock()
     inputTransform_.transform(inputBlock_.data());
     outputTransform_.transform(productBlock_.data());
 
-    // The scaled inverse plus the overlap of the previous block, in one pass.
+    // The scaled inverse plus the overlap of the previous block, in one pass over the parts.
     const double scale = 1.0 / double(kFftSize);
-    const Complex* inverse = outputTransform_.inverseOutput;
-    for (int i = 0; i < kBlockSize; ++i)
+    const double* inverse = reinterpret_cast<const double*>(outputTransform_.inverseOutput);
+    double* output = reinterpret_cast<double*>(outputBlock_.data());
+    for (int i = 0; i < 2 * kBlockSize; ++i)
     {
-        const Complex overlap = outputBlock_[size_t(kHopSize + i)];
-        outputBlock_[size_t(i)] =
-            Complex(inverse[i].real() * scale, inverse[i].imag() * scale) + overlap;
-        const Complex tail = inverse[kBlockSize + i];
-        outputBlock_[size_t(kBlockSize + i)] = Complex(tail.real() * scale, tail.imag() * scale);
+        const double overlap = output[2 * kHopSize + i];
+        output[i] = inverse[i] * scale + overlap;
+        output[2 * kBlockSize + i] = inverse[2 * kBlockSize + i] * scale;
     }
 
     blockPosition_ = 0;
