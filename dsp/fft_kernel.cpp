@@ -17,12 +17,13 @@ typedef double Pair __attribute__((vector_size(16)));
 
 inline Pair load(const double* p)
 {
-    return Pair{p[0], p[1]};
+    Pair v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
 }
 inline void store(double* p, Pair v)
 {
-    p[0] = v[0];
-    p[1] = v[1];
+    __builtin_memcpy(p, &v, sizeof v);
 }
 inline Pair swapped(Pair v)
 {
@@ -253,9 +254,17 @@ void FftKernel::run(Complex* data) const
 
 void FftKernel::permute(Complex* data) const
 {
+    // Whole values moved as pairs: one load and one store each way.
+    double* x = reinterpret_cast<double*>(data);
     const uint32_t* s = swapPairs_.data();
     for (size_t k = 0, end = swapPairs_.size(); k < end; k += 2)
-        std::swap(data[s[k]], data[s[k + 1]]);
+    {
+        double* a = x + 2 * size_t(s[k]);
+        double* b = x + 2 * size_t(s[k + 1]);
+        const Pair va = load(a), vb = load(b);
+        store(a, vb);
+        store(b, va);
+    }
 }
 
 #ifdef FFT_KERNEL_QUADS
