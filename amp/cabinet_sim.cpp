@@ -143,6 +143,8 @@ void CCabinetSim::process(Complex x)
 void CCabinetSim::sumBins(int b)
 {
     constexpr int kCount = SpectrumRingBase::kBinsPerCall;
+    // The taps of the next samples, read one per sample, are on their way meanwhile.
+    __builtin_prefetch(ir_.data() + irPosition_ + b + kCount);
     const int top = fftSize_ - 1;
     const int position = b - ringOffset_ + irPosition_;
     const Complex* input = inputTransform_.forwardOutput;

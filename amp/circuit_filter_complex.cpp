@@ -69,6 +69,8 @@ void CCircuitFilterComplex::processConvolution(Complex x)
 void CCircuitFilterComplex::sumBins(int k)
 {
     constexpr int kCount = SpectrumRingBase::kBinsPerCall;
+    // The taps of the next samples, read one per sample, are on their way meanwhile.
+    __builtin_prefetch(ir_.data() + irPosition_ + k + kCount);
     const int position = irPosition_ - kRingOffset + k;
     const Complex* input = inputTransform_.forwardOutput;
     const Complex* filter = irTransform_.forwardOutput;

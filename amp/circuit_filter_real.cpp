@@ -73,6 +73,8 @@ void CCircuitFilterReal::processConvolution(double x)
 void CCircuitFilterReal::sumBins(int k)
 {
     constexpr int kCount = SpectrumRingBase::kBinsPerCall;
+    // The taps of the next samples, read one per sample, are on their way meanwhile.
+    __builtin_prefetch(ir_.data() + irPosition_ + k + kCount);
     Complex* input = inputTransform_.forwardOutput;
     Complex* filter = irTransform_.forwardOutput;
     if (k == 0)
