@@ -33,7 +33,6 @@ CCabinetSim::CCabinetSim(int sampleRate)
     , irBlock_(size_t(fftSize_))
     , outputBlock_(size_t(fftSize_))
     , inputBlock_(size_t(fftSize_))
-    , overlap_(size_t(blockSize_))
     , productBlock_(size_t(fftSize_))
     , lowerSums_(size_t(blockSize_))
     , upperSums_(size_t(blockSize_))
@@ -128,8 +127,7 @@ void CCabinetSim::process(Complex x)
     const int b = blockPosition_, k = irPosition_, top = fftSize_ - 1;
     inputBlock_[size_t(b)] =
         Complex(sample_guards::admit(x.real()), sample_guards::admit(x.imag()));
-    irBlock_[size_t(b)] = Complex(ir_[size_t(k + b)], 0.0);
-    irBlock_[size_t(blockSize_ + b)] = 0.0;
+    irBlock_[size_t(b)] = Complex(ir_[size_t(k + b)], 0.0); // the upper half stays 0
     if (b % SpectrumRingBase::kBinsPerCall == 0)
         sumBins(b);
     productBlock_[size_t(b)] = lowerSums_[size_t(b)];
@@ -145,11 +143,14 @@ void CCabinetSim::process(Complex x)
 void CCabinetSim::sumBins(int b)
 {
     constexpr int kCount = SpectrumRingBase::kBinsPerCall;
+    // The taps of the next samples, read one per sample, are on their way meanwhile.
+    __builtin_prefetch(ir_.data() + irPosition_ + b + kCount);
     const int top = fftSize_ - 1;
     const int position = b - ringOffset_ + irPosition_;
     const Complex* input = inputTransform_.forwardOutput;
     const Complex* filter = irTransform_.forwardOutput;
-    Complex upperInput[kCount], upperFilter[kCount];
+    Complex* upperInput = upperInput_;
+    Complex* upperFilter = upperFilter_;
     for (int i = 0; i < kCount; ++i)
     {
         upperInput[i] = input[top - b - i];
@@ -166,29 +167,35 @@ void CCabinetSim::endBlock()
     keepFilter_ = irCache_.reuse(irPosition_ / blockSize_);
     if (!keepFilter_)
         irTransform_.fft(irBlock_.data(), fftSize_);
+    // Every sample of the next block overwrites its input and product entries; the input's upper
+    // half stays 0.
     inputTransform_.fft(inputBlock_.data(), fftSize_);
-    for (int i = 0; i < blockSize_; ++i)
-        overlap_[size_t(i)] = outputBlock_[size_t(hopSize_ + i)];
     outputTransform_.fft(productBlock_.data(), fftSize_);
-    outputTransform_.scaleInverse();
-    std::fill(productBlock_.begin(), productBlock_.end(), Complex());
-    std::copy(outputTransform_.inverseOutput, outputTransform_.inverseOutput + fftSize_,
-              outputBlock_.begin());
-    for (int i = 0; i < blockSize_; ++i)
-        outputBlock_[size_t(i)] += overlap_[size_t(i)];
+    addScaledInverse();
     blockPosition_ = 0;
-    std::fill(inputBlock_.begin(), inputBlock_.end(), Complex());
-    std::fill(overlap_.begin(), overlap_.end(), Complex());
     irPosition_ += blockSize_;
     if (irPosition_ >= irEnd_)
         irPosition_ = irStart_;
     irCache_.beginBlock();
 }
 
+// The scaled inverse plus the overlap of the previous block, in one pass over the parts.
+void CCabinetSim::addScaledInverse()
+{
+    const double scale = 1.0 / double(fftSize_);
+    const double* inverse = reinterpret_cast<const double*>(outputTransform_.inverseOutput);
+    double* output = reinterpret_cast<double*>(outputBlock_.data());
+    for (int i = 0; i < 2 * blockSize_; ++i)
+    {
+        const double overlap = output[2 * hopSize_ + i];
+        output[i] = inverse[i] * scale + overlap;
+        output[2 * blockSize_ + i] = inverse[2 * blockSize_ + i] * scale;
+    }
+}
+
 void CCabinetSim::reset()
 {
-    for (std::vector<Complex>* block :
-         {&irBlock_, &outputBlock_, &inputBlock_, &productBlock_, &overlap_})
+    for (std::vector<Complex>* block : {&irBlock_, &outputBlock_, &inputBlock_, &productBlock_})
         std::fill(block->begin(), block->end(), Complex());
     for (std::vector<double>* envelope : {&envelope1_, &envelope2_, &envelope3_})
         std::fill(envelope->begin(), envelope->end(), 0.0);

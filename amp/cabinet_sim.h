@@ -83,6 +83,7 @@ private:
     void fillEnvelope(std::vector<double>& envelope, double rate, int sampleRate);
     void sumBins(int b);
     void endBlock();
+    void addScaledInverse();
 
     const int irLength_ = 1024;
     const int partitionCount_ = 32;
@@ -96,7 +97,10 @@ private:
     const int irEnd_ = 1024;
 
     std::vector<double> ir_;
-    std::vector<Complex> irBlock_, outputBlock_, inputBlock_, overlap_, productBlock_;
+    std::vector<Complex> irBlock_, outputBlock_, inputBlock_, productBlock_;
+    // The mirrored bins of one many-bin call (members: a local array would be cleared each call).
+    Complex upperInput_[SpectrumRingBase::kBinsPerCall],
+        upperFilter_[SpectrumRingBase::kBinsPerCall];
     // Ring sums of this block's bins and of their mirrors, ahead of their samples.
     std::vector<Complex> lowerSums_, upperSums_;
     std::vector<double> envelope1_, envelope2_, envelope3_;

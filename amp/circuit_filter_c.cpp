@@ -1,7 +1,5 @@
 #include "amp/circuit_filter_c.h"
 
-#include "amp/circuit_filter_prototypes.h"
-
 #include <stdexcept>
 
 CCircuitFilterC::CCircuitFilterC(int sampleRate) : CCircuitFilterComplex(kOutputGain)
@@ -15,18 +13,7 @@ bool CCircuitFilterC::design(int type, int sampleRate)
     if (sampleRate <= 0)
         return false;
     type_ = type;
-    if (type >= 0 && type < circuit_prototypes::kBandTypeCount)
-    {
-        const circuit_prototypes::Cubic& c = circuit_prototypes::kBandTypes[type];
-        for (int k = 0; k < kIrLength / 2; ++k)
-            setBinsCubic(k, c.p0, c.p1, c.p2, c.p3, c.p4, c.p5, c.p6, c.p7, kIrLength, sampleRate);
-        buildImpulse(kIrLength, 1.75);
-    }
-    updateImpulse();
-    if (type == 0)
-        setBilinearFirstOrder(0.00094, 0.0, 0.004794, 1.0, sampleRate);
-    else
-        setSilentCoefficients();
+    designBandType<CCircuitFilterComplex>(*this, type, sampleRate);
     return true;
 }
 

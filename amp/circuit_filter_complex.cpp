@@ -13,7 +13,6 @@ CCircuitFilterComplex::CCircuitFilterComplex(double resetOutputGain)
     , productBlock_(size_t(kFftSize))
     , lowerSums_(size_t(kBlockSize))
     , upperSums_(size_t(kBlockSize))
-    , overlap_(size_t(kBlockSize))
     , irTransform_(kFftSize)
     , inputTransform_(kFftSize)
     , outputTransform_(kFftSize)
@@ -28,7 +27,7 @@ CCircuitFilterComplex::CCircuitFilterComplex(double resetOutputGain)
 
 void CCircuitFilterComplex::reset()
 {
-    for (auto* block : {&irBlock_, &outputBlock_, &inputBlock_, &productBlock_, &overlap_})
+    for (auto* block : {&irBlock_, &outputBlock_, &inputBlock_, &productBlock_})
         std::fill(block->begin(), block->end(), Complex());
     clearDesign();
     irCache_.invalidate(); // the partly filled filter block is gone
@@ -53,8 +52,7 @@ void CCircuitFilterComplex::processConvolution(Complex x)
     const int k = blockPosition_;
     inputBlock_[size_t(k)] =
         Complex(sample_guards::admit(x.real()), sample_guards::admit(x.imag()));
-    irBlock_[size_t(k)] = Complex(ir_[size_t(k + irPosition_)], 0.0);
-    irBlock_[size_t(kBlockSize + k)] = Complex();
+    irBlock_[size_t(k)] = Complex(ir_[size_t(k + irPosition_)], 0.0); // the upper half stays 0
 
     if (k % SpectrumRingBase::kBinsPerCall == 0)
         sumBins(k);
@@ -71,10 +69,13 @@ void CCircuitFilterComplex::processConvolution(Complex x)
 void CCircuitFilterComplex::sumBins(int k)
 {
     constexpr int kCount = SpectrumRingBase::kBinsPerCall;
+    // The taps of the next samples, read one per sample, are on their way meanwhile.
+    __builtin_prefetch(ir_.data() + irPosition_ + k + kCount);
     const int position = irPosition_ - kRingOffset + k;
     const Complex* input = inputTransform_.forwardOutput;
     const Complex* filter = irTransform_.forwardOutput;
-    Complex upperInput[kCount], upperFilter[kCount];
+    Complex* upperInput = upperInput_;
+    Complex* upperFilter = upperFilter_;
     for (int i = 0; i < kCount; ++i)
     {
         upperInput[i] = input[kFftSize - 1 - k - i];
@@ -100,21 +101,23 @@ void CCircuitFilterComplex::transformIrBlock()
 void CCircuitFilterComplex::finishBlock()
 {
     transformIrBlock();
+    // Every sample of the next block overwrites its input and product entries; the input's upper
+    // half stays 0.
     inputTransform_.transform(inputBlock_.data());
-    for (int i = 0; i < kBlockSize; ++i)
-        overlap_[size_t(i)] = outputBlock_[size_t(kHopSize + i)];
-
     outputTransform_.transform(productBlock_.data());
-    outputTransform_.scaleInverse();
-    std::fill(productBlock_.begin(), productBlock_.end(), Complex());
-    for (int i = 0; i < kFftSize; ++i)
-        outputBlock_[size_t(i)] = outputTransform_.inverseOutput[i];
-    for (int i = 0; i < kBlockSize; ++i)
-        outputBlock_[size_t(i)] += overlap_[size_t(i)];
+
+    // The scaled inverse plus the overlap of the previous block, in one pass over the parts.
+    const double scale = 1.0 / double(kFftSize);
+    const double* inverse = reinterpret_cast<const double*>(outputTransform_.inverseOutput);
+    double* output = reinterpret_cast<double*>(outputBlock_.data());
+    for (int i = 0; i < 2 * kBlockSize; ++i)
+    {
+        const double overlap = output[2 * kHopSize + i];
+        output[i] = inverse[i] * scale + overlap;
+        output[2 * kBlockSize + i] = inverse[2 * kBlockSize + i] * scale;
+    }
 
     blockPosition_ = 0;
-    std::fill(inputBlock_.begin(), inputBlock_.end(), Complex());
-    std::fill(overlap_.begin(), overlap_.end(), Complex());
     irPosition_ += kBlockSize;
     if (irPosition_ >= kIrEnd)
         irPosition_ = kIrStart;

@@ -43,9 +43,11 @@ private:
     void transformIrBlock();
 
     std::vector<Complex> irBlock_, outputBlock_, inputBlock_, productBlock_;
+    // The mirrored bins of one many-bin call (members: a local array would be cleared each call).
+    Complex upperInput_[SpectrumRingBase::kBinsPerCall],
+        upperFilter_[SpectrumRingBase::kBinsPerCall];
     // Ring sums of this block's bins and of their mirrors, ahead of their samples.
     std::vector<Complex> lowerSums_, upperSums_;
-    std::vector<Complex> overlap_;
     AFFT irTransform_, inputTransform_;
     BFFT outputTransform_;
     CSpectrumRingComplex lowerRing_, upperRing_; // bins 0..63 and bins 127..64

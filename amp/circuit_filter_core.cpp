@@ -1,5 +1,9 @@
 #include "amp/circuit_filter_core.h"
 
+#include "amp/circuit_filter_complex.h"
+#include "amp/circuit_filter_prototypes.h"
+#include "amp/circuit_filter_real.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -213,3 +217,23 @@ void CCircuitFilterCore::packEdgeBins()
     designBins_[0].imag(designBins_[half].real());
     designBins_[half] = designBins_[0];
 }
+
+template <class Form>
+void CCircuitFilterCore::designBandType(Form& form, int type, int sampleRate)
+{
+    if (type >= 0 && type < circuit_prototypes::kBandTypeCount)
+    {
+        const circuit_prototypes::Cubic& c = circuit_prototypes::kBandTypes[type];
+        for (int k = 0; k < kIrLength / 2; ++k)
+            setBinsCubic(k, c.p0, c.p1, c.p2, c.p3, c.p4, c.p5, c.p6, c.p7, kIrLength, sampleRate);
+        form.buildImpulse(kIrLength, 1.75);
+    }
+    updateImpulse();
+    if (type == 0)
+        setBilinearFirstOrder(0.00094, 0.0, 0.004794, 1.0, sampleRate);
+    else
+        setSilentCoefficients();
+}
+
+template void CCircuitFilterCore::designBandType(CCircuitFilterComplex&, int, int);
+template void CCircuitFilterCore::designBandType(CCircuitFilterReal&, int, int);

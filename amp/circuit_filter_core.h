@@ -127,6 +127,12 @@ protected:
     void clearDesign();
     // Bins 0 and N/2 both become (DC value, value at N/2) before the inverse transform.
     void packEdgeBins();
+    // The design the band filters (C and F) share: band types 0 .. kBandTypeCount-1 replace
+    // `impulse` through form.buildImpulse, other codes keep it; `ir` follows; type 0 gets the
+    // first-order high-pass biquad, any other the silent one. Form is the filter's own class
+    // (CCircuitFilterComplex or CCircuitFilterReal).
+    template <class Form>
+    void designBandType(Form& form, int type, int sampleRate);
 
     static constexpr int kIrStart = 0;       // first tap of the weighted, streamed range
     static constexpr int kIrEnd = kIrLength; // its end (exclusive)

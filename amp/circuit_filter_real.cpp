@@ -8,7 +8,6 @@ CCircuitFilterReal::CCircuitFilterReal(double resetOutputGain, double iirFloor)
     , irBlock_(size_t(kFftSize))
     , outputBlock_(size_t(kFftSize))
     , inputBlock_(size_t(kFftSize))
-    , overlap_(size_t(kBlockSize))
     , productBlock_(size_t(kFftSize))
     , binSums_(size_t(kBlockSize))
     , irTransform_(kFftSize)
@@ -23,7 +22,7 @@ CCircuitFilterReal::CCircuitFilterReal(double resetOutputGain, double iirFloor)
 
 void CCircuitFilterReal::reset()
 {
-    for (auto* block : {&irBlock_, &outputBlock_, &inputBlock_, &overlap_})
+    for (auto* block : {&irBlock_, &outputBlock_, &inputBlock_})
         std::fill(block->begin(), block->end(), 0.0);
     std::fill(productBlock_.begin(), productBlock_.end(), Complex());
     clearDesign();
@@ -48,8 +47,7 @@ void CCircuitFilterReal::processConvolution(double x)
 {
     const int k = blockPosition_;
     inputBlock_[size_t(k)] = sample_guards::admit(x);
-    irBlock_[size_t(k)] = ir_[size_t(k + irPosition_)];
-    irBlock_[size_t(kBlockSize + k)] = 0.0;
+    irBlock_[size_t(k)] = ir_[size_t(k + irPosition_)]; // the upper half stays 0
 
     if (k % SpectrumRingBase::kBinsPerCall == 0)
         sumBins(k);
@@ -75,6 +73,8 @@ void CCircuitFilterReal::processConvolution(double x)
 void CCircuitFilterReal::sumBins(int k)
 {
     constexpr int kCount = SpectrumRingBase::kBinsPerCall;
+    // The taps of the next samples, read one per sample, are on their way meanwhile.
+    __builtin_prefetch(ir_.data() + irPosition_ + k + kCount);
     Complex* input = inputTransform_.forwardOutput;
     Complex* filter = irTransform_.forwardOutput;
     if (k == 0)
@@ -102,21 +102,22 @@ void CCircuitFilterReal::transformIrBlock()
 void CCircuitFilterReal::finishBlock()
 {
     transformIrBlock();
+    // Every sample of the next block overwrites its input and product entries; the input's upper
+    // half stays 0.
     inputTransform_.forwardReal(inputBlock_.data());
-    for (int i = 0; i < kBlockSize; ++i)
-        overlap_[size_t(i)] = outputBlock_[size_t(kHopSize + i)];
-
     outputTransform_.inverseReal(productBlock_.data());
-    outputTransform_.scaleInverse();
-    std::fill(productBlock_.begin(), productBlock_.end(), Complex());
-    for (int i = 0; i < kFftSize; ++i)
-        outputBlock_[size_t(i)] = outputTransform_.inverseOutput[i].real();
+
+    // The scaled inverse plus the overlap of the previous block, in one pass.
+    const double scale = 1.0 / double(kFftSize);
+    const Complex* inverse = outputTransform_.inverseOutput;
     for (int i = 0; i < kBlockSize; ++i)
-        outputBlock_[size_t(i)] += overlap_[size_t(i)];
+    {
+        const double overlap = outputBlock_[size_t(kHopSize + i)];
+        outputBlock_[size_t(i)] = inverse[i].real() * scale + overlap;
+        outputBlock_[size_t(kBlockSize + i)] = inverse[kBlockSize + i].real() * scale;
+    }
 
     blockPosition_ = 0;
-    std::fill(inputBlock_.begin(), inputBlock_.end(), 0.0);
-    std::fill(overlap_.begin(), overlap_.end(), 0.0);
     irPosition_ += kBlockSize;
     if (irPosition_ >= kIrEnd)
         irPosition_ = kIrStart;

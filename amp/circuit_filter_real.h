@@ -41,7 +41,7 @@ private:
     void transformIrBlock();
 
     const double iirFloor_;
-    std::vector<double> irBlock_, outputBlock_, inputBlock_, overlap_;
+    std::vector<double> irBlock_, outputBlock_, inputBlock_;
     std::vector<Complex> productBlock_;
     std::vector<Complex> binSums_; // ring sums of this block's bins, ahead of their samples
     ARFFT irTransform_, inputTransform_;

@@ -1,6 +1,8 @@
 #include "dsp/arfft.h"
 
-ARFFT::ARFFT(int size) : RFFT(size), workBuffer_(size_t(size / 2)) {}
+#include <cstring>
+
+ARFFT::ARFFT(int size) : RFFT(size) {}
 
 void ARFFT::fft(const Complex* input, int count)
 {
@@ -15,9 +17,9 @@ void ARFFT::printRange(int first, int count)
 void ARFFT::forwardReal(const double* signal)
 {
     const int n = size(), half = halfSize_, quarter = half / 2;
-    for (int m = 0; m < half; ++m)
-        workBuffer_[m] = Complex(signal[2 * m], signal[2 * m + 1]);
-    runTransform(workBuffer_.data(), half, forwardOutput, false);
+    // The real input packed as n/2 complex pairs is the signal's own layout.
+    std::memmove(static_cast<void*>(forwardOutput), signal, sizeof(double) * size_t(n));
+    runTransform(forwardOutput, half, forwardOutput, false);
 
     // Split the packed spectrum Z into the real signal's X, pairing bins k and n/2-k:
     // X[k] = ((A + B*) - j*W*(A - B*)) / 2 with A = Z[k], B = Z[n/2-k], W = exp(-j*2*pi*k/n).
@@ -44,5 +46,8 @@ void ARFFT::forwardReal(const double* signal)
         x[2 * l + 1] = 0.5 * (-si + qi);
     }
     for (int k = 1; k < half; ++k)
-        forwardOutput[n - k] = std::conj(forwardOutput[k]);
+    {
+        x[2 * (n - k)] = x[2 * k];
+        x[2 * (n - k) + 1] = -x[2 * k + 1];
+    }
 }

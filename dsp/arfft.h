@@ -2,8 +2,6 @@
 
 #include "dsp/rfft.h"
 
-#include <vector>
-
 // Forward real transform: forwardReal(n samples) gives the full n-bin spectrum in forwardOutput
 // (bins 0 and n/2 real, the upper half the conjugate mirror of the lower).
 class ARFFT : public RFFT
@@ -15,8 +13,4 @@ public:
     void fft(const Complex* input, int count) override;
     void printRange(int first, int count) override;
     void forwardReal(const double* signal) override;
-
-private:
-    // The real input packed as n/2 complex pairs.
-    std::vector<Complex> workBuffer_;
 };

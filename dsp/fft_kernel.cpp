@@ -4,6 +4,11 @@
 #include <stdexcept>
 #include <utility>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define FFT_KERNEL_QUADS 1
+#endif
+
 namespace
 {
 
@@ -12,12 +17,13 @@ typedef double Pair __attribute__((vector_size(16)));
 
 inline Pair load(const double* p)
 {
-    return Pair{p[0], p[1]};
+    Pair v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
 }
 inline void store(double* p, Pair v)
 {
-    p[0] = v[0];
-    p[1] = v[1];
+    __builtin_memcpy(p, &v, sizeof v);
 }
 inline Pair swapped(Pair v)
 {
@@ -46,6 +52,23 @@ void appendTwiddle(std::vector<double>& table, FftKernel::Complex w)
     table.insert(table.end(), {w.real(), w.real(), -w.imag(), w.imag()});
 }
 
+// The pair-layout twiddles at `first` and `second` (4 doubles each) as one quad-layout entry.
+void appendQuadTwiddle(std::vector<double>& table, const double* first, const double* second)
+{
+    table.insert(table.end(), {first[0], first[1], second[0], second[1]});
+    table.insert(table.end(), {first[2], first[3], second[2], second[3]});
+}
+
+bool quadsSupported()
+{
+#ifdef FFT_KERNEL_QUADS
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx"); // also checks that the system saves the AVX state
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 FftKernel::FftKernel(int count) : count_(count)
@@ -69,6 +92,9 @@ FftKernel::FftKernel(int count) : count_(count)
             for (int m = 1; m <= 3; ++m)
                 appendTwiddle(twiddles_, unitRoot(long(m) * j, span));
 
+    buildQuadTwiddles();
+    useQuads(true); // stays on pairs where quads cannot run
+
     for (uint32_t i = 0, j = 0; i < uint32_t(count); ++i)
     {
         if (i < j)
@@ -84,6 +110,37 @@ FftKernel::FftKernel(int count) : count_(count)
         }
         j += m;
     }
+}
+
+// The stages read pair-layout twiddles in runs: 4 per index of the leading radix-2 stage, 12
+// per index j of a radix-4 stage (W^j, W^2j, W^3j). The quad table holds the same values for
+// j, j+1 side by side, in the same runs.
+void FftKernel::buildQuadTwiddles()
+{
+    const double* t = twiddles_.data();
+    int span = count_;
+    if (leadingRadix2_ && span >= 4)
+    {
+        for (int i = 0; i < span / 2; i += 2)
+            appendQuadTwiddle(quadTwiddles_, t + 4 * i, t + 4 * (i + 1));
+        t += 4 * (span / 2);
+        span /= 2;
+    }
+    for (; span > 4; span /= 4)
+    {
+        for (int j = 0; j < span / 4; j += 2)
+            for (int m = 0; m < 3; ++m)
+                appendQuadTwiddle(quadTwiddles_, t + 12 * j + 4 * m, t + 12 * (j + 1) + 4 * m);
+        t += 12 * (span / 4);
+    }
+}
+
+bool FftKernel::useQuads(bool on)
+{
+    if (on && (count_ < 4 || !quadsSupported()))
+        return false;
+    quads_ = on;
+    return true;
 }
 
 FftKernel::Complex FftKernel::unitRoot(long k, long n)
@@ -117,6 +174,14 @@ void FftKernel::run(Complex* data) const
 {
     // std::complex<double> is layout-compatible with double[2].
     double* x = reinterpret_cast<double*>(data);
+#ifdef FFT_KERNEL_QUADS
+    if (quads_)
+    {
+        runQuads<Inverse>(x);
+        permute(data);
+        return;
+    }
+#endif
     const double* w = twiddles_.data();
     const int n = count_;
     int span = n;
@@ -184,7 +249,131 @@ void FftKernel::run(Complex* data) const
         }
     }
 
+    permute(data);
+}
+
+void FftKernel::permute(Complex* data) const
+{
+    // Whole values moved as pairs: one load and one store each way.
+    double* x = reinterpret_cast<double*>(data);
     const uint32_t* s = swapPairs_.data();
     for (size_t k = 0, end = swapPairs_.size(); k < end; k += 2)
-        std::swap(data[s[k]], data[s[k + 1]]);
+    {
+        double* a = x + 2 * size_t(s[k]);
+        double* b = x + 2 * size_t(s[k + 1]);
+        const Pair va = load(a), vb = load(b);
+        store(a, vb);
+        store(b, va);
+    }
 }
+
+#ifdef FFT_KERNEL_QUADS
+
+// The quad stages: the pair stages above on two neighbouring values per step, lane for lane the
+// same operations. Compiled for AVX here only and run only where useQuads() allowed it.
+#pragma GCC push_options
+#pragma GCC target("avx")
+
+namespace
+{
+
+// v * w with w a quad-layout twiddle entry (conjugated: v*re - swapped(v)*im, which rounds as
+// v*re + swapped(v)*(-im)).
+template <bool Conjugate>
+inline __m256d rotateQuad(__m256d v, const double* w)
+{
+    const __m256d product = _mm256_mul_pd(_mm256_permute_pd(v, 0x5), _mm256_loadu_pd(w + 4));
+    const __m256d real = _mm256_mul_pd(v, _mm256_loadu_pd(w));
+    return Conjugate ? _mm256_sub_pd(real, product) : _mm256_add_pd(real, product);
+}
+
+// Both values times -j (forward) or +j (inverse): exact.
+template <bool Inverse>
+inline __m256d quarterTurnQuad(__m256d v)
+{
+    const __m256d sign =
+        Inverse ? _mm256_set_pd(0.0, -0.0, 0.0, -0.0) : _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+    return _mm256_xor_pd(_mm256_permute_pd(v, 0x5), sign);
+}
+
+template <bool Inverse>
+void radix2Quads(double* x, int h, const double* w)
+{
+    for (int i = 0; i < h; i += 2, w += 8)
+    {
+        const __m256d a = _mm256_loadu_pd(x + 2 * i), b = _mm256_loadu_pd(x + 2 * (i + h));
+        _mm256_storeu_pd(x + 2 * i, _mm256_add_pd(a, b));
+        _mm256_storeu_pd(x + 2 * (i + h), rotateQuad<Inverse>(_mm256_sub_pd(a, b), w));
+    }
+}
+
+template <bool Inverse>
+void radix4Quads(double* x, int n, int span, const double* w)
+{
+    const int q = span / 4;
+    for (int g = 0; g < n; g += span)
+    {
+        double* p0 = x + 2 * g;
+        double* p1 = p0 + 2 * q;
+        double* p2 = p1 + 2 * q;
+        double* p3 = p2 + 2 * q;
+        const double* t = w;
+        for (int j = 0; j < q; j += 2, t += 24)
+        {
+            const __m256d a0 = _mm256_loadu_pd(p0 + 2 * j), a1 = _mm256_loadu_pd(p1 + 2 * j);
+            const __m256d a2 = _mm256_loadu_pd(p2 + 2 * j), a3 = _mm256_loadu_pd(p3 + 2 * j);
+            const __m256d t0 = _mm256_add_pd(a0, a2), t1 = _mm256_sub_pd(a0, a2);
+            const __m256d t2 = _mm256_add_pd(a1, a3);
+            const __m256d t3 = quarterTurnQuad<Inverse>(_mm256_sub_pd(a1, a3));
+            _mm256_storeu_pd(p0 + 2 * j, _mm256_add_pd(t0, t2));
+            _mm256_storeu_pd(p1 + 2 * j, rotateQuad<Inverse>(_mm256_sub_pd(t0, t2), t + 8));
+            _mm256_storeu_pd(p2 + 2 * j, rotateQuad<Inverse>(_mm256_add_pd(t1, t3), t));
+            _mm256_storeu_pd(p3 + 2 * j, rotateQuad<Inverse>(_mm256_sub_pd(t1, t3), t + 16));
+        }
+    }
+}
+
+// The last stage, one group of four per step: (a0 a1) and (a2 a3) give (t0 t2) and (t1 t3).
+template <bool Inverse>
+void lastStageQuads(double* x, int n)
+{
+    for (int g = 0; g < n; g += 4)
+    {
+        double* p = x + 2 * g;
+        const __m256d low = _mm256_loadu_pd(p), high = _mm256_loadu_pd(p + 4);
+        const __m256d sum = _mm256_add_pd(low, high), difference = _mm256_sub_pd(low, high);
+        const __m256d turned =
+            _mm256_blend_pd(difference, quarterTurnQuad<Inverse>(difference), 0xC);
+        const __m256d even = _mm256_permute2f128_pd(sum, turned, 0x20); // t0 t1
+        const __m256d odd = _mm256_permute2f128_pd(sum, turned, 0x31);  // t2 t3
+        const __m256d plus = _mm256_add_pd(even, odd), minus = _mm256_sub_pd(even, odd);
+        _mm256_storeu_pd(p, _mm256_permute2f128_pd(plus, minus, 0x20));
+        _mm256_storeu_pd(p + 4, _mm256_permute2f128_pd(plus, minus, 0x31));
+    }
+}
+
+} // namespace
+
+template <bool Inverse>
+void FftKernel::runQuads(double* x) const
+{
+    const double* w = quadTwiddles_.data();
+    const int n = count_;
+    int span = n;
+    if (leadingRadix2_)
+    {
+        radix2Quads<Inverse>(x, span / 2, w);
+        w += 4 * (span / 2);
+        span /= 2;
+    }
+    for (; span > 4; span /= 4)
+    {
+        radix4Quads<Inverse>(x, n, span, w);
+        w += 12 * (span / 4);
+    }
+    lastStageQuads<Inverse>(x, n);
+}
+
+#pragma GCC pop_options
+
+#endif

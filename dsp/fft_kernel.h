@@ -27,9 +27,20 @@ public:
     // exp(-j*2*pi*k/n), exact at the quarter turns so that real bins stay exactly real.
     static Complex unitRoot(long k, long n);
 
+    // Stages on pairs of doubles (SSE2, every x86-64) or on quads, two values per step (AVX,
+    // chosen at construction where the processor and system support it). Every value is
+    // computed by the same operations either way, so the results are identical.
+    bool usesQuads() const { return quads_; }
+    // Switches kernel; false (no change) if this processor cannot run quads.
+    bool useQuads(bool on);
+
 private:
     template <bool Inverse>
     void run(Complex* x) const;
+    template <bool Inverse>
+    void runQuads(double* x) const;
+    void permute(Complex* data) const;
+    void buildQuadTwiddles();
 
     int count_;
     // Twiddles stored as (re, re, -im, im) so that a complex product is two multiplies, one swap and
@@ -37,6 +48,10 @@ private:
     // j < count/2; every radix-4 stage of span 4q > 4 then keeps W^j, W^2j, W^3j for j < q.
     std::vector<double> twiddles_;
     bool leadingRadix2_ = false;
+    // The same twiddles for two neighbouring indices j, j+1 at once: (re, re, re', re') then
+    // (-im, im, -im', im'), in the order the quad stages read them.
+    std::vector<double> quadTwiddles_;
+    bool quads_ = false;
     // Index pairs (i, j), i < j, that the bit-reversal permutation swaps.
     std::vector<uint32_t> swapPairs_;
 };

@@ -4,6 +4,7 @@
 #include "dsp/spectrum_ring_sums.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace
@@ -31,12 +32,25 @@ SpectrumRingBase::SpectrumRingBase(int size, int stride)
         ++strideShift_;
     if (partitions_ > 0)
     {
-        for (auto* rows : {&inputRe_, &inputIm_, &filterRe_, &filterIm_})
-            rows->assign(size_t(size), 0.0);
+        allocateRows(size_t(size));
         gathered_.assign(size_t(4) * size_t(partitions_), 0.0);
         sumRe_.assign(size_t(stride), 0.0);
         sumIm_.assign(size_t(stride), 0.0);
     }
+}
+
+void SpectrumRingBase::allocateRows(size_t size)
+{
+    constexpr size_t kLine = 64 / sizeof(double); // doubles per cache line
+    const size_t pitch = size + kLine;
+    rowStorage_.assign(4 * pitch + kLine, 0.0);
+    const auto address = reinterpret_cast<uintptr_t>(rowStorage_.data());
+    const size_t skip = (kLine - (address / sizeof(double)) % kLine) % kLine;
+    double* base = rowStorage_.data() + skip;
+    inputRe_ = base;
+    inputIm_ = base + pitch;
+    filterRe_ = base + 2 * pitch;
+    filterIm_ = base + 3 * pitch;
 }
 
 bool SpectrumRingBase::useMacKernel(MacKernel kernel)
@@ -68,8 +82,7 @@ void SpectrumRingBase::limitPartitions(int count)
     if (partitions_ == 0 || window == window_)
         return;
     window_ = window;
-    for (auto* rows : {&inputRe_, &inputIm_, &filterRe_, &filterIm_})
-        std::fill(rows->begin(), rows->end(), 0.0);
+    std::fill(rowStorage_.begin(), rowStorage_.end(), 0.0);
 }
 
 void SpectrumRingBase::storeFilter(int position, Complex filterBin)
@@ -139,9 +152,8 @@ void SpectrumRingBase::storeAndSum(int position, int count, const Complex* input
             filterRe_[size_t(f) * s + size_t(b + i)] = filterBins[i].real();
             filterIm_[size_t(f) * s + size_t(b + i)] = filterBins[i].imag();
         }
-    const Rows rows = {inputRe_.data(), inputIm_.data(), filterRe_.data(),  filterIm_.data(),
-                       stride_,         window_,         k & (window_ - 1), b,
-                       count,           livePartitions_};
+    const Rows rows = {inputRe_, inputIm_,          filterRe_, filterIm_, stride_,
+                       window_,  k & (window_ - 1), b,         count,     livePartitions_};
     double* re = sumRe_.data() + b;
     double* im = sumIm_.data() + b;
     complexSums_(rows, re, im);

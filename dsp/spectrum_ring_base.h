@@ -113,6 +113,7 @@ protected:
     std::vector<double> sumRe_, sumIm_; // results of storeAndSum, one per bin of a slot
 
 private:
+    void allocateRows(size_t size);
     int slotOf(int position) const { return (position & (ringSize_ - 1)) >> strideShift_; }
     void storeFilter(int position, Complex filterBin);
 
@@ -123,8 +124,15 @@ private:
     // Partition slots kept: the smallest power of two covering the summed partitions.
     int window_ = 0;
     // Slot-major rows of `stride` bins, so that a run of bins is contiguous: input slot k in row
-    // k mod window_, filter slot k (partition k-1) in row k-1 when that is below window_.
-    std::vector<double> inputRe_, inputIm_, filterRe_, filterIm_;
+    // k mod window_, filter slot k (partition k-1) in row k-1 when that is below window_. The
+    // four arrays share one allocation aligned to the 64-byte cache line (eight bins of a row are
+    // one line), each array a line further on than a multiple of the line, so that the rows one
+    // many-bin call reads spread over the cache's sets instead of competing for a few.
+    std::vector<double> rowStorage_;
+    double* inputRe_ = nullptr;
+    double* inputIm_ = nullptr;
+    double* filterRe_ = nullptr;
+    double* filterIm_ = nullptr;
     // A one-bin call's terms gathered contiguously: input newest first, filter by partition.
     std::vector<double> gathered_;
 };

@@ -101,3 +101,33 @@ TEST(ComplexFft, PrintOfAFreshTransformListsZeros)
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "F[0] = (0,0)\nF[1] = (0,0)\nF[2] = (0,0)\nF[3] = (0,0)\n");
 }
+
+// The AVX stages are an exact rewrite of the SSE2 ones: same bits, both directions, every size.
+TEST(FftKernelQuads, GiveThePairStagesBitForBit)
+{
+    for (int n = 2; n <= 4096; n *= 2)
+    {
+        SCOPED_TRACE(n);
+        FftKernel pairs(n), quads(n);
+        pairs.useQuads(false);
+        if (!quads.useQuads(true))
+        {
+            EXPECT_TRUE(n < 4 || !quads.usesQuads());
+            continue;
+        }
+        for (bool inverse : {false, true})
+        {
+            std::vector<Complex> a = randomStereo(n, unsigned(3 * n + inverse));
+            std::vector<Complex> b = a;
+            if (inverse)
+                pairs.inverse(a.data()), quads.inverse(b.data());
+            else
+                pairs.forward(a.data()), quads.forward(b.data());
+            for (int i = 0; i < n; ++i)
+            {
+                ASSERT_EQ(a[size_t(i)].real(), b[size_t(i)].real()) << "bin " << i;
+                ASSERT_EQ(a[size_t(i)].imag(), b[size_t(i)].imag()) << "bin " << i;
+            }
+        }
+    }
+}
