@@ -66,6 +66,7 @@ void CAmpEngine::reset(int sampleRate, float paPush, unsigned ampModel, float ga
                        float MG3, float HG1, float HG2, float HG3, float XG1, float XG2, float XG3,
                        float XG4)
 {
+    applyHeldDesigns();
     if (!isValidRate(sampleRate))
         return;
     this->sampleRate = sampleRate;
@@ -75,16 +76,16 @@ void CAmpEngine::reset(int sampleRate, float paPush, unsigned ampModel, float ga
     selectStageCurves<2>(midGainShapers);
     selectStageCurves<2>(highGainShapers);
     selectStageCurves<2>(ultraGainShapers);
-    designInputFilters(kResetInputFilterType, width, seedL, seedR);
+    designInputFilters({sampleRate, kResetInputFilterType, width, seedL, seedR});
     flatten(*filterD[0], sampleRate);
     flatten(*filterD[1], sampleRate);
-    designBrightFilter(kResetBrightType, 1.0, gain);
+    designBrightFilter({sampleRate, kResetBrightType, 1.0, gain});
     flatten(*brightFilter, sampleRate);
-    designToneStack(toneStackType, treble, mids, bass, slopeShift);
+    designToneStack({sampleRate, toneStackType, {treble, mids, bass, slopeShift}});
     flatten(*toneStack, sampleRate);
     for (int i = 0; i < 2; ++i)
     {
-        designInterStage(i, kResetInterStageCircuit[i]);
+        designInterStage(i, {sampleRate, kResetInterStageCircuit[i]});
         flatten(*filterC[i], sampleRate);
     }
     for (auto& shaper : powerAmpShapers)
@@ -102,12 +103,13 @@ void CAmpEngine::prepare(int sampleRate, float paPush, unsigned ampModel, float 
                          float XG3, float XG4, unsigned normalBright, double brightness,
                          unsigned cab, float delayMs, float feedbackPct, float wetPct)
 {
+    applyHeldDesigns();
     if (!isValidRate(sampleRate))
         return;
     this->sampleRate = sampleRate;
     paPushRoot = std::sqrt(paPush);
     dcBlocker->reset(kDcBlockerHz, sampleRate);
-    designToneStack(toneStackType, treble, mids, bass, slopeShift);
+    designToneStack({sampleRate, toneStackType, {treble, mids, bass, slopeShift}});
     flatten(*toneStack, sampleRate);
     designModel(ampModel, normalBright, brightness, gain, width, seedL, seedR);
     if (isModel(ampModel))
@@ -139,50 +141,39 @@ void CAmpEngine::onControlChanged(int sampleRate, int controlID, unsigned ampMod
         return;
     this->sampleRate = sampleRate;
     const bool model = isModel(ampModel);
-    switch (controlID)
+    switch (reactionTo(controlID))
     {
-        case kIdGain:
-        case kIdBrightness:
-        case kIdNormalBright:
+        case Reaction::BrightFilter:
             if (model)
-                designBrightFilter(brightType(ampModel, normalBright), brightness, gain);
-            return;
-        case kIdBass:
-        case kIdMids:
-        case kIdTreble:
-        case kIdSlopeShift:
-        case kIdToneSlope:
-            designToneStack(toneStackType, treble, mids, bass, slopeShift);
-            return;
-        case kIdPaPush:
-            paPushRoot = std::sqrt(paPush);
-            return;
-        case kIdCab:
-            cabinet->selectCabinet(cab, sampleRate);
-            return;
-        case kIdWidth:
-        case kIdIntSeedL:
-        case kIdIntSeedR:
-            if (model)
-                designInputFilters(kLayouts[ampModel].inputFilterType, width, seedL, seedR);
-            return;
-        case kIdDelay:
-        case kIdFeedback:
-        case kIdWetLevel:
-        case kIdDelayOffOn:
-            delay->setParameters(delayMs, feedbackPct, wetPct);
-            return;
-        case kIdAmpModel:
-            designModel(ampModel, normalBright, brightness, gain, width, seedL, seedR);
-            return;
-        default:
+                holdBrightFilter(
+                    {sampleRate, brightType(ampModel, normalBright), brightness, gain});
             break;
-    }
-    if (controlID >= kIdFirstStageGain && controlID <= kIdLastStageGain)
-    {
-        const StageGainControls controls = {LG1, LG2, MG1, MG2, MG3, HG1,
-                                            HG2, HG3, XG1, XG2, XG3, XG4};
-        setStageGain(controlID - kIdFirstStageGain, baseGain, controls, stageGain);
+        case Reaction::ToneStack:
+            holdToneStack({sampleRate, toneStackType, {treble, mids, bass, slopeShift}});
+            break;
+        case Reaction::PaPush:
+            paPushRoot = std::sqrt(paPush);
+            break;
+        case Reaction::Cabinet:
+            holdCabinet({sampleRate, cab});
+            break;
+        case Reaction::InputFilter:
+            if (model)
+                holdInputFilters(
+                    {sampleRate, kLayouts[ampModel].inputFilterType, width, seedL, seedR});
+            break;
+        case Reaction::Delay:
+            holdDelay({delayMs, feedbackPct, wetPct});
+            break;
+        case Reaction::Model:
+            holdModel(ampModel, normalBright, brightness, gain, width, seedL, seedR);
+            break;
+        case Reaction::StageGain:
+            setStageGainOf(controlID, baseGain,
+                           {LG1, LG2, MG1, MG2, MG3, HG1, HG2, HG3, XG1, XG2, XG3, XG4}, stageGain);
+            break;
+        case Reaction::None:
+            break;
     }
 }
 
@@ -191,26 +182,26 @@ void CAmpEngine::setStageGains(const StageGainControls& controls)
     AmpEngineSetup::setStageGains(baseGain, controls, stageGain);
 }
 
-void CAmpEngine::designInputFilters(int type, float width, int seedL, int seedR)
+void CAmpEngine::designInputFilters(const InputDesign& d)
 {
-    filterD[0]->design(type, sampleRate, width, -seedL);
-    filterD[1]->design(type, sampleRate, width, -seedR);
+    filterD[0]->design(d.type, d.sampleRate, d.width, -d.seedL);
+    filterD[1]->design(d.type, d.sampleRate, d.width, -d.seedR);
 }
 
-void CAmpEngine::designBrightFilter(int type, double brightness, float gain)
+void CAmpEngine::designBrightFilter(const BrightDesign& d)
 {
-    brightFilter->design(type, brightness, gain, sampleRate);
+    brightFilter->design(d.type, d.brightness, d.gain, d.sampleRate);
 }
 
-void CAmpEngine::designToneStack(int toneStackType, float treble, float mids, float bass,
-                                 float slopeShift)
+void CAmpEngine::designToneStack(const ToneDesign& d)
 {
-    toneStack->design(toneStackType, treble, mids, bass, slopeShift, sampleRate);
+    const ToneControls& c = d.controls;
+    toneStack->design(d.type, c.treble, c.mids, c.bass, c.slopeShift, d.sampleRate);
 }
 
-void CAmpEngine::designInterStage(int index, int circuit)
+void CAmpEngine::designInterStage(int index, const CircuitDesign& d)
 {
-    filterC[index]->design(circuit, sampleRate);
+    filterC[index]->design(d.type, d.sampleRate);
 }
 
 // The model's input pair, bright network and inter-stage circuits; nothing for an unknown model.
@@ -220,15 +211,88 @@ void CAmpEngine::designModel(unsigned ampModel, unsigned normalBright, double br
     if (!isModel(ampModel))
         return;
     const ModelLayout& layout = kLayouts[ampModel];
-    designInputFilters(layout.inputFilterType, width, seedL, seedR);
-    designBrightFilter(brightType(ampModel, normalBright), brightness, gain);
+    designInputFilters({sampleRate, layout.inputFilterType, width, seedL, seedR});
+    designBrightFilter({sampleRate, brightType(ampModel, normalBright), brightness, gain});
     for (int i = 0; i < layout.stageCount - 2; ++i)
-        designInterStage(i, layout.interStageCircuit[i]);
+        designInterStage(i, {sampleRate, layout.interStageCircuit[i]});
 }
 
 void CAmpEngine::resetCabinet(unsigned cabinetType)
 {
     AmpEngineSetup::resetCabinet(*cabinet, cabinetType, sampleRate);
+}
+
+// ---- Held re-designs ----
+
+// designModel's designs, held; they touch separate objects, so their order does not matter.
+void CAmpEngine::holdModel(unsigned ampModel, unsigned normalBright, double brightness, float gain,
+                           float width, int seedL, int seedR)
+{
+    if (!isModel(ampModel))
+        return;
+    const ModelLayout& layout = kLayouts[ampModel];
+    holdInputFilters({sampleRate, layout.inputFilterType, width, seedL, seedR});
+    holdBrightFilter({sampleRate, brightType(ampModel, normalBright), brightness, gain});
+    for (int i = 0; i < layout.stageCount - 2; ++i)
+        holdInterStage(i, {sampleRate, layout.interStageCircuit[i]});
+}
+
+void CAmpEngine::holdInputFilters(const InputDesign& d)
+{
+    // The filters refuse a width that is not finite: that change changes nothing.
+    if (!std::isfinite(d.width))
+        return;
+    heldInput.hold(d, [this](const InputDesign& held) { designInputFilters(held); });
+    designsHeld = true;
+}
+
+void CAmpEngine::holdBrightFilter(const BrightDesign& d)
+{
+    heldBright.hold(d, [this](const BrightDesign& held) { designBrightFilter(held); });
+    designsHeld = true;
+}
+
+void CAmpEngine::holdToneStack(const ToneDesign& d)
+{
+    heldTone.hold(d, [this](const ToneDesign& held) { designToneStack(held); });
+    designsHeld = true;
+}
+
+void CAmpEngine::holdInterStage(int index, const CircuitDesign& d)
+{
+    heldInterStage[index].hold(d, [this, index](const CircuitDesign& held)
+                               { designInterStage(index, held); });
+    designsHeld = true;
+}
+
+void CAmpEngine::holdCabinet(const CabinetDesign& d)
+{
+    heldCabinet.hold(d, [this](const CabinetDesign& held)
+                     { cabinet->selectCabinet(held.cab, held.sampleRate); });
+    designsHeld = true;
+}
+
+void CAmpEngine::holdDelay(const DelayDesign& d)
+{
+    heldDelay.hold(d, [this](const DelayDesign& held)
+                   { delay->setParameters(held.delayMs, held.feedbackPct, held.wetPct); });
+    designsHeld = true;
+}
+
+void CAmpEngine::applyHeldDesigns()
+{
+    if (!designsHeld)
+        return;
+    designsHeld = false;
+    heldInput.applyHeld([this](const InputDesign& d) { designInputFilters(d); });
+    heldBright.applyHeld([this](const BrightDesign& d) { designBrightFilter(d); });
+    heldTone.applyHeld([this](const ToneDesign& d) { designToneStack(d); });
+    for (int i = 0; i < 2; ++i)
+        heldInterStage[i].applyHeld([this, i](const CircuitDesign& d) { designInterStage(i, d); });
+    heldCabinet.applyHeld([this](const CabinetDesign& d)
+                          { cabinet->selectCabinet(d.cab, d.sampleRate); });
+    heldDelay.applyHeld([this](const DelayDesign& d)
+                        { delay->setParameters(d.delayMs, d.feedbackPct, d.wetPct); });
 }
 
 // ---- One frame ----
@@ -239,6 +303,7 @@ void CAmpEngine::processFrame(const float* in, float* out, unsigned /*numIn*/, u
                               unsigned vintageMod, unsigned delayOn, float volume, float cabVolL,
                               float cabVolR)
 {
+    applyHeldDesigns();
     readInput(in, channelMode);
     // Strict, in double, on the single-precision control value.
     stereo = (static_cast<double>(width) > 0.01 || channelMode == 2) ? 1 : 0;
@@ -247,8 +312,9 @@ void CAmpEngine::processFrame(const float* in, float* out, unsigned /*numIn*/, u
         const Stereo pre = runPreamp(ampModel, overdrive, trim, vintageMod, fullEco, width);
         const Stereo p = runCabinetAndDelay(runPowerAmp(pre, paPush), cabSwitch, delayOn);
         const double factor = modelOutputGain[ampModel];
-        const Stereo scaled(p.real() * volume, p.imag() * volume);
-        output = Stereo(scaled.real() * factor, scaled.imag() * factor);
+        const double left = p.real() * volume;
+        const double right = p.imag() * volume;
+        output = Stereo(left * factor, right * factor);
     }
     writeFrame(out, numOut, cabVolL, cabVolR);
 }
@@ -291,15 +357,18 @@ CAmpEngine::Stereo CAmpEngine::runFirstStage(const ModelLayout& layout, const St
                                              float width)
 {
     const double drive = overdrive * stageGain[layout.firstStageGain];
-    double s[2] = {0.0, 0.0};
-    for (int c = 0; c <= stereo; ++c)
+    const auto channel = [&](int c, double x)
     {
-        const double x = c == 0 ? input.real() : input.imag();
         const double v = gatedInput(x) * trim;
         stage.channel[c]->process(inputFilter(c, drive * v, fullEco, width));
-        s[c] = stage.channel[c]->getOutput();
-    }
-    return stereo ? Stereo(s[0], s[1]) : Stereo(s[0], s[0]);
+        return stage.channel[c]->getOutput();
+    };
+    // Scalars rather than a pair in memory: the pair would be stored by halves and read whole.
+    const double left = channel(0, input.real());
+    if (!stereo)
+        return Stereo(left, left);
+    const double right = channel(1, input.imag());
+    return Stereo(left, right);
 }
 
 CAmpEngine::Stereo CAmpEngine::runStage(const StageShapers& stage, const Stereo& x, double gain)

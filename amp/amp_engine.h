@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "amp/amp_engine_models.h"
+#include "amp/amp_engine_setup.h"
 #include "dsp/table_shaper.h"
 #include "dsp/transfer_curves.h"
 
@@ -77,15 +78,44 @@ private:
         Shaper* channel[2];
     };
 
+    // Arguments of the input pair's design (the bright, tone and circuit ones are shared).
+    struct InputDesign
+    {
+        int sampleRate;
+        int type;
+        float width;
+        int seedL;
+        int seedR;
+        bool sameKind(const InputDesign& other) const { return type == other.type; }
+    };
+    struct ToneDesign
+    {
+        int sampleRate;
+        int type;
+        AmpEngineSetup::ToneControls controls;
+        bool sameKind(const ToneDesign& other) const { return type == other.type; }
+    };
+
     void linkStages();
     void setStageGains(const StageGainControls& controls);
-    void designInputFilters(int type, float width, int seedL, int seedR);
-    void designBrightFilter(int type, double brightness, float gain);
-    void designToneStack(int toneStackType, float treble, float mids, float bass, float slopeShift);
-    void designInterStage(int index, int circuit);
+    void designInputFilters(const InputDesign& d);
+    void designBrightFilter(const AmpEngineSetup::BrightDesign& d);
+    void designToneStack(const ToneDesign& d);
+    void designInterStage(int index, const AmpEngineSetup::CircuitDesign& d);
     void designModel(unsigned ampModel, unsigned normalBright, double brightness, float gain,
                      float width, int seedL, int seedR);
     void resetCabinet(unsigned cabinetType);
+
+    // Control changes hold their re-designs; the next frame or set-up applies them.
+    void holdModel(unsigned ampModel, unsigned normalBright, double brightness, float gain,
+                   float width, int seedL, int seedR);
+    void holdInputFilters(const InputDesign& d);
+    void holdBrightFilter(const AmpEngineSetup::BrightDesign& d);
+    void holdToneStack(const ToneDesign& d);
+    void holdInterStage(int index, const AmpEngineSetup::CircuitDesign& d);
+    void holdCabinet(const AmpEngineSetup::CabinetDesign& d);
+    void holdDelay(const AmpEngineSetup::DelayDesign& d);
+    void applyHeldDesigns();
 
     void readInput(const float* in, int channelMode);
     double inputFilter(int c, double u, unsigned fullEco, float width);
@@ -124,4 +154,12 @@ private:
     std::unique_ptr<CStereoDelay> delay;
 
     StageShapers stages[AmpEngineModels::kModelCount][AmpEngineModels::kMaxStages] = {};
+
+    bool designsHeld = false;
+    AmpEngineSetup::DeferredDesign<InputDesign> heldInput;
+    AmpEngineSetup::DeferredDesign<AmpEngineSetup::BrightDesign> heldBright;
+    AmpEngineSetup::DeferredDesign<ToneDesign> heldTone;
+    AmpEngineSetup::DeferredDesign<AmpEngineSetup::CircuitDesign> heldInterStage[2];
+    AmpEngineSetup::DeferredDesign<AmpEngineSetup::CabinetDesign> heldCabinet;
+    AmpEngineSetup::DeferredDesign<AmpEngineSetup::DelayDesign> heldDelay;
 };

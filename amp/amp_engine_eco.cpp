@@ -66,6 +66,7 @@ void CAmpEngineEco::reset(int sampleRate, float paPush, unsigned ampModel, float
                           float HG1, float HG2, float HG3, float XG1, float XG2, float XG3,
                           float XG4)
 {
+    applyHeldDesigns();
     if (!isValidRate(sampleRate))
         return;
     this->sampleRate = sampleRate;
@@ -75,13 +76,14 @@ void CAmpEngineEco::reset(int sampleRate, float paPush, unsigned ampModel, float
     selectStageCurves<1>(midGainShapers);
     selectStageCurves<1>(highGainShapers);
     selectStageCurves<1>(ultraGainShapers);
-    designInputFilter(kResetInputFilterType);
+    designInputFilter({sampleRate, kResetInputFilterType});
     flatten(*filterE, sampleRate);
-    brightFilter->design(kResetBrightType, 1.0, gain, sampleRate);
-    designToneStacks(toneStackTypeA, toneStackTypeB, treble, mids, bass, slopeShift);
+    designBrightFilter({sampleRate, kResetBrightType, 1.0, gain});
+    designToneStacks(
+        {sampleRate, toneStackTypeA, toneStackTypeB, {treble, mids, bass, slopeShift}});
     for (int i = 0; i < 2; ++i)
     {
-        designInterStage(i, kResetInterStageCircuit[i]);
+        designInterStage(i, {sampleRate, kResetInterStageCircuit[i]});
         flatten(*filterF[i], sampleRate);
     }
     powerAmpShaper->reset();
@@ -99,12 +101,14 @@ void CAmpEngineEco::prepare(int sampleRate, float paPush, unsigned ampModel, flo
                             double brightness, unsigned cab, float delayMs, float feedbackPct,
                             float wetPct)
 {
+    applyHeldDesigns();
     if (!isValidRate(sampleRate))
         return;
     this->sampleRate = sampleRate;
     paPushRoot = std::sqrt(paPush);
     dcBlocker->reset(kDcBlockerHz, sampleRate);
-    designToneStacks(toneStackTypeA, toneStackTypeB, treble, mids, bass, slopeShift);
+    designToneStacks(
+        {sampleRate, toneStackTypeA, toneStackTypeB, {treble, mids, bass, slopeShift}});
     designModel(ampModel, normalBright, brightness, gain);
     if (isModel(ampModel))
     {
@@ -132,52 +136,40 @@ void CAmpEngineEco::onControlChanged(int sampleRate, int controlID, unsigned amp
         return;
     this->sampleRate = sampleRate;
     const bool model = isModel(ampModel);
-    switch (controlID)
+    switch (reactionTo(controlID))
     {
-        case kIdGain:
-        case kIdBrightness:
-        case kIdNormalBright:
+        case Reaction::BrightFilter:
             if (model)
-                brightFilter->design(brightType(ampModel, normalBright), brightness, gain,
-                                     sampleRate);
-            return;
-        case kIdBass:
-        case kIdMids:
-        case kIdTreble:
-        case kIdSlopeShift:
-        case kIdToneSlope:
-            designToneStacks(toneStackTypeA, toneStackTypeB, treble, mids, bass, slopeShift);
-            return;
-        case kIdPaPush:
+                holdBrightFilter(
+                    {sampleRate, brightType(ampModel, normalBright), brightness, gain});
+            break;
+        case Reaction::ToneStack:
+            holdToneStacks(
+                {sampleRate, toneStackTypeA, toneStackTypeB, {treble, mids, bass, slopeShift}});
+            break;
+        case Reaction::PaPush:
             paPushRoot = std::sqrt(paPush);
-            return;
-        case kIdCab:
-            cabinet->selectCabinet(cab, sampleRate);
-            return;
-        case kIdWidth:
-        case kIdIntSeedL:
-        case kIdIntSeedR:
+            break;
+        case Reaction::Cabinet:
+            holdCabinet({sampleRate, cab});
+            break;
+        case Reaction::InputFilter:
             // The input filter takes no width or seed: the same design again.
             if (model)
-                designInputFilter(kLayouts[ampModel].inputFilterType);
-            return;
-        case kIdDelay:
-        case kIdFeedback:
-        case kIdWetLevel:
-        case kIdDelayOffOn:
-            delay->setParameters(delayMs, feedbackPct, wetPct);
-            return;
-        case kIdAmpModel:
-            designModel(ampModel, normalBright, brightness, gain);
-            return;
-        default:
+                holdInputFilter({sampleRate, kLayouts[ampModel].inputFilterType});
             break;
-    }
-    if (controlID >= kIdFirstStageGain && controlID <= kIdLastStageGain)
-    {
-        const StageGainControls controls = {LG1, LG2, MG1, MG2, MG3, HG1,
-                                            HG2, HG3, XG1, XG2, XG3, XG4};
-        setStageGain(controlID - kIdFirstStageGain, baseGain, controls, stageGain);
+        case Reaction::Delay:
+            holdDelay({delayMs, feedbackPct, wetPct});
+            break;
+        case Reaction::Model:
+            holdModel(ampModel, normalBright, brightness, gain);
+            break;
+        case Reaction::StageGain:
+            setStageGainOf(controlID, baseGain,
+                           {LG1, LG2, MG1, MG2, MG3, HG1, HG2, HG3, XG1, XG2, XG3, XG4}, stageGain);
+            break;
+        case Reaction::None:
+            break;
     }
 }
 
@@ -186,21 +178,26 @@ void CAmpEngineEco::setStageGains(const StageGainControls& controls)
     AmpEngineSetup::setStageGains(baseGain, controls, stageGain);
 }
 
-void CAmpEngineEco::designInputFilter(int type)
+void CAmpEngineEco::designInputFilter(const CircuitDesign& d)
 {
-    filterE->design(type, sampleRate);
+    filterE->design(d.type, d.sampleRate);
 }
 
-void CAmpEngineEco::designToneStacks(int typeA, int typeB, float treble, float mids, float bass,
-                                     float slopeShift)
+void CAmpEngineEco::designBrightFilter(const BrightDesign& d)
 {
-    toneStackA->design(typeA, treble, mids, bass, slopeShift, sampleRate);
-    toneStackB->design(typeB, treble, mids, bass, slopeShift, sampleRate);
+    brightFilter->design(d.type, d.brightness, d.gain, d.sampleRate);
 }
 
-void CAmpEngineEco::designInterStage(int index, int circuit)
+void CAmpEngineEco::designToneStacks(const ToneDesign& d)
 {
-    filterF[index]->design(circuit, sampleRate);
+    const ToneControls& c = d.controls;
+    toneStackA->design(d.typeA, c.treble, c.mids, c.bass, c.slopeShift, d.sampleRate);
+    toneStackB->design(d.typeB, c.treble, c.mids, c.bass, c.slopeShift, d.sampleRate);
+}
+
+void CAmpEngineEco::designInterStage(int index, const CircuitDesign& d)
+{
+    filterF[index]->design(d.type, d.sampleRate);
 }
 
 // The model's input filter, bright network and inter-stage circuits; nothing for an unknown model.
@@ -210,15 +207,85 @@ void CAmpEngineEco::designModel(unsigned ampModel, unsigned normalBright, double
     if (!isModel(ampModel))
         return;
     const ModelLayout& layout = kLayouts[ampModel];
-    designInputFilter(layout.inputFilterType);
-    brightFilter->design(brightType(ampModel, normalBright), brightness, gain, sampleRate);
+    designInputFilter({sampleRate, layout.inputFilterType});
+    designBrightFilter({sampleRate, brightType(ampModel, normalBright), brightness, gain});
     for (int i = 0; i < layout.stageCount - 2; ++i)
-        designInterStage(i, layout.interStageCircuit[i]);
+        designInterStage(i, {sampleRate, layout.interStageCircuit[i]});
 }
 
 void CAmpEngineEco::resetCabinet(unsigned cabinetType)
 {
     AmpEngineSetup::resetCabinet(*cabinet, cabinetType, sampleRate);
+}
+
+// ---- Held re-designs ----
+
+// designModel's designs, held; they touch separate objects, so their order does not matter.
+void CAmpEngineEco::holdModel(unsigned ampModel, unsigned normalBright, double brightness,
+                              float gain)
+{
+    if (!isModel(ampModel))
+        return;
+    const ModelLayout& layout = kLayouts[ampModel];
+    holdInputFilter({sampleRate, layout.inputFilterType});
+    holdBrightFilter({sampleRate, brightType(ampModel, normalBright), brightness, gain});
+    for (int i = 0; i < layout.stageCount - 2; ++i)
+        holdInterStage(i, {sampleRate, layout.interStageCircuit[i]});
+}
+
+void CAmpEngineEco::holdInputFilter(const CircuitDesign& d)
+{
+    heldInput.hold(d, [this](const CircuitDesign& held) { designInputFilter(held); });
+    designsHeld = true;
+}
+
+void CAmpEngineEco::holdBrightFilter(const BrightDesign& d)
+{
+    heldBright.hold(d, [this](const BrightDesign& held) { designBrightFilter(held); });
+    designsHeld = true;
+}
+
+void CAmpEngineEco::holdToneStacks(const ToneDesign& d)
+{
+    heldTones.hold(d, [this](const ToneDesign& held) { designToneStacks(held); });
+    designsHeld = true;
+}
+
+void CAmpEngineEco::holdInterStage(int index, const CircuitDesign& d)
+{
+    heldInterStage[index].hold(d, [this, index](const CircuitDesign& held)
+                               { designInterStage(index, held); });
+    designsHeld = true;
+}
+
+void CAmpEngineEco::holdCabinet(const CabinetDesign& d)
+{
+    heldCabinet.hold(d, [this](const CabinetDesign& held)
+                     { cabinet->selectCabinet(held.cab, held.sampleRate); });
+    designsHeld = true;
+}
+
+void CAmpEngineEco::holdDelay(const DelayDesign& d)
+{
+    heldDelay.hold(d, [this](const DelayDesign& held)
+                   { delay->setParameters(held.delayMs, held.feedbackPct, held.wetPct); });
+    designsHeld = true;
+}
+
+void CAmpEngineEco::applyHeldDesigns()
+{
+    if (!designsHeld)
+        return;
+    designsHeld = false;
+    heldInput.applyHeld([this](const CircuitDesign& d) { designInputFilter(d); });
+    heldBright.applyHeld([this](const BrightDesign& d) { designBrightFilter(d); });
+    heldTones.applyHeld([this](const ToneDesign& d) { designToneStacks(d); });
+    for (int i = 0; i < 2; ++i)
+        heldInterStage[i].applyHeld([this, i](const CircuitDesign& d) { designInterStage(i, d); });
+    heldCabinet.applyHeld([this](const CabinetDesign& d)
+                          { cabinet->selectCabinet(d.cab, d.sampleRate); });
+    heldDelay.applyHeld([this](const DelayDesign& d)
+                        { delay->setParameters(d.delayMs, d.feedbackPct, d.wetPct); });
 }
 
 // ---- One frame ----
@@ -229,6 +296,7 @@ void CAmpEngineEco::processFrame(const float* in, float* out, unsigned /*numIn*/
                                  unsigned vintageMod, unsigned delayOn, float volume, float cabVolL,
                                  float cabVolR)
 {
+    applyHeldDesigns();
     input = in[0];
     if (isModel(ampModel))
     {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "amp/amp_engine_models.h"
+#include "amp/amp_engine_setup.h"
 #include "dsp/table_shaper.h"
 #include "dsp/transfer_curves.h"
 
@@ -67,14 +68,36 @@ private:
     using Shaper = CTableShaper<TransferCurves::kPoints>;
     using StageGainControls = std::array<float, AmpEngineModels::kStageGainCount>;
 
+    struct ToneDesign
+    {
+        int sampleRate;
+        int typeA;
+        int typeB;
+        AmpEngineSetup::ToneControls controls;
+        bool sameKind(const ToneDesign& other) const
+        {
+            return typeA == other.typeA && typeB == other.typeB;
+        }
+    };
+
     void linkStages();
     void setStageGains(const StageGainControls& controls);
-    void designInputFilter(int type);
-    void designToneStacks(int typeA, int typeB, float treble, float mids, float bass,
-                          float slopeShift);
-    void designInterStage(int index, int circuit);
+    void designInputFilter(const AmpEngineSetup::CircuitDesign& d);
+    void designBrightFilter(const AmpEngineSetup::BrightDesign& d);
+    void designToneStacks(const ToneDesign& d);
+    void designInterStage(int index, const AmpEngineSetup::CircuitDesign& d);
     void designModel(unsigned ampModel, unsigned normalBright, double brightness, float gain);
     void resetCabinet(unsigned cabinetType);
+
+    // Control changes hold their re-designs; the next frame or set-up applies them.
+    void holdModel(unsigned ampModel, unsigned normalBright, double brightness, float gain);
+    void holdInputFilter(const AmpEngineSetup::CircuitDesign& d);
+    void holdBrightFilter(const AmpEngineSetup::BrightDesign& d);
+    void holdToneStacks(const ToneDesign& d);
+    void holdInterStage(int index, const AmpEngineSetup::CircuitDesign& d);
+    void holdCabinet(const AmpEngineSetup::CabinetDesign& d);
+    void holdDelay(const AmpEngineSetup::DelayDesign& d);
+    void applyHeldDesigns();
 
     double toneMix();
     double runPreamp(unsigned ampModel, float overdrive, float trim, unsigned vintageMod);
@@ -105,4 +128,12 @@ private:
 
     // The shaper of each stage of each model, pointing into the owned arrays above.
     Shaper* stages[AmpEngineModels::kModelCount][AmpEngineModels::kMaxStages] = {};
+
+    bool designsHeld = false;
+    AmpEngineSetup::DeferredDesign<AmpEngineSetup::CircuitDesign> heldInput;
+    AmpEngineSetup::DeferredDesign<AmpEngineSetup::BrightDesign> heldBright;
+    AmpEngineSetup::DeferredDesign<ToneDesign> heldTones;
+    AmpEngineSetup::DeferredDesign<AmpEngineSetup::CircuitDesign> heldInterStage[2];
+    AmpEngineSetup::DeferredDesign<AmpEngineSetup::CabinetDesign> heldCabinet;
+    AmpEngineSetup::DeferredDesign<AmpEngineSetup::DelayDesign> heldDelay;
 };

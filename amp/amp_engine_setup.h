@@ -60,4 +60,136 @@ inline void setStageGains(const float* baseGain, const StageGainControls& contro
         setStageGain(k, baseGain, controls, stageGain);
 }
 
+// What a control change re-designs in either engine.
+enum class Reaction
+{
+    None,
+    BrightFilter,
+    ToneStack,
+    PaPush,
+    Cabinet,
+    InputFilter,
+    Delay,
+    Model,
+    StageGain,
+};
+
+inline Reaction reactionTo(int controlID)
+{
+    using namespace AmpEngineModels;
+    switch (controlID)
+    {
+        case kIdGain:
+        case kIdBrightness:
+        case kIdNormalBright:
+            return Reaction::BrightFilter;
+        case kIdBass:
+        case kIdMids:
+        case kIdTreble:
+        case kIdSlopeShift:
+        case kIdToneSlope:
+            return Reaction::ToneStack;
+        case kIdPaPush:
+            return Reaction::PaPush;
+        case kIdCab:
+            return Reaction::Cabinet;
+        case kIdWidth:
+        case kIdIntSeedL:
+        case kIdIntSeedR:
+            return Reaction::InputFilter;
+        case kIdDelay:
+        case kIdFeedback:
+        case kIdWetLevel:
+        case kIdDelayOffOn:
+            return Reaction::Delay;
+        case kIdAmpModel:
+            return Reaction::Model;
+        default:
+            break;
+    }
+    if (controlID >= kIdFirstStageGain && controlID <= kIdLastStageGain)
+        return Reaction::StageGain;
+    return Reaction::None;
+}
+
+// The stage gain a Gains-page control sets; the other reactions are the engines' own.
+inline void setStageGainOf(int controlID, const float* baseGain, const StageGainControls& controls,
+                           double* stageGain)
+{
+    setStageGain(controlID - AmpEngineModels::kIdFirstStageGain, baseGain, controls, stageGain);
+}
+
+// Arguments of the re-designs an engine may hold; designs of the same kind (sameKind) overwrite
+// everything an earlier one wrote.
+struct DelayDesign
+{
+    float delayMs;
+    float feedbackPct;
+    float wetPct;
+    bool sameKind(const DelayDesign&) const { return true; }
+};
+
+struct CabinetDesign
+{
+    int sampleRate;
+    unsigned cab;
+    bool sameKind(const CabinetDesign&) const { return true; }
+};
+
+struct BrightDesign
+{
+    int sampleRate;
+    int type;
+    double brightness;
+    float gain;
+    bool sameKind(const BrightDesign& other) const { return type == other.type; }
+};
+
+struct CircuitDesign
+{
+    int sampleRate;
+    int type;
+    bool sameKind(const CircuitDesign& other) const { return type == other.type; }
+};
+
+struct ToneControls
+{
+    float treble;
+    float mids;
+    float bass;
+    float slopeShift;
+};
+
+// A re-design that a control change asks for, held until the engine next runs a frame or is set
+// up: an engine that does not run does no design work, and repeated changes before a frame cost
+// one design. Holding is exact: nothing runs the object in between, and a later design of the
+// same kind leaves the state the two would have; one of another kind first lets the held one
+// happen.
+template <class Args>
+class DeferredDesign
+{
+public:
+    template <class Apply>
+    void hold(const Args& args, Apply apply)
+    {
+        if (pending_ && !args_.sameKind(args))
+            apply(args_);
+        args_ = args;
+        pending_ = true;
+    }
+
+    template <class Apply>
+    void applyHeld(Apply apply)
+    {
+        if (!pending_)
+            return;
+        pending_ = false;
+        apply(args_);
+    }
+
+private:
+    Args args_{};
+    bool pending_ = false;
+};
+
 } // namespace AmpEngineSetup

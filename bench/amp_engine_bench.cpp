@@ -1,6 +1,7 @@
 // Cost of the amplifier engines: ns per stereo frame (mean, and the worst 64-frame block) for
 // every model, the full engine in stereo and in mono and the economy engine, with the cabinet on
-// and off, at 44.1, 48 and 96 kHz; and the cost of each heavy control change.
+// and off, at 44.1, 48 and 96 kHz; the cost of each heavy control change to an engine that runs no
+// frame (it holds the re-design), and that of a block carrying a change to both engines.
 #include "amp/amp_engine.h"
 #include "amp/amp_engine_eco.h"
 
@@ -175,6 +176,49 @@ void BM_AmpEngineControlChange(benchmark::State& state)
 BENCHMARK(BM_AmpEngineControlChange)
     ->ArgNames({"eco", "id"})
     ->ArgsProduct({{0, 1}, {12, 6, 118, 19}})
+    ->Unit(benchmark::kMicrosecond);
+
+// A block carrying a control change, as the product makes it: both engines are told, the selected
+// one runs the 64 frames. Arguments: selected engine (0 full, 1 economy), control ID; "UHG2Amp".
+void BM_AmpEngineChangeInBlock(benchmark::State& state)
+{
+    const bool eco = state.range(0) != 0;
+    const int id = int(state.range(1));
+    Settings s;
+    s.model = 3;
+    const float* g = s.gains;
+    unsigned cab = 0;
+    auto full = std::make_unique<CAmpEngine>(s.rate);
+    auto economy = std::make_unique<CAmpEngineEco>(s.rate);
+    setUp(*full, s);
+    setUp(*economy, s);
+    timeFrames(state,
+               [&, frame = 0](const float* in, float* out) mutable
+               {
+                   if (frame++ % kBlock == 0)
+                   {
+                       cab = (cab + 1) % 9;
+                       full->onControlChanged(s.rate, id, s.model, 0, 1.0, 0.05f, 0.5f, 0.5f, 0.5f,
+                                              1.0f, 1.0f, cab, 40.0f, 25.0f, 30.0f, 4, g[0], g[1],
+                                              g[2], g[3], g[4], g[5], g[6], g[7], g[8], g[9], g[10],
+                                              g[11], 0.0f, 245, 155);
+                       economy->onControlChanged(s.rate, id, s.model, 0, 1.0, 0.05f, 0.5f, 0.5f,
+                                                 0.5f, 1.0f, 1.0f, cab, 40.0f, 25.0f, 30.0f, 14, 15,
+                                                 g[0], g[1], g[2], g[3], g[4], g[5], g[6], g[7],
+                                                 g[8], g[9], g[10], g[11]);
+                   }
+                   if (eco)
+                       economy->processFrame(in, out, 2, 2, 2, 1, s.model, 0, 1.0f, 1.0f, 1.0f, 0,
+                                             0, 0.13f, 1.0f, 1.0f);
+                   else
+                       full->processFrame(in, out, 2, 2, 2, 0, 0.0f, s.model, 0, 1.0f, 1.0f, 1.0f,
+                                          0, 0, 0.13f, 1.0f, 1.0f);
+               });
+}
+
+BENCHMARK(BM_AmpEngineChangeInBlock)
+    ->ArgNames({"eco", "id"})
+    ->ArgsProduct({{0, 1}, {12, 6, 19, 34}})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

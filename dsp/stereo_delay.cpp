@@ -22,6 +22,8 @@ void CStereoDelay::setSampleRate(int sampleRate)
     if (buffer_.size() != length)
     {
         buffer_.assign(length, Sample{});
+        writeIndex_ = 0;
+        wrapped_ = false;
     }
     restart();
 }
@@ -45,9 +47,12 @@ void CStereoDelay::restart()
     // Clamped in double first: the line holds at most length - 1 samples of delay.
     delaySamples_ = std::min(sampleRate_ / 1000.0 * delayMs_, length - 1.0);
     delay_ = static_cast<int>(delaySamples_);
-    writeIndex_ = 0;
     readIndex_ = delay_ == 0 ? 0 : length - delay_;
-    std::fill(buffer_.begin(), buffer_.end(), Sample{});
+    // Only the slots written since the last clear can be non-zero.
+    const int written = wrapped_ ? length : writeIndex_;
+    std::fill(buffer_.begin(), buffer_.begin() + written, Sample{});
+    writeIndex_ = 0;
+    wrapped_ = false;
 }
 
 void CStereoDelay::process(Sample x)
@@ -62,7 +67,10 @@ void CStereoDelay::process(Sample x)
 
     const int length = static_cast<int>(buffer_.size());
     if (++writeIndex_ == length)
+    {
         writeIndex_ = 0;
+        wrapped_ = true;
+    }
     if (++readIndex_ == length)
         readIndex_ = 0;
 

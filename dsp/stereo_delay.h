@@ -40,6 +40,7 @@ private:
     std::vector<Sample> buffer_;
     int readIndex_ = 0;
     int writeIndex_ = 0;
+    bool wrapped_ = false; // writeIndex_ passed the end since the last clear
     int sampleRate_ = 0;
     double delayMs_ = 0.0;
     double feedback_ = 0.0;

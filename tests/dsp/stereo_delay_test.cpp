@@ -143,4 +143,28 @@ TEST(StereoDelay, SilenceDecaysToExactZero)
     EXPECT_EQ(delay.getOutput(), Sample{});
 }
 
+// Every new setting restarts the line empty, whether the line had turned over (every slot
+// written) or only begun: no echo from before the change is ever heard.
+TEST(StereoDelay, ANewSettingSilencesWhatTheLineHeld)
+{
+    for (int written : {700, 1999, 2000, 2001, 4500})
+    {
+        CStereoDelay delay(1000, 300.0, 50.0, 100.0); // a line of 2000 slots
+        for (int i = 0; i < written; ++i)
+            delay.process({1.0, -1.0});
+        delay.setParameters(1999.0, 50.0, 100.0); // reads back almost the whole line
+        for (int i = 0; i < 2000; ++i)
+        {
+            delay.process({});
+            ASSERT_EQ(delay.getOutput(), Sample{}) << written << " " << i;
+        }
+        delay.setSampleRate(1000);     // the same length: the line is cleared, not re-made
+        for (int i = 0; i < 1999; ++i) // the new input comes back only after 1999 samples
+        {
+            delay.process(i == 0 ? Sample{0.5, 0.5} : Sample{});
+            ASSERT_EQ(delay.getOutput(), Sample{}) << written << " " << i;
+        }
+    }
+}
+
 } // namespace

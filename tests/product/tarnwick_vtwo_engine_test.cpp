@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "tarnwick_vtwo_probe.h"
 
@@ -114,6 +115,68 @@ TEST(TarnwickVTwoEngine, ForwardedControlsReachTheIdleEngine)
     reacted->m_ufulleco = CTarnwickVTwo::kEco;
     auto untouched = preparedEffect([](CTarnwickVTwo& e) { e.m_ufulleco = CTarnwickVTwo::kEco; });
     EXPECT_NE(render(*reacted), render(*untouched));
+}
+
+// A control change through the framework, as the host's parameter intake makes it.
+void setControl(CTarnwickVTwo& effect, int32_t controlID, float value)
+{
+    CControlRecord* record = effect.findControlByID(controlID);
+    ASSERT_NE(record, nullptr) << controlID;
+    effect.setControlRecordValue(record, value);
+}
+
+struct EngineChange
+{
+    int32_t controlID;
+    float value;
+};
+
+// Controls both engines react to, several of them more than once.
+const std::vector<EngineChange> kEngineChanges = {
+    {6, 0.4f},  {118, 3.0f}, {10, 0.8f},  {117, 1.0f},  {116, 1.5f}, {19, 4.0f},
+    {30, 0.5f}, {34, 9.0f},  {37, 1.0f},  {17, 1.7f},   {6, 0.7f},   {118, 2.0f},
+    {12, 0.2f}, {31, 77.0f}, {135, 1.4f}, {35, -40.0f}, {36, 60.0f}, {19, 7.0f},
+};
+
+constexpr int32_t kFullEcoID = 33;
+
+// The engine that sits idle while the changes come is selected afterwards: it sounds exactly as in
+// an effect that received the same changes with no frame run in between.
+TEST(TarnwickVTwoEngine, TheIdleEngineCatchesUpWithChangesWhenSelected)
+{
+    for (uint32_t idle : {uint32_t(CTarnwickVTwo::kEco), uint32_t(CTarnwickVTwo::kFull)})
+    {
+        const auto selectIdle = [idle](CTarnwickVTwo& e)
+        {
+            e.m_ufulleco = idle;
+        };
+        auto followed = preparedEffect(selectIdle);
+        auto oracle = preparedEffect(selectIdle);
+        auto unchanged = preparedEffect(selectIdle);
+        render(*followed);
+        render(*oracle);
+        render(*unchanged);
+
+        // The other engine runs while the changes come, a few frames after each.
+        setControl(*followed, kFullEcoID, idle == CTarnwickVTwo::kEco ? 0.0f : 1.0f);
+        for (const EngineChange& change : kEngineChanges)
+        {
+            setControl(*followed, change.controlID, change.value);
+            for (int n = 0; n < 40; ++n)
+            {
+                const float in[2] = {0.1f, -0.1f};
+                float out[2] = {};
+                followed->processFrame(in, out, 2, 2);
+            }
+        }
+        setControl(*followed, kFullEcoID, float(idle));
+        for (const EngineChange& change : kEngineChanges)
+            setControl(*oracle, change.controlID, change.value);
+
+        const std::vector<float> heard = render(*followed);
+        EXPECT_EQ(heard, render(*oracle)) << idle;
+        EXPECT_NE(heard, render(*unchanged)) << idle;
+    }
 }
 
 } // namespace
