@@ -4,7 +4,7 @@
 
 // Follows the mean square of the signal with the peak follower's coefficients and reports its
 // square root.
-class EnvFollowerRMS : public EnvFollower
+class EnvFollowerRMS final : public EnvFollower
 {
 public:
     using EnvFollower::EnvFollower;

@@ -44,10 +44,12 @@ public:
 private:
     // Places the taps for delayMs_ and clears the line.
     void restart();
+    // The samples the taps read, with the write position at w.
+    void readTaps(const double* line, int w, double (&v)[kTapCount]) const;
 
     std::vector<double> buffer_;
-    std::array<int, kTapCount> tapIndex_{};
     std::array<int, kTapCount> tapOffset_{};
+    int longestTap_ = 0; // no tap wraps while the write position is at least this
     int writeIndex_ = 0;
     int sampleRate_ = 0;
     double delayMs_ = 0.0;
