@@ -84,8 +84,9 @@ void CMultiTapDelay::restart()
         tapOffset_[k] = offset;
         longestTap_ = std::max(longestTap_, offset);
     }
+    wrapLength_ = longestTap_ + 1;
     writeIndex_ = 0;
-    std::fill(buffer_.begin(), buffer_.end(), 0.0);
+    std::fill(buffer_.begin(), buffer_.begin() + wrapLength_, 0.0);
 }
 
 void CMultiTapDelay::readTaps(const double* line, int w, double (&v)[kTapCount]) const
@@ -96,11 +97,10 @@ void CMultiTapDelay::readTaps(const double* line, int w, double (&v)[kTapCount])
             v[k] = line[w - tapOffset_[k]];
         return;
     }
-    const int length = static_cast<int>(buffer_.size());
     for (int k = 0; k < kTapCount; ++k)
     {
         const int index = w - tapOffset_[k];
-        v[k] = line[index < 0 ? index + length : index];
+        v[k] = line[index < 0 ? index + wrapLength_ : index];
     }
 }
 
@@ -129,7 +129,7 @@ void CMultiTapDelay::process(double x)
     const double recirculated = loopBounded_ ? boundLoop(e * feedback_) : e * feedback_;
     line[writeIndex_] = flushTiny(recirculated + x);
 
-    if (++writeIndex_ == static_cast<int>(buffer_.size()))
+    if (++writeIndex_ == wrapLength_)
         writeIndex_ = 0;
     output_ = wetMix_ * e + x;
 }
