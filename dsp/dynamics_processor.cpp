@@ -111,9 +111,6 @@ double CDynamicsProcessor::expanderGainDb(double L, double T, double W, double s
 
 void CDynamicsProcessor::refreshDerived()
 {
-    if (processorType == derivedType_ && sameBits(ratio, derivedRatio_) &&
-        sameBits(thresholdDb, derivedThreshold_) && sameBits(kneeWidthDb, derivedKnee_))
-        return;
     derivedType_ = processorType;
     derivedRatio_ = ratio;
     derivedThreshold_ = thresholdDb;
@@ -147,25 +144,24 @@ void CDynamicsProcessor::refreshDerived()
 double CDynamicsProcessor::computeGainDb()
 {
     const double L = detector_->getLevelDb();
-    switch (processorType)
-    {
-        case kCompressor:
-        case kLimiter:
-            return compressorGainDb(L, thresholdDb, kneeWidthDb, slope_);
-        default:
-            return expanderGainDb(L, thresholdDb, kneeWidthDb, slope_);
-    }
+    if (processorType == kCompressor || processorType == kLimiter)
+        return compressorGainDb(L, thresholdDb, kneeWidthDb, slope_);
+    return expanderGainDb(L, thresholdDb, kneeWidthDb, slope_);
 }
 
 double CDynamicsProcessor::process(double x, double sideChain)
 {
     detector_->process(sideChain * inputGain);
-    refreshDerived();
+    if (processorType != derivedType_ || !sameBits(ratio, derivedRatio_) ||
+        !sameBits(thresholdDb, derivedThreshold_) || !sameBits(kneeWidthDb, derivedKnee_))
+        refreshDerived();
     if (processorType >= kCompressor && processorType <= kGate) // any other keeps the last gain
     {
         const double rms = detector_->getLevel();
-        const bool quiet = rms > EnvFollower::kMinLevel && rms < quietBelow_;
-        gainDb_ = levelFree_ || quiet ? 0.0 : computeGainDb();
+        if (levelFree_ || (rms > EnvFollower::kMinLevel && rms < quietBelow_))
+            gainDb_ = 0.0;
+        else
+            gainDb_ = computeGainDb();
     }
 
     // 10^0 is exactly 1: skip the pow while nothing is being reduced.

@@ -56,7 +56,7 @@ private:
                double outputGainDb, double kneeWidth, int type, int timeMode);
     // The gain computer's dB result for the detector's current level.
     double computeGainDb();
-    // Re-derives slope_, levelFree_ and quietBelow_ when a setting they follow has changed.
+    // Re-derives slope_, levelFree_ and quietBelow_ from the current settings.
     void refreshDerived();
 
     // Derived from processorType, ratio, thresholdDb and kneeWidthDb, which the owner may write
