@@ -75,28 +75,22 @@ void CMultiTapDelay::restart()
     // Clamped in double first so that every offset converts safely and stays inside the line.
     delaySamples_ = std::min(sampleRate_ * 0.001 * delayMs_, 2.0 * length);
     const double wholeDelay = std::trunc(delaySamples_);
-    longestTap_ = 0;
+    int longestTap = 0;
     for (int k = 0; k < kTapCount; ++k)
     {
         // Taps 5 and 10 take the whole part of D first.
         const double base = (k == 5 || k == 10) ? wholeDelay : delaySamples_;
         const int offset = std::min(static_cast<int>(base * kTapFactor[k]), length - 1);
         tapOffset_[k] = offset;
-        longestTap_ = std::max(longestTap_, offset);
+        longestTap = std::max(longestTap, offset);
     }
-    wrapLength_ = longestTap_ + 1;
+    wrapLength_ = longestTap + 1;
     writeIndex_ = 0;
     std::fill(buffer_.begin(), buffer_.begin() + wrapLength_, 0.0);
 }
 
 void CMultiTapDelay::readTaps(const double* line, int w, double (&v)[kTapCount]) const
 {
-    if (w >= longestTap_)
-    {
-        for (int k = 0; k < kTapCount; ++k)
-            v[k] = line[w - tapOffset_[k]];
-        return;
-    }
     for (int k = 0; k < kTapCount; ++k)
     {
         const int index = w - tapOffset_[k];

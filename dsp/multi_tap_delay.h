@@ -49,7 +49,6 @@ private:
 
     std::vector<double> buffer_;
     std::array<int, kTapCount> tapOffset_{};
-    int longestTap_ = 0; // no tap wraps while the write position is at least this
     // The write position wraps here (the longest tap plus one, at most the line): every tap
     // still reads what was stored its offset ago, and the working set stays small.
     int wrapLength_ = 1;
