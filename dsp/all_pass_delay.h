@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "dsp/circular_delay.h"
 
 // Schroeder all-pass section: y = (1 - g^2) d - g x with d = the stored value D samples ago,
@@ -12,5 +14,32 @@ public:
     {
     }
 
-    double process(double x);
+    // Inline: the reverb runs two of these per sample.
+    double process(double x)
+    {
+        const double d = buffer[readIndex];
+        double y = (readIndex == writeIndex) ? x : (1.0 - gain * gain) * d - gain * x;
+        double stored = gain * d + x;
+        if (!std::isfinite(y) || !std::isfinite(stored))
+        {
+            y = stopNonFinite();
+            stored = 0.0;
+        }
+        else
+        {
+            // The stored value recirculates, so it is flushed like the output.
+            if (std::fabs(y) < kFlushLevel)
+                y = 0.0;
+            if (std::fabs(stored) < kFlushLevel)
+                stored = 0.0;
+        }
+        output = y;
+        buffer[writeIndex] = stored;
+        advance();
+        return y;
+    }
+
+private:
+    // A NaN or overflow must not recirculate: the pending slots are silenced, 0 is stored.
+    double stopNonFinite();
 };

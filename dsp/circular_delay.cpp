@@ -23,10 +23,15 @@ int32_t CCircularDelay::integerDelay() const
 
 void CCircularDelay::position()
 {
+    const int32_t delay = integerDelay();
+    wrapLength = delay + 1;
     writeIndex = 0;
-    readIndex = -integerDelay();
-    if (readIndex < 0)
-        readIndex += bufferLength;
+    readIndex = delay == 0 ? 0 : wrapLength - delay;
+}
+
+void CCircularDelay::silenceRing()
+{
+    std::fill(buffer.begin(), buffer.begin() + wrapLength, 0.0);
 }
 
 void CCircularDelay::resizeBuffer(int length)
@@ -37,7 +42,7 @@ void CCircularDelay::resizeBuffer(int length)
 
 void CCircularDelay::silencePending()
 {
-    for (int32_t i = readIndex; i != writeIndex; i = (i + 1 == bufferLength) ? 0 : i + 1)
+    for (int32_t i = readIndex; i != writeIndex; i = (i + 1 == wrapLength) ? 0 : i + 1)
         buffer[i] = 0.0;
 }
 
@@ -46,21 +51,21 @@ void CCircularDelay::setDelayAndGain(double delay, double gain_)
     delaySamples = delay;
     gain = gain_;
     position();
-    std::fill(buffer.begin(), buffer.end(), 0.0);
+    silenceRing();
     output = 0.0;
 }
 
 void CCircularDelay::clear()
 {
-    std::fill(buffer.begin(), buffer.end(), 0.0);
-    output = 0.0;
     position();
+    silenceRing();
+    output = 0.0;
 }
 
 void CCircularDelay::reset()
 {
     position();
-    std::fill(buffer.begin(), buffer.end(), 0.0);
+    silenceRing();
     output = 0.0;
 }
 
@@ -78,7 +83,9 @@ void CCircularDelay::setBufferLength(int length)
 {
     resizeBuffer(length);
     output = 0.0;
-    // The owner repositions next; until then keep the indices inside the new buffer.
+    // The owner repositions next; until then the indices run over the whole new buffer, or
+    // start over when they lie outside it.
+    wrapLength = bufferLength;
     if (readIndex >= bufferLength || writeIndex >= bufferLength)
         position();
 }

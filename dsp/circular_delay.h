@@ -8,6 +8,8 @@
 // Shared core of the integer-delay recirculating lines (comb and all-pass): a circular buffer of
 // 2 x sampleRate doubles whose read index trails the write index by the integer delay.
 // Buffers are (re)allocated only by construction, prepare, setBufferLength and setSampleRate.
+// Positioned for a delay D, the indices run over the first D + 1 slots only: the read slot still
+// holds the value written D samples ago, and the line's working set stays in the cache.
 class CCircularDelay
 {
 public:
@@ -35,9 +37,9 @@ protected:
     void position();
     void advance()
     {
-        if (++readIndex == bufferLength)
+        if (++readIndex == wrapLength)
             readIndex = 0;
-        if (++writeIndex == bufferLength)
+        if (++writeIndex == wrapLength)
             writeIndex = 0;
     }
     // After a non-finite result: silence every slot that the read index would still reach.
@@ -47,6 +49,7 @@ protected:
     int32_t readIndex = 0;
     int32_t writeIndex = 0;
     int32_t bufferLength;
+    int32_t wrapLength = 1; // the indices wrap here; at most bufferLength
     int32_t sampleRate;
     double delaySamples;
     double gain;
@@ -55,4 +58,6 @@ protected:
 private:
     int32_t integerDelay() const;
     void resizeBuffer(int length);
+    // Zeroes the slots the indices run over.
+    void silenceRing();
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "dsp/circular_delay.h"
 
 // Feedback comb: y = x + gain * y[n - D], D the integer part of the delay in samples.
@@ -11,5 +13,21 @@ public:
     {
     }
 
-    double process(double x);
+    // Inline: the reverb runs four of these per sample.
+    double process(double x)
+    {
+        double y = (readIndex == writeIndex) ? x : buffer[readIndex] * gain + x;
+        if (!std::isfinite(y))
+            y = stopNonFinite();
+        else if (std::fabs(y) < kFlushLevel)
+            y = 0.0;
+        output = y;
+        buffer[writeIndex] = y;
+        advance();
+        return y;
+    }
+
+private:
+    // A NaN or overflow must not recirculate: the pending slots are silenced, 0 is stored.
+    double stopNonFinite();
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "dsp/sample_guards.h"
 
@@ -11,6 +13,18 @@ namespace
 double fromDb(double db)
 {
     return std::pow(10.0, db / 20.0);
+}
+
+// A margin far above the rounding of pow and log10, far below any audible difference.
+constexpr double kQuietMarginDb = 1e-6;
+
+// Bitwise equality: -0 differs from +0 (1 / ratio changes sign) and NaN matches itself.
+bool sameBits(double a, double b)
+{
+    uint64_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
 }
 
 // min(0, v) that also maps NaN to 0 dB: NaN < 0 is false, so the first argument wins.
@@ -95,27 +109,59 @@ double CDynamicsProcessor::expanderGainDb(double L, double T, double W, double s
     return capAtUnity((T - L) * s);
 }
 
-double CDynamicsProcessor::process(double x, double sideChain)
+void CDynamicsProcessor::refreshDerived()
 {
-    detector_->process(sideChain * inputGain);
-    const double L = detector_->getLevelDb();
-
+    derivedType_ = processorType;
+    derivedRatio_ = ratio;
+    derivedThreshold_ = thresholdDb;
+    derivedKnee_ = kneeWidthDb;
     switch (processorType)
     {
         case kCompressor:
-            gainDb_ = compressorGainDb(L, thresholdDb, kneeWidthDb, 1.0 - 1.0 / ratio);
+            slope_ = 1.0 - 1.0 / ratio;
             break;
         case kLimiter:
-            gainDb_ = compressorGainDb(L, thresholdDb, kneeWidthDb, 1.0);
+            slope_ = 1.0;
             break;
         case kExpander:
-            gainDb_ = expanderGainDb(L, thresholdDb, kneeWidthDb, 1.0 / ratio - 1.0);
-            break;
-        case kGate:
-            gainDb_ = expanderGainDb(L, thresholdDb, kneeWidthDb, -1.0);
+            slope_ = 1.0 / ratio - 1.0;
             break;
         default:
-            break; // keeps the last gain
+            slope_ = -1.0;
+            break;
+    }
+    // With slope 0 every product (T - L) * s is 0 or NaN, both of which give 0 dB.
+    levelFree_ = slope_ == 0.0 && processorType >= kCompressor && processorType <= kExpander;
+    // A compressor or limiter reduces nothing at levels up to its knee (its threshold when hard).
+    quietBelow_ = 0.0;
+    if ((processorType == kCompressor || processorType == kLimiter) && slope_ > 0.0)
+    {
+        const double edge = kneeWidthDb > 0.0 ? thresholdDb - kneeWidthDb / 2.0 : thresholdDb;
+        quietBelow_ = fromDb(edge - kQuietMarginDb);
+    }
+}
+
+double CDynamicsProcessor::computeGainDb()
+{
+    const double L = detector_->getLevelDb();
+    if (processorType == kCompressor || processorType == kLimiter)
+        return compressorGainDb(L, thresholdDb, kneeWidthDb, slope_);
+    return expanderGainDb(L, thresholdDb, kneeWidthDb, slope_);
+}
+
+double CDynamicsProcessor::process(double x, double sideChain)
+{
+    detector_->process(sideChain * inputGain);
+    if (processorType != derivedType_ || !sameBits(ratio, derivedRatio_) ||
+        !sameBits(thresholdDb, derivedThreshold_) || !sameBits(kneeWidthDb, derivedKnee_))
+        refreshDerived();
+    if (processorType >= kCompressor && processorType <= kGate) // any other keeps the last gain
+    {
+        const double rms = detector_->getLevel();
+        if (levelFree_ || (rms > EnvFollower::kMinLevel && rms < quietBelow_))
+            gainDb_ = 0.0;
+        else
+            gainDb_ = computeGainDb();
     }
 
     // 10^0 is exactly 1: skip the pow while nothing is being reduced.

@@ -54,6 +54,20 @@ public:
 private:
     void store(int rate, double inputGainDb, double threshold, double ratioValue,
                double outputGainDb, double kneeWidth, int type, int timeMode);
+    // The gain computer's dB result for the detector's current level.
+    double computeGainDb();
+    // Re-derives slope_, levelFree_ and quietBelow_ from the current settings.
+    void refreshDerived();
+
+    // Derived from processorType, ratio, thresholdDb and kneeWidthDb, which the owner may write
+    // directly: process compares them with the values below and re-derives on any change.
+    int derivedType_ = -1;
+    double derivedRatio_ = 0.0, derivedThreshold_ = 0.0, derivedKnee_ = 0.0;
+    double slope_ = 0.0;     // the gain computer's slope for the type
+    bool levelFree_ = false; // slope 0: the gain is 0 dB whatever the level
+    // Detector RMS levels above EnvFollower::kMinLevel and below this reduce nothing: they lie
+    // under the knee of a compressor or limiter, so their dB value need not be computed.
+    double quietBelow_ = 0.0;
 
     double gain_ = 1.0;
     double gainDb_ = 0.0;

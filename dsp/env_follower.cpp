@@ -10,8 +10,6 @@ namespace
 
 constexpr double kDigitalBase = 0.01;
 constexpr double kAnalogBase = 0.367879441;
-// Envelope values below this are kept as exact zero.
-constexpr double kEnvelopeFloor = 1e-18;
 
 } // namespace
 
@@ -89,16 +87,6 @@ void EnvFollower::setAnalog(int analog)
 double EnvFollower::process(double x)
 {
     return follow(std::fabs(sample_guards::admitFinite(x)));
-}
-
-double EnvFollower::follow(double a)
-{
-    const double coef = a > envelope_ ? attackCoef_ : releaseCoef_;
-    double e = (envelope_ - a) * coef + a;
-    if (e != 0.0 && std::fabs(e) < kEnvelopeFloor)
-        e = 0.0;
-    envelope_ = std::max(std::min(e, 1.0), 0.0);
-    return envelope_;
 }
 
 double EnvFollower::getLevel()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 // Peak envelope follower with separate attack and release times. The time is either the time to
 // follow a step to within 1 % (digital) or one time constant, to within 1/e (analog). The level
 // in dB can be read every sample or refreshed once per hundredth of a second.
@@ -35,8 +38,16 @@ public:
     double getReleaseCoef() const { return releaseCoef_; }
 
 protected:
-    // One detector step on a magnitude a >= 0.
-    double follow(double a);
+    // One detector step on a magnitude a >= 0. Inline: the dynamics run it every sample.
+    double follow(double a)
+    {
+        const double coef = a > envelope_ ? attackCoef_ : releaseCoef_;
+        double e = (envelope_ - a) * coef + a;
+        if (e != 0.0 && std::fabs(e) < kEnvelopeFloor)
+            e = 0.0;
+        envelope_ = std::max(std::min(e, 1.0), 0.0);
+        return envelope_;
+    }
     // Clears the level readings (init, reinit, setDefaults).
     virtual void clear();
     static double toDb(double level);
@@ -44,6 +55,9 @@ protected:
     bool dbRefreshDue();
 
 private:
+    // Envelope values below this are kept as exact zero.
+    static constexpr double kEnvelopeFloor = 1e-18;
+
     double coefficient(double ms) const;
 
     int analog_ = 0;

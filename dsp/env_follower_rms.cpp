@@ -4,14 +4,6 @@
 
 #include "dsp/sample_guards.h"
 
-double EnvFollowerRMS::process(double x)
-{
-    // Bounded input keeps the square finite.
-    const double a = std::fabs(sample_guards::admitFinite(x));
-    rmsLevel_ = std::sqrt(follow(a * a));
-    return rmsLevel_;
-}
-
 void EnvFollowerRMS::clear()
 {
     EnvFollower::clear();

@@ -75,16 +75,27 @@ void CMultiTapDelay::restart()
     // Clamped in double first so that every offset converts safely and stays inside the line.
     delaySamples_ = std::min(sampleRate_ * 0.001 * delayMs_, 2.0 * length);
     const double wholeDelay = std::trunc(delaySamples_);
+    int longestTap = 0;
     for (int k = 0; k < kTapCount; ++k)
     {
         // Taps 5 and 10 take the whole part of D first.
         const double base = (k == 5 || k == 10) ? wholeDelay : delaySamples_;
         const int offset = std::min(static_cast<int>(base * kTapFactor[k]), length - 1);
         tapOffset_[k] = offset;
-        tapIndex_[k] = offset == 0 ? 0 : length - offset;
+        longestTap = std::max(longestTap, offset);
     }
+    wrapLength_ = longestTap + 1;
     writeIndex_ = 0;
-    std::fill(buffer_.begin(), buffer_.end(), 0.0);
+    std::fill(buffer_.begin(), buffer_.begin() + wrapLength_, 0.0);
+}
+
+void CMultiTapDelay::readTaps(const double* line, int w, double (&v)[kTapCount]) const
+{
+    for (int k = 0; k < kTapCount; ++k)
+    {
+        const int index = w - tapOffset_[k];
+        v[k] = line[index < 0 ? index + wrapLength_ : index];
+    }
 }
 
 void CMultiTapDelay::process(double x)
@@ -94,29 +105,25 @@ void CMultiTapDelay::process(double x)
     // Written first so that a tap whose offset rounds to 0 reads the current input.
     line[writeIndex_] = x;
 
-    double e = 0.35 * line[tapIndex_[1]] + 0.5 * line[tapIndex_[0]];
-    e += 0.25 * line[tapIndex_[2]];
-    e += 0.2 * line[tapIndex_[3]];
-    e += 0.12 * line[tapIndex_[4]];
-    e += 0.07 * line[tapIndex_[5]];
-    e += 0.05 * line[tapIndex_[6]];
-    e += 0.035 * line[tapIndex_[7]];
-    e += 0.025 * line[tapIndex_[8]];
-    e += 0.015 * line[tapIndex_[9]];
-    e += 0.01 * line[tapIndex_[10]];
+    double v[kTapCount];
+    readTaps(line, writeIndex_, v);
+    double e = 0.35 * v[1] + 0.5 * v[0];
+    e += 0.25 * v[2];
+    e += 0.2 * v[3];
+    e += 0.12 * v[4];
+    e += 0.07 * v[5];
+    e += 0.05 * v[6];
+    e += 0.035 * v[7];
+    e += 0.025 * v[8];
+    e += 0.015 * v[9];
+    e += 0.01 * v[10];
     if (delaySamples_ == 0.0)
         e = x;
 
     const double recirculated = loopBounded_ ? boundLoop(e * feedback_) : e * feedback_;
     line[writeIndex_] = flushTiny(recirculated + x);
 
-    const int length = static_cast<int>(buffer_.size());
-    if (++writeIndex_ == length)
+    if (++writeIndex_ == wrapLength_)
         writeIndex_ = 0;
     output_ = wetMix_ * e + x;
-    for (int& index : tapIndex_)
-    {
-        if (++index == length)
-            index = 0;
-    }
 }

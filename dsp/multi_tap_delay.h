@@ -44,10 +44,14 @@ public:
 private:
     // Places the taps for delayMs_ and clears the line.
     void restart();
+    // The samples the taps read, with the write position at w.
+    void readTaps(const double* line, int w, double (&v)[kTapCount]) const;
 
     std::vector<double> buffer_;
-    std::array<int, kTapCount> tapIndex_{};
     std::array<int, kTapCount> tapOffset_{};
+    // The write position wraps here (the longest tap plus one, at most the line): every tap
+    // still reads what was stored its offset ago, and the working set stays small.
+    int wrapLength_ = 1;
     int writeIndex_ = 0;
     int sampleRate_ = 0;
     double delayMs_ = 0.0;

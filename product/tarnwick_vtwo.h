@@ -276,6 +276,21 @@ private:
     void forEachBranch(Branches& b, bool stereo, Step step);
     void runPedal(Branches& b, bool stereo);
     double pedalStep(double x, bool right);
+    // One channel's pedal stages, in signal order.
+    struct PedalChain
+    {
+        CStageFilterC* inputStage;
+        CDistClipStage* clip1;
+        CDistGainFilter* gain;
+        CDistClipStage* clip2;
+        CStageFilterA* middleStage;
+        CDistClipStage* clip3;
+        CDistToneFilter* tone;
+        CStageFilterB* volumeStage;
+    };
+    PedalChain pedalChain(bool right) const;
+    template <int N>
+    void runPedalStages(const std::array<PedalChain, N>& chains, double (&x)[N]);
     void runEqualiser(Branches& b, bool stereo);
     void runModulation(Branches& b, bool stereo);
     void runAmpEngine(Branches& b, bool stereo, uint32_t inputCount, uint32_t outputCount);
@@ -362,6 +377,10 @@ private:
     double m_dReverbParams[12] = {26.83, 36.38, 39.83, 40.49, -3.0,  -4.0,
                                   -4.4,  -4.5,  2.5,   3.0,   -4.44, -4.44};
     std::unique_ptr<CReverb> m_pReverbL, m_pReverbR;
+    // The reverb's output scale m_fRevScaleGain / (1 + 2 m_fRevScaleWet), for these two control
+    // values (the chain recomputes it when they change).
+    float m_fRevScaleGain = 0.0f, m_fRevScaleWet = 0.0f;
+    double m_dRevScale = 0.0;
     std::unique_ptr<CDynamicsProcessor> m_pDynamicsL, m_pDynamicsR;
 
     // The rate the equalisers' bands were last designed for, and that of the last preparation.

@@ -2,6 +2,8 @@
 // reverb, dynamics, tremolo and output levels, and the five meters.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "dsp/sample_guards.h"
 #include "product/tarnwick_vtwo.h"
@@ -20,6 +22,15 @@ float meterLevel(double value)
 {
     const double level = std::fabs(value);
     return level <= 1.0 ? static_cast<float>(level) : 1.0f; // NaN reads as full scale
+}
+
+// Bitwise equality: a cached result stays valid only for exactly the same input, sign of 0 included.
+bool sameBits(float a, float b)
+{
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
 }
 
 float admitSample(float x)
@@ -122,32 +133,63 @@ void CTarnwickVTwo::forEachBranch(Branches& b, bool stereo, Step step)
     b.right = stereo ? step(b.right, true) : b.left;
 }
 
+// In stereo the two channels go through the pedal stage by stage, so that their independent
+// chains of dependent steps overlap.
 void CTarnwickVTwo::runPedal(Branches& b, bool stereo)
 {
-    forEachBranch(b, stereo, [this](double x, bool right) { return pedalStep(x, right); });
+    if (!stereo)
+    {
+        b.left = b.right = pedalStep(b.left, false);
+        return;
+    }
+    double x[2] = {b.left, b.right};
+    runPedalStages<2>({pedalChain(false), pedalChain(true)}, x);
+    b.left = x[0];
+    b.right = x[1];
 }
 
 double CTarnwickVTwo::pedalStep(double x, bool right)
 {
-    CStageFilterC& inputStage = right ? *m_pDistStageCR : *m_pDistStageCL;
-    CDistClipStage& clip1 = right ? *m_pDistClip1R : *m_pDistClip1L;
-    CDistGainFilter& gain = right ? *m_pDistGainR : *m_pDistGainL;
-    CDistClipStage& clip2 = right ? *m_pDistClip2R : *m_pDistClip2L;
-    CStageFilterA& middleStage = right ? *m_pDistStageAR : *m_pDistStageAL;
-    CDistClipStage& clip3 = right ? *m_pDistClip3R : *m_pDistClip3L;
-    CDistToneFilter& tone = right ? *m_pDistToneR : *m_pDistToneL;
-    CStageFilterB& volumeStage = right ? *m_pDistStageBR : *m_pDistStageBL;
+    double u[1] = {x};
+    runPedalStages<1>({pedalChain(right)}, u);
+    return u[0];
+}
 
-    const double u = std::fabs(x) >= kPedalGate ? m_fTrim * x : 0.0;
-    inputStage.process(u * m_dDistStageLevel[0]);
-    clip1.process(inputStage.getOutput());
-    gain.process(clip1.getOutput());
-    clip2.process(gain.getOutput() * m_dDistStageLevel[1]);
-    middleStage.process(clip2.getOutput());
-    clip3.process(middleStage.getOutput() * m_dDistStageLevel[2]);
-    tone.process(clip3.getOutput());
-    volumeStage.process(tone.getOutput());
-    return volumeStage.getOutput();
+CTarnwickVTwo::PedalChain CTarnwickVTwo::pedalChain(bool right) const
+{
+    if (right)
+        return {m_pDistStageCR.get(), m_pDistClip1R.get(),  m_pDistGainR.get(),
+                m_pDistClip2R.get(),  m_pDistStageAR.get(), m_pDistClip3R.get(),
+                m_pDistToneR.get(),   m_pDistStageBR.get()};
+    return {m_pDistStageCL.get(), m_pDistClip1L.get(), m_pDistGainL.get(), m_pDistClip2L.get(),
+            m_pDistStageAL.get(), m_pDistClip3L.get(), m_pDistToneL.get(), m_pDistStageBL.get()};
+}
+
+// Each stage runs on every channel before the next stage starts.
+template <int N>
+void CTarnwickVTwo::runPedalStages(const std::array<PedalChain, N>& c, double (&x)[N])
+{
+    for (int i = 0; i < N; ++i)
+    {
+        const double u = std::fabs(x[i]) >= kPedalGate ? m_fTrim * x[i] : 0.0;
+        c[i].inputStage->process(u * m_dDistStageLevel[0]);
+    }
+    for (int i = 0; i < N; ++i)
+        c[i].clip1->process(c[i].inputStage->getOutput());
+    for (int i = 0; i < N; ++i)
+        c[i].gain->process(c[i].clip1->getOutput());
+    for (int i = 0; i < N; ++i)
+        c[i].clip2->process(c[i].gain->getOutput() * m_dDistStageLevel[1]);
+    for (int i = 0; i < N; ++i)
+        c[i].middleStage->process(c[i].clip2->getOutput());
+    for (int i = 0; i < N; ++i)
+        c[i].clip3->process(c[i].middleStage->getOutput() * m_dDistStageLevel[2]);
+    for (int i = 0; i < N; ++i)
+        c[i].tone->process(c[i].clip3->getOutput());
+    for (int i = 0; i < N; ++i)
+        c[i].volumeStage->process(c[i].tone->getOutput());
+    for (int i = 0; i < N; ++i)
+        x[i] = c[i].volumeStage->getOutput();
 }
 
 void CTarnwickVTwo::runEqualiser(Branches& b, bool stereo)
@@ -235,15 +277,24 @@ void CTarnwickVTwo::runDelayAndReverb(Branches& b, bool stereo)
                           return td.getOutput() * m_fTDGain;
                       });
     if (m_uReverbOffOn == 1)
+    {
+        // The output scale gain / (1 + 2 w) is divided anew only when either control moved.
+        if (!sameBits(m_fRevGain, m_fRevScaleGain) || !sameBits(m_fRevWetLevel, m_fRevScaleWet))
+        {
+            m_fRevScaleGain = m_fRevGain;
+            m_fRevScaleWet = m_fRevWetLevel;
+            const double w = m_fRevWetLevel;
+            m_dRevScale = m_fRevGain / (1.0 + 2.0 * w);
+        }
         forEachBranch(b, stereo,
                       [this](double x, bool right)
                       {
                           CReverb& reverb = right ? *m_pReverbR : *m_pReverbL;
                           reverb.process(x);
                           const float wet = static_cast<float>(reverb.getOutput()) * m_fRevWetLevel;
-                          const double w = m_fRevWetLevel;
-                          return m_fRevGain / (1.0 + 2.0 * w) * (x + wet);
+                          return m_dRevScale * (x + wet);
                       });
+    }
 }
 
 void CTarnwickVTwo::runDynamics(Branches& b, bool stereo, uint32_t inputCount, uint32_t outputCount)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -62,5 +63,23 @@ TEST(AllPassDelay, NonFiniteInputResetsTheLine)
         for (int n = 0; n < 20; ++n)
             ASSERT_EQ(allPass.process(0.0), 0.0);
         EXPECT_EQ(allPass.process(1.0), -0.5);
+    }
+}
+
+TEST(AllPassDelay, LongRunsFollowTheRecurrence)
+{
+    // 100 Hz: a 200-slot buffer, so 3000 samples pass over it many times. 300 is clamped to 199.
+    for (const auto& [delay, used] : {std::pair{1.0, 1}, {13.0, 13}, {199.0, 199}, {300.0, 199}})
+    {
+        CAllPassDelay allPass(100, delay, 0.7);
+        std::vector<double> stored(3000);
+        for (size_t n = 0; n < stored.size(); ++n)
+        {
+            const double x = std::sin(0.37 * static_cast<double>(n)) + 0.25;
+            const double d = n >= static_cast<size_t>(used) ? stored[n - used] : 0.0;
+            stored[n] = 0.7 * d + x;
+            const double y = (1.0 - 0.7 * 0.7) * d - 0.7 * x;
+            ASSERT_EQ(allPass.process(x), y) << "delay " << delay << ", sample " << n;
+        }
     }
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -99,4 +101,31 @@ TEST(DelayLine, OverflowDoesNotRecirculate)
     CDelayLine comb(1000, 1, 2.0); // unstable: doubles each step
     for (int n = 0; n < 5000; ++n)
         ASSERT_TRUE(std::isfinite(comb.process(n == 0 ? 1.0 : 0.0))) << n;
+}
+
+TEST(DelayLine, LongRunsFollowTheRecurrence)
+{
+    // 100 Hz: a 200-slot buffer, so 3000 samples pass over it many times. 250 is clamped to 199.
+    const std::vector<double> x = []
+    {
+        std::vector<double> v(3000);
+        uint32_t seed = 7;
+        for (double& s : v)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            s = static_cast<double>(seed) / 4294967296.0 - 0.5;
+        }
+        return v;
+    }();
+    for (const auto& [delay, used] : {std::pair{1.0, 1}, {7.5, 7}, {199.0, 199}, {250.0, 199}})
+    {
+        CDelayLine comb(100, delay, -0.7);
+        comb.setDelayAndGain(delay, 0.6); // re-positioned once on the way
+        std::vector<double> y(x.size());
+        for (size_t n = 0; n < x.size(); ++n)
+        {
+            y[n] = n >= static_cast<size_t>(used) ? y[n - used] * 0.6 + x[n] : x[n];
+            ASSERT_EQ(comb.process(x[n]), y[n]) << "delay " << delay << ", sample " << n;
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "dsp/dynamics_processor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -101,6 +102,92 @@ TEST(DynamicsProcessor, DefaultsPassTheSignal)
         EXPECT_EQ(dyn.process(x, x), x);
         EXPECT_EQ(dyn.getGainDb(), 0.0);
     }
+}
+
+// The gain computer written out again: the detector's RMS level r in dB, then the static curve.
+double expectedGainDb(int type, double T, double W, double ratio, double r)
+{
+    const double L = r <= 1.584893e-5 ? -96.0 : 20.0 * std::log10(r);
+    const bool compresses = type == 0 || type == 1;
+    double s = type == 0   ? 1.0 - 1.0 / ratio
+               : type == 1 ? 1.0
+               : type == 2 ? 1.0 / ratio - 1.0
+                           : -1.0;
+    if (W > 0.0 && T - W / 2.0 < L && L < T + W / 2.0)
+    {
+        const double x0 = T - W / 2.0;
+        const double x1 = std::min(0.0, T + W / 2.0);
+        s = compresses ? s * (L - x0) / (x1 - x0) : s * (L - x1) / (x0 - x1);
+    }
+    return std::min(0.0, (T - L) * s);
+}
+
+TEST(DynamicsProcessor, GainIsExactRightAtTheKneeAndThreshold)
+{
+    // Relative steps: 1.2e-7 is about 1e-6 dB.
+    const double kSteps[] = {-1e-6,  -3e-7,    -1.2e-7,  -1e-7, -1e-9,   -1e-12,
+                             -1e-15, -4.4e-16, -2.2e-16, 0.0,   2.2e-16, 4.4e-16,
+                             1e-15,  1e-12,    1e-9,     1e-7,  1.2e-7,  1e-6};
+    struct Case
+    {
+        int type;
+        double thresholdDb, ratio, kneeDb;
+    };
+    const Case cases[] = {{0, -20.0, 4.0, 0.0}, {0, -20.0, 4.0, 10.0}, {1, -10.0, 1.0, 6.0},
+                          {0, -30.0, 1.0, 0.0}, {0, -30.0, 0.5, 0.0},  {2, -40.0, 1.0, 10.0},
+                          {2, -40.0, 2.0, 0.0}, {3, -40.0, 2.0, 4.0},  {0, -100.0, 4.0, 0.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", threshold " << c.thresholdDb
+                                        << ", ratio " << c.ratio << ", knee " << c.kneeDb);
+        // An immediate detector settles on each level at once; the levels step through each
+        // edge of the curve, from a few dB millionths down to a few ulps away.
+        CDynamicsProcessor dyn(44100, 0.0, c.thresholdDb, 0.0, 0.0, c.ratio, 0.0, c.kneeDb, c.type,
+                               0);
+        for (double edgeDb :
+             {c.thresholdDb, c.thresholdDb - c.kneeDb / 2.0, c.thresholdDb + c.kneeDb / 2.0, -96.0})
+        {
+            const double edge = std::pow(10.0, edgeDb / 20.0);
+            for (double step : kSteps)
+            {
+                const double side = edge * (1.0 + step);
+                dyn.process(0.5, side);
+                const double rms = std::sqrt(side * side);
+                const double gainDb = expectedGainDb(c.type, c.thresholdDb, c.kneeDb, c.ratio, rms);
+                const double gain = gainDb == 0.0 ? 1.0 : std::pow(10.0, gainDb * 0.05);
+                ASSERT_EQ(dyn.getGainDb(), gainDb) << "side chain " << side;
+                ASSERT_EQ(dyn.getOutput(), gain * 0.5) << "side chain " << side;
+            }
+        }
+    }
+}
+
+TEST(DynamicsProcessor, SettingsWrittenDirectlyTakeEffectAtTheNextSample)
+{
+    CDynamicsProcessor dyn(44100, 0.0, -20.0, 0.0, 0.0, 4.0, 0.0, 0.0, 0, 0);
+    const double side = std::pow(10.0, -8.0 / 20.0);
+    dyn.process(1.0, side);
+    EXPECT_NEAR(dyn.getGainDb(), -9.0, 1e-9);
+    dyn.thresholdDb = -4.0; // now below the threshold
+    dyn.process(1.0, side);
+    EXPECT_EQ(dyn.getGainDb(), 0.0);
+    dyn.thresholdDb = -20.0;
+    dyn.ratio = 1.0; // no reduction at any level
+    dyn.process(1.0, side);
+    EXPECT_EQ(dyn.getGainDb(), 0.0);
+    dyn.ratio = 2.0;
+    dyn.process(1.0, side);
+    EXPECT_NEAR(dyn.getGainDb(), -6.0, 1e-9);
+    dyn.kneeWidthDb = 40.0; // the knee now reaches down past the level
+    dyn.process(1.0, side);
+    EXPECT_NEAR(dyn.getGainDb(), expectedGainDb(0, -20.0, 40.0, 2.0, side), 1e-12);
+    dyn.processorType = CDynamicsProcessor::kGate;
+    dyn.process(1.0, side);
+    EXPECT_EQ(dyn.getGainDb(), 0.0); // above a gate's threshold
+    dyn.thresholdDb = -1.0;
+    dyn.kneeWidthDb = 0.0;
+    dyn.process(1.0, side);
+    EXPECT_NEAR(dyn.getGainDb(), -7.0, 1e-9);
 }
 
 TEST(DynamicsProcessor, NonFiniteInputGivesFiniteOutput)

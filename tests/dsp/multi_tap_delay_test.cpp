@@ -194,6 +194,21 @@ TEST(MultiTapDelay, BelowTheStableLimitTheLoopIsTheLiteralRecurrence)
     }
 }
 
+TEST(MultiTapDelay, EchoesCarryOnAcrossTheEndOfTheLine)
+{
+    // A 2000-sample line and taps up to 975 samples back: five passes over the line, the
+    // taps reading across its end each time.
+    constexpr int kRate = 1000;
+    const std::vector<double> x = filter_test::noise(5 * 2 * kRate, 0.5, 3);
+    CMultiTapDelay delay(kRate, 1950.0, 60.0, 70.0);
+    LiteralMultiTap literal(kRate, 1950.0, 60.0, 70.0);
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        delay.process(x[i]);
+        ASSERT_EQ(delay.getOutput(), literal.process(x[i])) << "at sample " << i;
+    }
+}
+
 TEST(MultiTapDelay, TheLoopIsBoundedFromTheStableLimitOn)
 {
     const std::pair<double, bool> cases[] = {{0.0, false},  {61.5, false}, {-61.5, false},

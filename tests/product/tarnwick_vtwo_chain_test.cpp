@@ -170,6 +170,53 @@ TEST(TarnwickVTwoChain, DelayAndReverbStagesMixAsSpecified)
     EXPECT_NEAR(run(*first, 1.0f, 1.0f).left, 0.6218, 1e-4); // the all-passes answer at once
 }
 
+TEST(TarnwickVTwoChain, ReverbLevelsTakeEffectAtTheNextFrame)
+{
+    auto effect = preparedEffect(CTarnwickVTwo::kPowerEffects);
+    effect->m_uReverbOffOn = 1;
+    const auto a = effect->reverbDesign(false, kRate, effect->m_fRevTime);
+    CReverb reverb(kRate, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11]);
+    const std::vector<double> x = probeNoise(4000, 0.5);
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        // A new gain or wet level every few frames, the same values coming back now and then.
+        if (i % 7 == 0)
+            effect->m_fRevGain = 0.25f * static_cast<float>(i / 7 % 5);
+        if (i % 11 == 0)
+            effect->m_fRevWetLevel = 0.2f * static_cast<float>(i / 11 % 4);
+        const float w = effect->m_fRevWetLevel;
+        const double G = effect->m_fRevGain;
+        const double in = float(x[i]);
+        reverb.process(in);
+        const double y = G / (1.0 + 2.0 * w) * (in + float(reverb.getOutput()) * w);
+        ASSERT_EQ(run(*effect, float(x[i]), float(x[i])).left, float(y)) << "frame " << i;
+    }
+}
+
+TEST(TarnwickVTwoChain, PedalChannelsStayApartInStereo)
+{
+    // Left and right pedals are designed alike: each channel of a stereo run matches a run
+    // that feeds that channel's signal to both.
+    auto stereo = preparedEffect(CTarnwickVTwo::kPowerEffects);
+    auto leftOnly = preparedEffect(CTarnwickVTwo::kPowerEffects);
+    auto rightOnly = preparedEffect(CTarnwickVTwo::kPowerEffects);
+    for (CTarnwickVTwo* effect : {stereo.get(), leftOnly.get(), rightOnly.get()})
+    {
+        effect->m_uDistOffOn = 1;
+        effect->m_fTrim = 2.0f; // drives the clipping stages past their curves' ends
+    }
+    const std::vector<double> l = probeNoise(3000, 0.9, 3), r = probeNoise(3000, 0.2, 4);
+    double difference = 0.0;
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        const StereoFrame both = run(*stereo, float(l[i]), float(r[i]));
+        ASSERT_EQ(both.left, run(*leftOnly, float(l[i]), float(l[i])).left) << i;
+        ASSERT_EQ(both.right, run(*rightOnly, float(r[i]), float(r[i])).right) << i;
+        difference += std::fabs(both.left - both.right);
+    }
+    EXPECT_GT(difference, 1.0);
+}
+
 TEST(TarnwickVTwoChain, TappedDelayDefaultsAnswerAnImpulseAtOnceAndAfterItsFirstTap)
 {
     auto effect = preparedEffect(CTarnwickVTwo::kPowerEffects);
