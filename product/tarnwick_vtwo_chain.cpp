@@ -209,9 +209,12 @@ void CTarnwickVTwo::runModulation(Branches& b, bool stereo)
         forEachBranch(b, stereo,
                       [this](double x, bool right)
                       {
-                          CPhaser& phaser = right ? *m_pPhaserR : *m_pPhaserL;
-                          phaser.process(x);
-                          return phaser.getOutput();
+                          // The right phaser reuses the stage designs the left has just made.
+                          if (right)
+                              m_pPhaserR->process(x, *m_pPhaserL);
+                          else
+                              m_pPhaserL->process(x);
+                          return (right ? m_pPhaserR : m_pPhaserL)->getOutput();
                       });
     const auto runPair = [&](CModulatedDelay& left, CModulatedDelay& right)
     {
