@@ -253,7 +253,9 @@ TEST_P(AmpEngineHeldDesigns, EconomyEngineSoundsAsSetUpWithTheFinalValues)
     const std::vector<float> changed = renderAfterChanges<CAmpEngineEco>(GetParam(), c);
     EXPECT_EQ(changed, renderSetUpWith<CAmpEngineEco>(c));
     if (GetParam().name != "WidthAndSeeds") // the economy engine has no width
+    {
         EXPECT_NE(changed, untouched);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, AmpEngineHeldDesigns, ::testing::ValuesIn(heldCases()),
