@@ -267,15 +267,13 @@ void CAmpEngine::holdInterStage(int index, const CircuitDesign& d)
 
 void CAmpEngine::holdCabinet(const CabinetDesign& d)
 {
-    heldCabinet.hold(d, [this](const CabinetDesign& held)
-                     { cabinet->selectCabinet(held.cab, held.sampleRate); });
+    heldOutput.holdCabinet(d, *cabinet);
     designsHeld = true;
 }
 
 void CAmpEngine::holdDelay(const DelayDesign& d)
 {
-    heldDelay.hold(d, [this](const DelayDesign& held)
-                   { delay->setParameters(held.delayMs, held.feedbackPct, held.wetPct); });
+    heldOutput.holdDelay(d, *delay);
     designsHeld = true;
 }
 
@@ -289,10 +287,7 @@ void CAmpEngine::applyHeldDesigns()
     heldTone.applyHeld([this](const ToneDesign& d) { designToneStack(d); });
     for (int i = 0; i < 2; ++i)
         heldInterStage[i].applyHeld([this, i](const CircuitDesign& d) { designInterStage(i, d); });
-    heldCabinet.applyHeld([this](const CabinetDesign& d)
-                          { cabinet->selectCabinet(d.cab, d.sampleRate); });
-    heldDelay.applyHeld([this](const DelayDesign& d)
-                        { delay->setParameters(d.delayMs, d.feedbackPct, d.wetPct); });
+    heldOutput.applyHeld(*cabinet, *delay);
 }
 
 // ---- One frame ----

@@ -160,6 +160,5 @@ private:
     AmpEngineSetup::DeferredDesign<AmpEngineSetup::BrightDesign> heldBright;
     AmpEngineSetup::DeferredDesign<ToneDesign> heldTone;
     AmpEngineSetup::DeferredDesign<AmpEngineSetup::CircuitDesign> heldInterStage[2];
-    AmpEngineSetup::DeferredDesign<AmpEngineSetup::CabinetDesign> heldCabinet;
-    AmpEngineSetup::DeferredDesign<AmpEngineSetup::DelayDesign> heldDelay;
+    AmpEngineSetup::HeldOutputDesigns heldOutput;
 };

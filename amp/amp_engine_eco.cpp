@@ -260,15 +260,13 @@ void CAmpEngineEco::holdInterStage(int index, const CircuitDesign& d)
 
 void CAmpEngineEco::holdCabinet(const CabinetDesign& d)
 {
-    heldCabinet.hold(d, [this](const CabinetDesign& held)
-                     { cabinet->selectCabinet(held.cab, held.sampleRate); });
+    heldOutput.holdCabinet(d, *cabinet);
     designsHeld = true;
 }
 
 void CAmpEngineEco::holdDelay(const DelayDesign& d)
 {
-    heldDelay.hold(d, [this](const DelayDesign& held)
-                   { delay->setParameters(held.delayMs, held.feedbackPct, held.wetPct); });
+    heldOutput.holdDelay(d, *delay);
     designsHeld = true;
 }
 
@@ -282,10 +280,7 @@ void CAmpEngineEco::applyHeldDesigns()
     heldTones.applyHeld([this](const ToneDesign& d) { designToneStacks(d); });
     for (int i = 0; i < 2; ++i)
         heldInterStage[i].applyHeld([this, i](const CircuitDesign& d) { designInterStage(i, d); });
-    heldCabinet.applyHeld([this](const CabinetDesign& d)
-                          { cabinet->selectCabinet(d.cab, d.sampleRate); });
-    heldDelay.applyHeld([this](const DelayDesign& d)
-                        { delay->setParameters(d.delayMs, d.feedbackPct, d.wetPct); });
+    heldOutput.applyHeld(*cabinet, *delay);
 }
 
 // ---- One frame ----

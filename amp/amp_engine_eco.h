@@ -134,6 +134,5 @@ private:
     AmpEngineSetup::DeferredDesign<AmpEngineSetup::BrightDesign> heldBright;
     AmpEngineSetup::DeferredDesign<ToneDesign> heldTones;
     AmpEngineSetup::DeferredDesign<AmpEngineSetup::CircuitDesign> heldInterStage[2];
-    AmpEngineSetup::DeferredDesign<AmpEngineSetup::CabinetDesign> heldCabinet;
-    AmpEngineSetup::DeferredDesign<AmpEngineSetup::DelayDesign> heldDelay;
+    AmpEngineSetup::HeldOutputDesigns heldOutput;
 };

@@ -5,6 +5,7 @@
 
 #include "amp/amp_engine_models.h"
 #include "amp/cabinet_sim.h"
+#include "dsp/stereo_delay.h"
 
 // Set-up steps the full and the economy engine share.
 namespace AmpEngineSetup
@@ -190,6 +191,38 @@ public:
 private:
     Args args_{};
     bool pending_ = false;
+};
+
+// The cabinet and delay designs, held alike by both engines.
+class HeldOutputDesigns
+{
+public:
+    void holdCabinet(const CabinetDesign& d, CCabinetSim& cabinet)
+    {
+        cabinet_.hold(d, [&cabinet](const CabinetDesign& held) { select(cabinet, held); });
+    }
+    void holdDelay(const DelayDesign& d, CStereoDelay& delay)
+    {
+        delay_.hold(d, [&delay](const DelayDesign& held) { set(delay, held); });
+    }
+    void applyHeld(CCabinetSim& cabinet, CStereoDelay& delay)
+    {
+        cabinet_.applyHeld([&cabinet](const CabinetDesign& held) { select(cabinet, held); });
+        delay_.applyHeld([&delay](const DelayDesign& held) { set(delay, held); });
+    }
+
+private:
+    static void select(CCabinetSim& cabinet, const CabinetDesign& d)
+    {
+        cabinet.selectCabinet(d.cab, d.sampleRate);
+    }
+    static void set(CStereoDelay& delay, const DelayDesign& d)
+    {
+        delay.setParameters(d.delayMs, d.feedbackPct, d.wetPct);
+    }
+
+    DeferredDesign<CabinetDesign> cabinet_;
+    DeferredDesign<DelayDesign> delay_;
 };
 
 } // namespace AmpEngineSetup
