@@ -51,14 +51,18 @@ protected:
     {
         x = sample_guards::admitFinite(x); // non-finite input enters as silence
         double y = (b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_) * invA0_;
-        if (!(std::fabs(y) > guardLevel))
-            y = 0.0; // inside the band, or not a number
+        // Written so that g++ branches on the guard test (predictable) instead of a select that
+        // lengthens the dependency chain through every step; a flushed step still gives 0 * gain.
+        const double scaled = y * outputGain_;
+        const bool audible = std::fabs(y) > guardLevel; // false inside the band, or not a number
+        if (!audible)
+            y = 0.0;
         x2_ = x1_;
         x1_ = x;
         y2_ = y1_;
         y1_ = y;
         result_ = y;
-        output_ = y * outputGain_;
+        output_ = audible ? scaled : 0.0 * outputGain_;
         return output_;
     }
 

@@ -14,7 +14,8 @@ class CTableShaper
 public:
     static constexpr int kPoints = Points;
 
-    void process(double x)
+    // Returns the new output, so that a chain of stages can pass it on in a register.
+    double process(double x)
     {
         const double* p = table_.data();
         const double t = x * kScale + kScale;
@@ -26,8 +27,9 @@ public:
         }
         else
         {
-            output_ = extrapolate(p, x, t);
+            output_ = extrapolate(x, t);
         }
+        return output_;
     }
 
     double getOutput() const { return output_; }
@@ -39,7 +41,13 @@ protected:
     CTableShaper() : table_(Points, CLookupTable::kHeaderOnly) {}
     ~CTableShaper() = default;
 
-    void referTo(const double* curve) { table_.refer(curve); }
+    void referTo(const double* curve)
+    {
+        table_.refer(curve);
+        // The end segments' slopes, per unit input, as the extensions use them.
+        lowerSlope_ = (curve[1] - curve[0]) / kStep;
+        upperSlope_ = (curve[Points - 1] - curve[Points - 2]) / kStep;
+    }
     void clearOutput() { output_ = 0.0; }
 
 private:
@@ -50,20 +58,18 @@ private:
     // a finite result; every end slope is far below 1e8 per unit.
     static constexpr double kInputCap = 1e300;
 
-    static double extrapolate(const double* p, double x, double t)
+    double extrapolate(double x, double t) const
     {
+        const double* p = table_.data();
         if (t >= kLast)
-        {
-            return p[Points - 1] +
-                   (p[Points - 1] - p[Points - 2]) / kStep * (std::min(x, kInputCap) - 1.0);
-        }
+            return p[Points - 1] + upperSlope_ * (std::min(x, kInputCap) - 1.0);
         if (t <= -1.0)
-        {
-            return (p[1] - p[0]) / kStep * (std::max(x, -kInputCap) + 1.0) + p[0];
-        }
+            return lowerSlope_ * (std::max(x, -kInputCap) + 1.0) + p[0];
         return 0.0; // NaN in, silence out
     }
 
     CLookupTable table_;
+    double lowerSlope_ = 0.0;
+    double upperSlope_ = 0.0;
     double output_ = 0.0;
 };

@@ -165,31 +165,36 @@ CTarnwickVTwo::PedalChain CTarnwickVTwo::pedalChain(bool right) const
             m_pDistStageAL.get(), m_pDistClip3L.get(), m_pDistToneL.get(), m_pDistStageBL.get()};
 }
 
-// Each stage runs on every channel before the next stage starts.
+// Each stage runs on every channel before the next stage starts. Each stage's output is passed on
+// as returned, not read back from the stage.
 template <int N>
 void CTarnwickVTwo::runPedalStages(const std::array<PedalChain, N>& c, double (&x)[N])
 {
+    // Held in locals: the stages' stores could otherwise alias them and force reloads.
+    const double trim = m_fTrim;
+    const double level0 = m_dDistStageLevel[0];
+    const double level1 = m_dDistStageLevel[1];
+    const double level2 = m_dDistStageLevel[2];
+    double v[N];
     for (int i = 0; i < N; ++i)
     {
-        const double u = std::fabs(x[i]) >= kPedalGate ? m_fTrim * x[i] : 0.0;
-        c[i].inputStage->process(u * m_dDistStageLevel[0]);
+        const double u = std::fabs(x[i]) >= kPedalGate ? trim * x[i] : 0.0;
+        v[i] = c[i].inputStage->process(u * level0);
     }
     for (int i = 0; i < N; ++i)
-        c[i].clip1->process(c[i].inputStage->getOutput());
+        v[i] = c[i].clip1->process(v[i]);
     for (int i = 0; i < N; ++i)
-        c[i].gain->process(c[i].clip1->getOutput());
+        v[i] = c[i].gain->process(v[i]);
     for (int i = 0; i < N; ++i)
-        c[i].clip2->process(c[i].gain->getOutput() * m_dDistStageLevel[1]);
+        v[i] = c[i].clip2->process(v[i] * level1);
     for (int i = 0; i < N; ++i)
-        c[i].middleStage->process(c[i].clip2->getOutput());
+        v[i] = c[i].middleStage->process(v[i]);
     for (int i = 0; i < N; ++i)
-        c[i].clip3->process(c[i].middleStage->getOutput() * m_dDistStageLevel[2]);
+        v[i] = c[i].clip3->process(v[i] * level2);
     for (int i = 0; i < N; ++i)
-        c[i].tone->process(c[i].clip3->getOutput());
+        v[i] = c[i].tone->process(v[i]);
     for (int i = 0; i < N; ++i)
-        c[i].volumeStage->process(c[i].tone->getOutput());
-    for (int i = 0; i < N; ++i)
-        x[i] = c[i].volumeStage->getOutput();
+        x[i] = c[i].volumeStage->process(v[i]);
 }
 
 void CTarnwickVTwo::runEqualiser(Branches& b, bool stereo)

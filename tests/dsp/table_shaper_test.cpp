@@ -162,3 +162,28 @@ TEST(TableShaper, NonFiniteInputsGiveFiniteOutputs)
     CDistClipStage clip;
     EXPECT_EQ(run(clip, nan), 0.0);
 }
+
+TEST(TableShaper, ExtensionsFollowTheCurveSelectedLast)
+{
+    // Every switch between two clip curves, then inputs beyond both ends: exactly the new curve's
+    // end-segment lines, and the returned value is the stored output.
+    for (int from = 0; from < CDistClipStage::kCurveCount; ++from)
+    {
+        for (int to = 0; to < CDistClipStage::kCurveCount; ++to)
+        {
+            CDistClipStage shaper;
+            shaper.selectCurve(from);
+            shaper.process(3.0);
+            shaper.selectCurve(to);
+            const double* p = kDistClipCurves[to];
+            for (double x : {1.5, 40.0})
+            {
+                EXPECT_EQ(shaper.process(x), p[100] + (p[100] - p[99]) / 0.02 * (x - 1.0))
+                    << from << " -> " << to << ", " << x;
+                EXPECT_EQ(shaper.getOutput(), p[100] + (p[100] - p[99]) / 0.02 * (x - 1.0));
+                EXPECT_EQ(shaper.process(-x), (p[1] - p[0]) / 0.02 * (-x + 1.0) + p[0])
+                    << from << " -> " << to << ", " << -x;
+            }
+        }
+    }
+}
