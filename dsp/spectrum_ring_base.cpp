@@ -61,7 +61,8 @@ bool SpectrumRingBase::useMacKernel(MacKernel kernel)
             return false;
         complexDot_ = spectrum_ring_mac::complexDotQuads;
         partwiseDot_ = spectrum_ring_mac::partwiseDotQuads;
-        complexSums_ = spectrum_ring_mac::complexSumsQuads;
+        complexSums_ = spectrum_ring_mac::octsSupported() ? spectrum_ring_mac::complexSumsOcts
+                                                          : spectrum_ring_mac::complexSumsQuads;
     }
     else
     {

@@ -18,7 +18,8 @@ public:
 
     // Multiply-accumulate kernels of the one-bin calls: pairs of doubles (SSE2, every x86-64) or
     // quads (AVX, chosen at construction where the processor and system support it). They differ
-    // by rounding only. The many-bin calls always sum in the order of the quad kernel.
+    // by rounding only. The many-bin calls always sum in the order of the quad kernel; with quads
+    // they take eight bins per step where AVX-512 runs.
     enum class MacKernel
     {
         Pairs,

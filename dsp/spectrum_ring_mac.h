@@ -72,12 +72,15 @@ std::complex<double> complexDotPairs(const SpectrumRingBase::Terms& t, int count
 std::complex<double> partwiseDotPairs(const SpectrumRingBase::Terms& t, int count);
 std::complex<double> complexDotQuads(const SpectrumRingBase::Terms& t, int count);
 std::complex<double> partwiseDotQuads(const SpectrumRingBase::Terms& t, int count);
-// The many-bin complex sums, two bins per step (SSE2) or four (AVX); the same results.
+// The many-bin complex sums, two bins per step (SSE2), four (AVX) or eight (AVX-512,
+// spectrum_ring_mac_avx512.cpp); the same results.
 void complexSumsPairs(const SpectrumRingBase::Rows& rows, double* re, double* im);
 void complexSumsQuads(const SpectrumRingBase::Rows& rows, double* re, double* im);
+void complexSumsOcts(const SpectrumRingBase::Rows& rows, double* re, double* im);
 // Bin r.bin alone, part by part (packed DC and Nyquist), in the same order.
 void partwiseSum(const SpectrumRingBase::Rows& rows, double* re, double* im);
-// True where the processor and the system run the quad kernels.
+// True where the processor and the system run the quad kernels, and the eight-bin sums.
 bool quadsSupported();
+bool octsSupported();
 
 } // namespace spectrum_ring_mac

@@ -4,10 +4,12 @@
 #include "dsp/brfft.h"
 #include "dsp/spectrum_ring.h"
 #include "dsp/spectrum_ring_complex.h"
+#include "dsp/spectrum_ring_mac.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -425,6 +427,41 @@ TEST(SpectrumRing, ManyBinCallsGiveTheOneBinSums)
         EXPECT_LE(manyBinDeviation<CSpectrumRingComplex>(r.size, r.stride, r.live, r.group),
                   tolerance);
     }
+}
+
+// Every many-bin kernel this processor runs gives the pair kernel's sums to the bit, for bin
+// counts that leave remainders and partition counts around the groups of eight and four.
+TEST(SpectrumRing, ManyBinKernelsGiveTheSameBits)
+{
+    using Sums = SpectrumRingBase::Sums;
+    std::vector<Sums> kernels;
+    if (spectrum_ring_mac::quadsSupported())
+        kernels.push_back(spectrum_ring_mac::complexSumsQuads);
+    if (spectrum_ring_mac::octsSupported())
+        kernels.push_back(spectrum_ring_mac::complexSumsOcts);
+    constexpr int kStride = 32, kWindow = 16;
+    const auto values = filter_test::noise(size_t(4 * kStride * kWindow), 1.0, 17);
+    const double* inputRe = values.data();
+    const double* inputIm = inputRe + kStride * kWindow;
+    const double* filterRe = inputIm + kStride * kWindow;
+    const double* filterIm = filterRe + kStride * kWindow;
+    for (int live : {1, 3, 4, 7, 8, 12, 13, 16})
+        for (int count : {1, 5, 8, 13, 16, 24})
+        {
+            const SpectrumRingBase::Rows rows = {inputRe, inputIm, filterRe, filterIm, kStride,
+                                                 kWindow, 5,       3,        count,    live};
+            std::vector<double> re(static_cast<size_t>(count)), im(re);
+            spectrum_ring_mac::complexSumsPairs(rows, re.data(), im.data());
+            for (Sums kernel : kernels)
+            {
+                std::vector<double> kre(re.size()), kim(re.size());
+                kernel(rows, kre.data(), kim.data());
+                EXPECT_EQ(std::memcmp(re.data(), kre.data(), re.size() * sizeof(double)), 0)
+                    << live << " " << count;
+                EXPECT_EQ(std::memcmp(im.data(), kim.data(), im.size() * sizeof(double)), 0)
+                    << live << " " << count;
+            }
+        }
 }
 
 TEST(SpectrumRing, ManyBinCallStopsAtTheSlotsLastBin)
