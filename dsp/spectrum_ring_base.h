@@ -28,7 +28,7 @@ public:
 
     // Bins the owners pass per many-bin call: enough to share the work, few enough to keep a
     // block's work spread over its samples.
-    static constexpr int kBinsPerCall = 8;
+    static constexpr int kBinsPerCall = 16;
 
     SpectrumRingBase(const SpectrumRingBase&) = delete;
     SpectrumRingBase& operator=(const SpectrumRingBase&) = delete;
