@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dsp/prefetch_ahead.h"
 #include "dsp/sample_guards.h"
 
 // Shared core of the integer-delay recirculating lines (comb and all-pass): a circular buffer of
@@ -41,6 +42,7 @@ protected:
             readIndex = 0;
         if (++writeIndex == wrapLength)
             writeIndex = 0;
+        prefetch_ahead::line(buffer.data() + readIndex);
     }
     // After a non-finite result: silence every slot that the read index would still reach.
     void silencePending();

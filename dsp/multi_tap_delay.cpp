@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/prefetch_ahead.h"
 #include "dsp/sample_guards.h"
 
 using namespace sample_guards;
@@ -94,7 +95,9 @@ void CMultiTapDelay::readTaps(const double* line, int w, double (&v)[kTapCount])
     for (int k = 0; k < kTapCount; ++k)
     {
         const int index = w - tapOffset_[k];
-        v[k] = line[index < 0 ? index + wrapLength_ : index];
+        const double* tap = line + (index < 0 ? index + wrapLength_ : index);
+        prefetch_ahead::line(tap);
+        v[k] = *tap;
     }
 }
 
