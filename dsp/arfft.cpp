@@ -27,7 +27,8 @@ void ARFFT::forwardReal(const double* signal)
     const double* tw = reinterpret_cast<const double*>(twiddles_.data());
     x[2 * half] = x[0];
     x[2 * half + 1] = x[1];
-    for (int k = 0; k <= quarter; ++k)
+    const bool octs = kernel_.usesOcts();
+    for (int k = octs ? FftKernel::splitRealOcts(x, tw, half) : 0; k <= quarter; ++k)
     {
         const int l = half - k;
         const double ar = x[2 * k], ai = x[2 * k + 1];
@@ -45,7 +46,7 @@ void ARFFT::forwardReal(const double* signal)
         x[2 * l] = 0.5 * (sr + qr);
         x[2 * l + 1] = 0.5 * (-si + qi);
     }
-    for (int k = 1; k < half; ++k)
+    for (int k = octs ? FftKernel::mirrorOcts(x, half) : 1; k < half; ++k)
     {
         x[2 * (n - k)] = x[2 * k];
         x[2 * (n - k) + 1] = -x[2 * k + 1];
