@@ -1,7 +1,5 @@
 #include "dsp/arfft.h"
 
-#include <cstring>
-
 ARFFT::ARFFT(int size) : RFFT(size) {}
 
 void ARFFT::fft(const Complex* input, int count)
@@ -18,8 +16,7 @@ void ARFFT::forwardReal(const double* signal)
 {
     const int n = size(), half = halfSize_, quarter = half / 2;
     // The real input packed as n/2 complex pairs is the signal's own layout.
-    std::memmove(static_cast<void*>(forwardOutput), signal, sizeof(double) * size_t(n));
-    runTransform(forwardOutput, half, forwardOutput, false);
+    kernel_.forward(reinterpret_cast<const Complex*>(signal), forwardOutput);
 
     // Split the packed spectrum Z into the real signal's X, pairing bins k and n/2-k:
     // X[k] = ((A + B*) - j*W*(A - B*)) / 2 with A = Z[k], B = Z[n/2-k], W = exp(-j*2*pi*k/n).

@@ -1,6 +1,7 @@
 #include "dsp/fft_kernel.h"
 
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -231,22 +232,43 @@ FftKernel::Complex FftKernel::unitRoot(long k, long n)
 
 void FftKernel::forward(Complex* x) const
 {
-    run<false>(x);
+    run<false>(x, x);
 }
 void FftKernel::inverse(Complex* x) const
 {
-    run<true>(x);
+    run<true>(x, x);
+}
+void FftKernel::forward(const Complex* in, Complex* out) const
+{
+    run<false>(in, out);
+}
+void FftKernel::inverse(const Complex* in, Complex* out) const
+{
+    run<true>(in, out);
 }
 
 template <bool Inverse>
-void FftKernel::run(Complex* data) const
+void FftKernel::run(const Complex* in, Complex* data) const
 {
+    if (in != data)
+    {
+        // Overlapping ranges are copied first (memmove), so that the stages work in place.
+        const uintptr_t from = reinterpret_cast<uintptr_t>(in),
+                        to = reinterpret_cast<uintptr_t>(data);
+        const uintptr_t bytes = sizeof(Complex) * size_t(count_);
+        const bool apart = from + bytes <= to || to + bytes <= from;
+        if (!apart || path_ != Path::Octs)
+        {
+            std::memmove(static_cast<void*>(data), in, sizeof(Complex) * size_t(count_));
+            in = data;
+        }
+    }
     // std::complex<double> is layout-compatible with double[2].
     double* x = reinterpret_cast<double*>(data);
 #ifdef FFT_KERNEL_OCTS
     if (path_ == Path::Octs)
     {
-        runOcts<Inverse>(x);
+        runOcts<Inverse>(reinterpret_cast<const double*>(in), x);
         return;
     }
 #endif

@@ -22,6 +22,10 @@ public:
     void forward(Complex* x) const;
     // X[k] = sum_t x[t] * exp(+j*2*pi*k*t/count).
     void inverse(Complex* x) const;
+    // The same transforms of in[0 .. count-1] into out; in may be out. The oct kernel reads in
+    // during its first stage rather than copying it first.
+    void forward(const Complex* in, Complex* out) const;
+    void inverse(const Complex* in, Complex* out) const;
 
     static bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
     // exp(-j*2*pi*k/n), exact at the quarter turns so that real bins stay exactly real.
@@ -61,12 +65,12 @@ private:
     };
 
     template <bool Inverse>
-    void run(Complex* x) const;
+    void run(const Complex* in, Complex* x) const;
     template <bool Inverse>
     void runQuads(double* x) const;
-    // Every stage and the permutation, in fft_kernel_avx512.cpp.
+    // Every stage and the permutation, in fft_kernel_avx512.cpp; the first stage reads in.
     template <bool Inverse>
-    void runOcts(double* x) const;
+    void runOcts(const double* in, double* x) const;
     template <bool Inverse>
     void lastStageOcts(double* x) const;
     void permute(Complex* data) const;

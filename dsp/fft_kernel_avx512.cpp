@@ -73,19 +73,20 @@ inline __m512d quarterTurn(__m512d v)
     return negate(swapped(v), Inverse ? __mmask8(0x55) : kImaginary);
 }
 
+// The first stage reads in (which may be x) and writes x.
 template <bool Inverse>
-void radix2(double* x, int h, const double* w)
+void radix2(const double* in, double* x, int h, const double* w)
 {
     for (int i = 0; i < h; i += 4, w += 16)
     {
-        const __m512d a = load(x + 2 * i), b = load(x + 2 * (i + h));
+        const __m512d a = load(in + 2 * i), b = load(in + 2 * (i + h));
         store(x + 2 * i, _mm512_add_pd(a, b));
         store(x + 2 * (i + h), rotate<Inverse>(_mm512_sub_pd(a, b), w));
     }
 }
 
 template <bool Inverse>
-void radix4(double* x, int n, int span, const double* w)
+void radix4(const double* in, double* x, int n, int span, const double* w)
 {
     const int q = span / 4;
     for (int g = 0; g < n; g += span)
@@ -94,11 +95,15 @@ void radix4(double* x, int n, int span, const double* w)
         double* p1 = p0 + 2 * q;
         double* p2 = p1 + 2 * q;
         double* p3 = p2 + 2 * q;
+        const double* s0 = in + 2 * g;
+        const double* s1 = s0 + 2 * q;
+        const double* s2 = s1 + 2 * q;
+        const double* s3 = s2 + 2 * q;
         const double* t = w;
         for (int j = 0; j < q; j += 4, t += 48)
         {
-            const __m512d a0 = load(p0 + 2 * j), a1 = load(p1 + 2 * j);
-            const __m512d a2 = load(p2 + 2 * j), a3 = load(p3 + 2 * j);
+            const __m512d a0 = load(s0 + 2 * j), a1 = load(s1 + 2 * j);
+            const __m512d a2 = load(s2 + 2 * j), a3 = load(s3 + 2 * j);
             const __m512d t0 = _mm512_add_pd(a0, a2), t1 = _mm512_sub_pd(a0, a2);
             const __m512d t2 = _mm512_add_pd(a1, a3);
             const __m512d t3 = quarterTurn<Inverse>(_mm512_sub_pd(a1, a3));
@@ -178,27 +183,28 @@ void FftKernel::lastStageOcts(double* x) const
 }
 
 template <bool Inverse>
-void FftKernel::runOcts(double* x) const
+void FftKernel::runOcts(const double* in, double* x) const
 {
     const double* w = octTwiddles_.data();
     const int n = count_;
     int span = n;
     if (leadingRadix2_)
     {
-        radix2<Inverse>(x, span / 2, w);
+        radix2<Inverse>(in, x, span / 2, w);
         w += 4 * (span / 2);
         span /= 2;
+        in = x;
     }
-    for (; span > 4; span /= 4)
+    for (; span > 4; span /= 4, in = x)
     {
-        radix4<Inverse>(x, n, span, w);
+        radix4<Inverse>(in, x, n, span, w);
         w += 12 * (span / 4);
     }
     lastStageOcts<Inverse>(x);
 }
 
-template void FftKernel::runOcts<false>(double*) const;
-template void FftKernel::runOcts<true>(double*) const;
+template void FftKernel::runOcts<false>(const double*, double*) const;
+template void FftKernel::runOcts<true>(const double*, double*) const;
 
 // ---- the real transforms' loops ----
 
@@ -317,11 +323,11 @@ void FftKernel::unpackOcts(double* z, int half)
 
 // Never reached: octs run only on x86-64.
 template <bool Inverse>
-void FftKernel::runOcts(double*) const
+void FftKernel::runOcts(const double*, double*) const
 {
 }
-template void FftKernel::runOcts<false>(double*) const;
-template void FftKernel::runOcts<true>(double*) const;
+template void FftKernel::runOcts<false>(const double*, double*) const;
+template void FftKernel::runOcts<true>(const double*, double*) const;
 
 int FftKernel::splitRealOcts(double*, const double*, int)
 {

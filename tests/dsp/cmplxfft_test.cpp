@@ -131,18 +131,28 @@ TEST(FftKernelQuads, GiveThePairStagesBitForBit)
             {
                 std::vector<Complex> a = randomStereo(n, unsigned(3 * n + inverse));
                 a[size_t(n / 2)] = Complex(0.0, -0.0); // signed zeros must come out the same too
-                std::vector<Complex> b = a;
+                std::vector<Complex> b = a, c(a.size());
+                // In place, out of place, and out of place from an overlapping range.
+                std::vector<Complex> d(2 * a.size());
+                std::copy(a.begin(), a.end(), d.begin() + n / 2);
                 if (inverse)
-                    pairs.inverse(a.data()), wide.inverse(b.data());
-                else
-                    pairs.forward(a.data()), wide.forward(b.data());
-                for (int i = 0; i < n; ++i)
                 {
-                    ASSERT_EQ(bitsOf(a[size_t(i)].real()), bitsOf(b[size_t(i)].real()))
-                        << "bin " << i;
-                    ASSERT_EQ(bitsOf(a[size_t(i)].imag()), bitsOf(b[size_t(i)].imag()))
-                        << "bin " << i;
+                    wide.inverse(a.data(), c.data());
+                    wide.inverse(d.data() + n / 2, d.data());
+                    pairs.inverse(a.data()), wide.inverse(b.data());
                 }
+                else
+                {
+                    wide.forward(a.data(), c.data());
+                    wide.forward(d.data() + n / 2, d.data());
+                    pairs.forward(a.data()), wide.forward(b.data());
+                }
+                for (int i = 0; i < n; ++i)
+                    for (const std::vector<Complex>* v : {&b, &c, &d})
+                    {
+                        ASSERT_EQ(bitsOf(a[size_t(i)].real()), bitsOf((*v)[size_t(i)].real())) << i;
+                        ASSERT_EQ(bitsOf(a[size_t(i)].imag()), bitsOf((*v)[size_t(i)].imag())) << i;
+                    }
             }
         }
     }
