@@ -1,5 +1,7 @@
 #include "dsp/arfft.h"
 
+#include <algorithm>
+
 ARFFT::ARFFT(int size) : RFFT(size) {}
 
 void ARFFT::fft(const Complex* input, int count)
@@ -24,8 +26,9 @@ void ARFFT::forwardReal(const double* signal)
     const double* tw = reinterpret_cast<const double*>(twiddles_.data());
     x[2 * half] = x[0];
     x[2 * half + 1] = x[1];
-    const bool octs = kernel_.usesOcts();
-    for (int k = octs ? FftKernel::splitRealOcts(x, tw, half) : 0; k <= quarter; ++k)
+    // The oct loop splits and mirrors bins k < done and their partners half-k.
+    const int done = kernel_.usesOcts() ? FftKernel::splitRealOcts(x, tw, half) : 0;
+    for (int k = done; k <= quarter; ++k)
     {
         const int l = half - k;
         const double ar = x[2 * k], ai = x[2 * k + 1];
@@ -43,7 +46,7 @@ void ARFFT::forwardReal(const double* signal)
         x[2 * l] = 0.5 * (sr + qr);
         x[2 * l + 1] = 0.5 * (-si + qi);
     }
-    for (int k = octs ? FftKernel::mirrorOcts(x, half) : 1; k < half; ++k)
+    for (int k = std::max(done, 1), end = std::min(half - done, half - 1); k <= end; ++k)
     {
         x[2 * (n - k)] = x[2 * k];
         x[2 * (n - k) + 1] = -x[2 * k + 1];

@@ -48,11 +48,10 @@ public:
     // the caller's own scalar loop does for the bins it covers, value for value. x: the
     // half-size spectrum, twiddles: exp(-j*2*pi*k/(2*half)) for k = 0 .. half, half >= 16.
     // Split of the packed spectrum (forward) or its inverse, bins k < half/2 with their
-    // partners half-k; returns the first k left to the caller.
+    // partners half-k; returns the first k left to the caller. The split also writes the
+    // conjugate mirror x[2*half-b] = conj(x[b]) of the bins b it finished, 0 < b < half.
     static int splitRealOcts(double* x, const double* twiddles, int half);
     static int mergeRealOcts(double* x, const double* twiddles, int half);
-    // x[n-k] = conj(x[k]) for k = 1 .. half-1 (n = 2*half); returns the first k left over.
-    static int mirrorOcts(double* x, int half);
     // From the top down, z[m] = (re, im) becomes z[2m] = (2*re, 0) and z[2m+1] = (2*im, 0).
     static void unpackOcts(double* z, int half);
 

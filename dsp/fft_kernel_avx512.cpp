@@ -241,20 +241,28 @@ inline Products products(const SplitTerms& s, __m512d w)
 }
 
 // The k-side and (reversed) half-k-side results: 0.5*(sum + p) and 0.5*(conj(sum) + q).
+inline __m512d lowerSplit(const SplitTerms& s, __m512d p)
+{
+    return _mm512_mul_pd(_mm512_set1_pd(0.5), _mm512_add_pd(s.sum, p));
+}
+inline __m512d upperSplit(const SplitTerms& s, __m512d q)
+{
+    return _mm512_mul_pd(_mm512_set1_pd(0.5), _mm512_add_pd(negate(s.sum, kImaginary), q));
+}
 inline void storeSplit(double* x, int k, int l, const SplitTerms& s, __m512d p, __m512d q)
 {
-    const __m512d half = _mm512_set1_pd(0.5);
-    store(x + 2 * k, _mm512_mul_pd(half, _mm512_add_pd(s.sum, p)));
-    const __m512d upper = _mm512_mul_pd(half, _mm512_add_pd(negate(s.sum, kImaginary), q));
-    store(x + 2 * l, reversed(upper));
+    store(x + 2 * k, lowerSplit(s, p));
+    store(x + 2 * l, reversed(upperSplit(s, q)));
 }
 
 } // namespace
 
 // ARFFT's split: p = (dr*wi + di*wr, -(dr*wr - di*wi)), q = (-dr*wl_i + di*wl_r,
-// dr*wl_r + di*wl_i), W = twiddle k, Wl = twiddle half-k.
+// dr*wl_r + di*wl_i), W = twiddle k, Wl = twiddle half-k. Each result bin b also goes, conjugated,
+// to 2*half - b, except bins 0 and half (lanes left out of the first step's mirror stores).
 int FftKernel::splitRealOcts(double* x, const double* twiddles, int half)
 {
+    const int n = 2 * half;
     int k = 0;
     for (; k + 4 <= half / 2; k += 4)
     {
@@ -268,7 +276,13 @@ int FftKernel::splitRealOcts(double* x, const double* twiddles, int half)
         const __m512d q =
             _mm512_mask_blend_pd(kImaginary, _mm512_sub_pd(partner.byReal, partner.byImag),
                                  _mm512_add_pd(partner.byReal, partner.byImag));
-        storeSplit(x, k, l, s, p, q);
+        const __m512d lower = lowerSplit(s, p), upper = upperSplit(s, q);
+        store(x + 2 * k, lower);
+        store(x + 2 * l, reversed(upper));
+        // Bins n-k-3 .. n-k and half+k .. half+k+3.
+        const __mmask8 first = k == 0 ? 0x3F : 0xFF, partners = k == 0 ? 0xFC : 0xFF;
+        _mm512_mask_storeu_pd(x + 2 * (n - k - 3), first, reversed(negate(lower, kImaginary)));
+        _mm512_mask_storeu_pd(x + 2 * (half + k), partners, negate(upper, kImaginary));
     }
     return k;
 }
@@ -291,15 +305,6 @@ int FftKernel::mergeRealOcts(double* x, const double* twiddles, int half)
             _mm512_sub_pd(partner.byImag, partner.byReal));
         storeSplit(x, k, l, s, p, q);
     }
-    return k;
-}
-
-int FftKernel::mirrorOcts(double* x, int half)
-{
-    const int n = 2 * half;
-    int k = 1;
-    for (; k + 4 <= half; k += 4)
-        store(x + 2 * (n - k - 3), reversed(negate(load(x + 2 * k), kImaginary)));
     return k;
 }
 
@@ -336,10 +341,6 @@ int FftKernel::splitRealOcts(double*, const double*, int)
 int FftKernel::mergeRealOcts(double*, const double*, int)
 {
     return 0;
-}
-int FftKernel::mirrorOcts(double*, int)
-{
-    return 1;
 }
 void FftKernel::unpackOcts(double*, int) {}
 
