@@ -138,12 +138,13 @@ struct Butterflies
     __m512d out[4];
 };
 
+// block: the first value's doubles in quarter 0; quarter: doubles per quarter of the data.
 template <bool Inverse>
-inline Butterflies lastButterflies(const double* x, int b, int quarter)
+inline Butterflies lastButterflies(const double* block, size_t quarter)
 {
     // Rows in lane order: quarters 0, 2, 1, 3.
-    __m512d a0 = load(x + 2 * (4 * b)), a1 = load(x + 2 * (4 * b + 2 * quarter));
-    __m512d a2 = load(x + 2 * (4 * b + quarter)), a3 = load(x + 2 * (4 * b + 3 * quarter));
+    __m512d a0 = load(block), a1 = load(block + 2 * quarter);
+    __m512d a2 = load(block + quarter), a3 = load(block + 3 * quarter);
     transpose(a0, a1, a2, a3);
     const __m512d t0 = _mm512_add_pd(a0, a2), t1 = _mm512_sub_pd(a0, a2);
     const __m512d t2 = _mm512_add_pd(a1, a3);
@@ -153,10 +154,12 @@ inline Butterflies lastButterflies(const double* x, int b, int quarter)
              _mm512_sub_pd(t1, t3)}};
 }
 
-inline void storeQuarters(double* x, int r, int quarter, const Butterflies& y)
+inline void storeQuarters(double* block, size_t quarter, const Butterflies& y)
 {
-    for (int q = 0; q < 4; ++q)
-        store(x + 2 * (4 * r + q * quarter), y.out[q]);
+    store(block, y.out[0]);
+    store(block + quarter, y.out[1]);
+    store(block + 2 * quarter, y.out[2]);
+    store(block + 3 * quarter, y.out[3]);
 }
 
 } // namespace
@@ -164,21 +167,22 @@ inline void storeQuarters(double* x, int r, int quarter, const Butterflies& y)
 template <bool Inverse>
 void FftKernel::lastStageOcts(double* x) const
 {
-    const int quarter = count_ / 4;
+    const size_t quarter = 2 * size_t(count_ / 4);
     const uint32_t* pair = octBlockPairs_.data();
     for (size_t k = 0, end = octBlockPairs_.size(); k < end; k += 2)
     {
-        const int b = int(pair[k]), r = int(pair[k + 1]);
+        double* b = x + 8 * size_t(pair[k]);
+        double* r = x + 8 * size_t(pair[k + 1]);
         // Both blocks read before either is written: each one's results land on the other.
-        const Butterflies fromB = lastButterflies<Inverse>(x, b, quarter);
+        const Butterflies fromB = lastButterflies<Inverse>(b, quarter);
         if (b == r)
         {
-            storeQuarters(x, r, quarter, fromB);
+            storeQuarters(r, quarter, fromB);
             continue;
         }
-        const Butterflies fromR = lastButterflies<Inverse>(x, r, quarter);
-        storeQuarters(x, r, quarter, fromB);
-        storeQuarters(x, b, quarter, fromR);
+        const Butterflies fromR = lastButterflies<Inverse>(r, quarter);
+        storeQuarters(r, quarter, fromB);
+        storeQuarters(b, quarter, fromR);
     }
 }
 
