@@ -129,7 +129,8 @@ FftKernel::FftKernel(int count) : count_(count)
         for (uint32_t b = 0, blocks = uint32_t(count) / 16; b < blocks; ++b)
             if (b <= reverseBits(b, log2 - 4))
                 octBlockPairs_.insert(octBlockPairs_.end(), {b, reverseBits(b, log2 - 4)});
-    useOcts(true); // stays on quads or pairs where octs cannot run
+    if (!useOcts(true))
+        useQuads(true); // stays on pairs where neither can run
 
     for (uint32_t i = 0, j = 0; i < uint32_t(count); ++i)
     {

@@ -158,6 +158,22 @@ TEST(FftKernelQuads, GiveThePairStagesBitForBit)
     }
 }
 
+// A new kernel runs the widest stages it can: octs from 16 values, else quads from 4.
+TEST(FftKernelQuads, ConstructionChoosesTheWidestKernel)
+{
+    for (int n = 1; n <= 64; n *= 2)
+    {
+        SCOPED_TRACE(n);
+        FftKernel chosen(n), probe(n);
+        const bool octs = probe.useOcts(true), quads = probe.useQuads(true);
+        EXPECT_EQ(chosen.usesOcts(), octs);
+        EXPECT_EQ(chosen.usesQuads(), !octs && quads);
+        EXPECT_TRUE(chosen.useOcts(false));
+        EXPECT_FALSE(chosen.usesOcts());
+        EXPECT_EQ(chosen.usesQuads(), quads);
+    }
+}
+
 // Zeros, impulses and real-only input: the exact cancellations where a sign of zero could differ.
 TEST(FftKernelQuads, WideKernelsKeepTheSignsOfZeros)
 {
