@@ -3,6 +3,7 @@
 #include "dsp/arfft.h"
 #include "dsp/bfft.h"
 #include "dsp/brfft.h"
+#include "dsp/fft_kernel.h"
 #include "dsp/spectrum_ring.h"
 #include "dsp/spectrum_ring_complex.h"
 
@@ -112,6 +113,35 @@ void BM_RealInverse(benchmark::State& state)
     perTransform(state);
 }
 
+// The bare kernel on each instruction set (0 pairs, 1 quads, 2 octs; skipped where it cannot run).
+void BM_Kernel(benchmark::State& state)
+{
+    const int n = int(state.range(0)), path = int(state.range(1));
+    const bool inverse = state.range(2) != 0;
+    FftKernel kernel(n);
+    const bool available = path == 0   ? kernel.useQuads(false)
+                           : path == 1 ? kernel.useQuads(true)
+                                       : kernel.useOcts(true);
+    if (!available)
+    {
+        state.SkipWithError("not supported here");
+        return;
+    }
+    const std::vector<Complex> input = randomBins(size_t(n), 1);
+    std::vector<Complex> x(input.size());
+    for (auto _ : state)
+    {
+        std::copy(input.begin(), input.end(), x.begin()); // keeps the values from growing
+        if (inverse)
+            kernel.inverse(x.data());
+        else
+            kernel.forward(x.data());
+        benchmark::DoNotOptimize(x[1]);
+    }
+    perTransform(state);
+}
+
+BENCHMARK(BM_Kernel)->ArgsProduct({{32, 64, 128}, {0, 1, 2}, {0, 1}});
 BENCHMARK(BM_ComplexForward)->Arg(64)->Arg(128)->Arg(2048);
 BENCHMARK(BM_ComplexInverse)->Arg(64)->Arg(128)->Arg(2048);
 BENCHMARK(BM_RealForward)->Arg(64)->Arg(128)->Arg(2048);

@@ -1,6 +1,6 @@
 #include "dsp/arfft.h"
 
-#include <cstring>
+#include <algorithm>
 
 ARFFT::ARFFT(int size) : RFFT(size) {}
 
@@ -18,8 +18,7 @@ void ARFFT::forwardReal(const double* signal)
 {
     const int n = size(), half = halfSize_, quarter = half / 2;
     // The real input packed as n/2 complex pairs is the signal's own layout.
-    std::memmove(static_cast<void*>(forwardOutput), signal, sizeof(double) * size_t(n));
-    runTransform(forwardOutput, half, forwardOutput, false);
+    kernel_.forward(reinterpret_cast<const Complex*>(signal), forwardOutput);
 
     // Split the packed spectrum Z into the real signal's X, pairing bins k and n/2-k:
     // X[k] = ((A + B*) - j*W*(A - B*)) / 2 with A = Z[k], B = Z[n/2-k], W = exp(-j*2*pi*k/n).
@@ -27,7 +26,9 @@ void ARFFT::forwardReal(const double* signal)
     const double* tw = reinterpret_cast<const double*>(twiddles_.data());
     x[2 * half] = x[0];
     x[2 * half + 1] = x[1];
-    for (int k = 0; k <= quarter; ++k)
+    // The oct loop splits and mirrors bins k < done and their partners half-k.
+    const int done = kernel_.usesOcts() ? FftKernel::splitRealOcts(x, tw, half) : 0;
+    for (int k = done; k <= quarter; ++k)
     {
         const int l = half - k;
         const double ar = x[2 * k], ai = x[2 * k + 1];
@@ -45,7 +46,7 @@ void ARFFT::forwardReal(const double* signal)
         x[2 * l] = 0.5 * (sr + qr);
         x[2 * l + 1] = 0.5 * (-si + qi);
     }
-    for (int k = 1; k < half; ++k)
+    for (int k = std::max(done, 1), end = std::min(half - done, half - 1); k <= end; ++k)
     {
         x[2 * (n - k)] = x[2 * k];
         x[2 * (n - k) + 1] = -x[2 * k + 1];

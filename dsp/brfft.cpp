@@ -20,7 +20,8 @@ void BRFFT::inverseReal(Complex* spectrum)
     // Z[k] = ((A + B*) + j*conj(W)*(A - B*)) / 2 with A = X[k], B = X[n/2-k], W = exp(-j*2*pi*k/n).
     double* x = reinterpret_cast<double*>(spectrum);
     const double* tw = reinterpret_cast<const double*>(twiddles_.data());
-    for (int k = 0; k <= quarter; ++k)
+    const bool octs = kernel_.usesOcts();
+    for (int k = octs ? FftKernel::mergeRealOcts(x, tw, half) : 0; k <= quarter; ++k)
     {
         const int l = half - k;
         const double ar = x[2 * k], ai = x[2 * k + 1];
@@ -40,6 +41,11 @@ void BRFFT::inverseReal(Complex* spectrum)
     runTransform(spectrum, half, inverseOutput, true);
 
     // Unpack from the top down: sample 2m is twice Re Z[m], sample 2m+1 twice Im Z[m].
+    if (octs)
+    {
+        FftKernel::unpackOcts(reinterpret_cast<double*>(inverseOutput), half);
+        return;
+    }
     for (int m = half - 1; m >= 0; --m)
     {
         const double re = inverseOutput[m].real(), im = inverseOutput[m].imag();

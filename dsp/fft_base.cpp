@@ -32,12 +32,10 @@ void FftBase::runTransform(const Complex* input, int count, Complex* output, boo
 {
     if (count != kernel_.count() || input == nullptr)
         return;
-    if (input != output)
-        std::copy(input, input + count, output);
     if (inverse)
-        kernel_.inverse(output);
+        kernel_.inverse(input, output);
     else
-        kernel_.forward(output);
+        kernel_.forward(input, output);
 }
 
 void FftBase::scaleInverse(double factor)

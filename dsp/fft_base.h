@@ -38,6 +38,8 @@ public:
     static void bitReverse(int count, Complex* data);
 
     int size() const { return size_; }
+    // The transform engine, for choosing its instruction set (every choice gives the same bits).
+    FftKernel& kernel() { return kernel_; }
 
     // Throws std::invalid_argument unless n is a power of two >= minimum.
     static int requirePowerOfTwo(int n, int minimum);
@@ -49,7 +51,7 @@ protected:
     void runTransform(const Complex* input, int count, Complex* output, bool inverse);
     void listRange(char letter, const Complex* bins, int first, int count) const;
 
-    const FftKernel kernel_;
+    FftKernel kernel_;
 
 private:
     const int size_;

@@ -1,12 +1,16 @@
 #include "dsp/fft_kernel.h"
 
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define FFT_KERNEL_QUADS 1
+#endif
+#if defined(__x86_64__)
+#define FFT_KERNEL_OCTS 1
 #endif
 
 namespace
@@ -59,11 +63,38 @@ void appendQuadTwiddle(std::vector<double>& table, const double* first, const do
     table.insert(table.end(), {first[2], first[3], second[2], second[3]});
 }
 
+// The pair-layout twiddles at first, first + stride, first + 2*stride, first + 3*stride as one
+// oct-layout entry: the four (re, re) then the four (-im, im).
+void appendOctTwiddle(std::vector<double>& table, const double* first, int stride)
+{
+    for (int part = 0; part < 4; part += 2)
+        for (int i = 0; i < 4; ++i)
+            table.insert(table.end(), {first[stride * i + part], first[stride * i + part + 1]});
+}
+
+uint32_t reverseBits(uint32_t value, int bits)
+{
+    uint32_t r = 0;
+    for (int b = 0; b < bits; ++b, value >>= 1)
+        r = (r << 1) | (value & 1);
+    return r;
+}
+
 bool quadsSupported()
 {
 #ifdef FFT_KERNEL_QUADS
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx"); // also checks that the system saves the AVX state
+#else
+    return false;
+#endif
+}
+
+bool octsSupported()
+{
+#ifdef FFT_KERNEL_OCTS
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f"); // also checks that the system saves the state
 #else
     return false;
 #endif
@@ -93,7 +124,13 @@ FftKernel::FftKernel(int count) : count_(count)
                 appendTwiddle(twiddles_, unitRoot(long(m) * j, span));
 
     buildQuadTwiddles();
-    useQuads(true); // stays on pairs where quads cannot run
+    buildOctTwiddles();
+    if (count >= 16)
+        for (uint32_t b = 0, blocks = uint32_t(count) / 16; b < blocks; ++b)
+            if (b <= reverseBits(b, log2 - 4))
+                octBlockPairs_.insert(octBlockPairs_.end(), {b, reverseBits(b, log2 - 4)});
+    if (!useOcts(true))
+        useQuads(true); // stays on pairs where neither can run
 
     for (uint32_t i = 0, j = 0; i < uint32_t(count); ++i)
     {
@@ -135,11 +172,45 @@ void FftKernel::buildQuadTwiddles()
     }
 }
 
+// The oct table: the pair-layout runs again, for j .. j+3 side by side.
+void FftKernel::buildOctTwiddles()
+{
+    if (count_ < 16)
+        return;
+    const double* t = twiddles_.data();
+    int span = count_;
+    if (leadingRadix2_)
+    {
+        for (int i = 0; i < span / 2; i += 4)
+            appendOctTwiddle(octTwiddles_, t + 4 * i, 4);
+        t += 4 * (span / 2);
+        span /= 2;
+    }
+    for (; span > 4; span /= 4)
+    {
+        for (int j = 0; j < span / 4; j += 4)
+            for (int m = 0; m < 3; ++m)
+                appendOctTwiddle(octTwiddles_, t + 12 * j + 4 * m, 12);
+        t += 12 * (span / 4);
+    }
+}
+
 bool FftKernel::useQuads(bool on)
 {
     if (on && (count_ < 4 || !quadsSupported()))
         return false;
-    quads_ = on;
+    path_ = on ? Path::Quads : Path::Pairs;
+    return true;
+}
+
+bool FftKernel::useOcts(bool on)
+{
+    if (on && (count_ < 16 || !octsSupported()))
+        return false;
+    if (on)
+        path_ = Path::Octs;
+    else if (!useQuads(true))
+        path_ = Path::Pairs;
     return true;
 }
 
@@ -162,20 +233,48 @@ FftKernel::Complex FftKernel::unitRoot(long k, long n)
 
 void FftKernel::forward(Complex* x) const
 {
-    run<false>(x);
+    run<false>(x, x);
 }
 void FftKernel::inverse(Complex* x) const
 {
-    run<true>(x);
+    run<true>(x, x);
+}
+void FftKernel::forward(const Complex* in, Complex* out) const
+{
+    run<false>(in, out);
+}
+void FftKernel::inverse(const Complex* in, Complex* out) const
+{
+    run<true>(in, out);
 }
 
 template <bool Inverse>
-void FftKernel::run(Complex* data) const
+void FftKernel::run(const Complex* in, Complex* data) const
 {
+    if (in != data)
+    {
+        // Overlapping ranges are copied first (memmove), so that the stages work in place.
+        const uintptr_t from = reinterpret_cast<uintptr_t>(in),
+                        to = reinterpret_cast<uintptr_t>(data);
+        const uintptr_t bytes = sizeof(Complex) * size_t(count_);
+        const bool apart = from + bytes <= to || to + bytes <= from;
+        if (!apart || path_ != Path::Octs)
+        {
+            std::memmove(static_cast<void*>(data), in, sizeof(Complex) * size_t(count_));
+            in = data;
+        }
+    }
     // std::complex<double> is layout-compatible with double[2].
     double* x = reinterpret_cast<double*>(data);
+#ifdef FFT_KERNEL_OCTS
+    if (path_ == Path::Octs)
+    {
+        runOcts<Inverse>(reinterpret_cast<const double*>(in), x);
+        return;
+    }
+#endif
 #ifdef FFT_KERNEL_QUADS
-    if (quads_)
+    if (path_ == Path::Quads)
     {
         runQuads<Inverse>(x);
         permute(data);

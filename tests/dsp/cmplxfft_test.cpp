@@ -102,32 +102,104 @@ TEST(ComplexFft, PrintOfAFreshTransformListsZeros)
               "F[0] = (0,0)\nF[1] = (0,0)\nF[2] = (0,0)\nF[3] = (0,0)\n");
 }
 
-// The AVX stages are an exact rewrite of the SSE2 ones: same bits, both directions, every size.
+// The AVX (quads) and AVX-512 (octs) stages are exact rewrites of the SSE2 ones: same bits, both
+// directions, every size, on every kernel this processor runs.
 TEST(FftKernelQuads, GiveThePairStagesBitForBit)
 {
+    enum Path
+    {
+        Quads,
+        Octs
+    };
     for (int n = 2; n <= 4096; n *= 2)
     {
-        SCOPED_TRACE(n);
-        FftKernel pairs(n), quads(n);
+        FftKernel pairs(n);
         pairs.useQuads(false);
-        if (!quads.useQuads(true))
+        ASSERT_FALSE(pairs.usesQuads() || pairs.usesOcts());
+        for (Path path : {Quads, Octs})
         {
-            EXPECT_TRUE(n < 4 || !quads.usesQuads());
-            continue;
-        }
-        for (bool inverse : {false, true})
-        {
-            std::vector<Complex> a = randomStereo(n, unsigned(3 * n + inverse));
-            std::vector<Complex> b = a;
-            if (inverse)
-                pairs.inverse(a.data()), quads.inverse(b.data());
-            else
-                pairs.forward(a.data()), quads.forward(b.data());
-            for (int i = 0; i < n; ++i)
+            SCOPED_TRACE(testing::Message() << n << (path == Octs ? " octs" : " quads"));
+            FftKernel wide(n);
+            if (!(path == Octs ? wide.useOcts(true) : wide.useQuads(true)))
             {
-                ASSERT_EQ(a[size_t(i)].real(), b[size_t(i)].real()) << "bin " << i;
-                ASSERT_EQ(a[size_t(i)].imag(), b[size_t(i)].imag()) << "bin " << i;
+                EXPECT_TRUE(n < (path == Octs ? 16 : 4) || !wide.usesOcts());
+                EXPECT_FALSE(path == Octs ? wide.usesOcts() : wide.usesQuads());
+                continue;
+            }
+            ASSERT_TRUE(path == Octs ? wide.usesOcts() : wide.usesQuads());
+            for (bool inverse : {false, true})
+            {
+                std::vector<Complex> a = randomStereo(n, unsigned(3 * n + inverse));
+                a[size_t(n / 2)] = Complex(0.0, -0.0); // signed zeros must come out the same too
+                std::vector<Complex> b = a, c(a.size());
+                // In place, out of place, and out of place from an overlapping range.
+                std::vector<Complex> d(2 * a.size());
+                std::copy(a.begin(), a.end(), d.begin() + n / 2);
+                if (inverse)
+                {
+                    wide.inverse(a.data(), c.data());
+                    wide.inverse(d.data() + n / 2, d.data());
+                    pairs.inverse(a.data()), wide.inverse(b.data());
+                }
+                else
+                {
+                    wide.forward(a.data(), c.data());
+                    wide.forward(d.data() + n / 2, d.data());
+                    pairs.forward(a.data()), wide.forward(b.data());
+                }
+                for (int i = 0; i < n; ++i)
+                    for (const std::vector<Complex>* v : {&b, &c, &d})
+                    {
+                        ASSERT_EQ(bitsOf(a[size_t(i)].real()), bitsOf((*v)[size_t(i)].real())) << i;
+                        ASSERT_EQ(bitsOf(a[size_t(i)].imag()), bitsOf((*v)[size_t(i)].imag())) << i;
+                    }
             }
         }
+    }
+}
+
+// A new kernel runs the widest stages it can: octs from 16 values, else quads from 4.
+TEST(FftKernelQuads, ConstructionChoosesTheWidestKernel)
+{
+    for (int n = 1; n <= 64; n *= 2)
+    {
+        SCOPED_TRACE(n);
+        FftKernel chosen(n), probe(n);
+        const bool octs = probe.useOcts(true), quads = probe.useQuads(true);
+        EXPECT_EQ(chosen.usesOcts(), octs);
+        EXPECT_EQ(chosen.usesQuads(), !octs && quads);
+        EXPECT_TRUE(chosen.useOcts(false));
+        EXPECT_FALSE(chosen.usesOcts());
+        EXPECT_EQ(chosen.usesQuads(), quads);
+    }
+}
+
+// Zeros, impulses and real-only input: the exact cancellations where a sign of zero could differ.
+TEST(FftKernelQuads, WideKernelsKeepTheSignsOfZeros)
+{
+    for (int n : {16, 32, 64, 128, 256})
+    {
+        SCOPED_TRACE(n);
+        FftKernel pairs(n), wide(n);
+        pairs.useQuads(false);
+        for (int pattern = 0; pattern < 3; ++pattern)
+            for (bool inverse : {false, true})
+            {
+                std::vector<Complex> a(static_cast<size_t>(n));
+                for (int i = 0; i < n; ++i)
+                    a[size_t(i)] = pattern == 0   ? Complex(-0.0, 0.0)
+                                   : pattern == 1 ? Complex(i == 3 ? 1.0 : 0.0, i == 5 ? -0.0 : 0.0)
+                                                  : Complex(double(i % 5) - 2.0, 0.0);
+                std::vector<Complex> b = a;
+                if (inverse)
+                    pairs.inverse(a.data()), wide.inverse(b.data());
+                else
+                    pairs.forward(a.data()), wide.forward(b.data());
+                for (int i = 0; i < n; ++i)
+                {
+                    ASSERT_EQ(bitsOf(a[size_t(i)].real()), bitsOf(b[size_t(i)].real())) << i;
+                    ASSERT_EQ(bitsOf(a[size_t(i)].imag()), bitsOf(b[size_t(i)].imag())) << i;
+                }
+            }
     }
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 // Direct O(n^2) DFT in long double with exactly reduced angles: the reference for the FFTs.
@@ -41,4 +43,12 @@ inline double relativeError(const std::complex<double>* a, const std::complex<do
         peak = std::max(peak, std::abs(b[i]));
     }
     return peak > 0 ? err / peak : err;
+}
+
+// The bit pattern of a double: equal patterns tell +0 from -0 and compare NaNs.
+inline uint64_t bitsOf(double x)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
 }

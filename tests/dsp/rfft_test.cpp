@@ -182,3 +182,78 @@ TEST(RealFft, PrintListsOutputBins)
               "F[0] = (2.5,-1.25)\nF[1] = (-1.5,-1.25)\n"
               "f[0] = (0,0)\nf[1] = (0,0)\nf[2] = (0,0)\nf[3] = (0,0)\n");
 }
+
+// The real transforms on the widest kernel this processor runs (with its own split and merge
+// loops where that is the AVX-512 one) give the bits of the SSE2 kernel and scalar loops.
+TEST(RealFft, WideKernelsGiveThePairResultsBitForBit)
+{
+    for (int n = 4; n <= 8192; n *= 2)
+    {
+        SCOPED_TRACE(n);
+        ARFFT forwardPairs(n), forwardWide(n);
+        BRFFT inversePairs(n), inverseWide(n);
+        forwardPairs.kernel().useQuads(false);
+        inversePairs.kernel().useQuads(false);
+        std::vector<double> x = filter_test::noise(static_cast<size_t>(n), 1.0, unsigned(5 * n));
+        x[1] = -0.0;
+        forwardPairs.forwardReal(x.data());
+        forwardWide.forwardReal(x.data());
+        for (int k = 0; k < n; ++k)
+        {
+            ASSERT_EQ(bitsOf(forwardPairs.forwardOutput[k].real()),
+                      bitsOf(forwardWide.forwardOutput[k].real()))
+                << k;
+            ASSERT_EQ(bitsOf(forwardPairs.forwardOutput[k].imag()),
+                      bitsOf(forwardWide.forwardOutput[k].imag()))
+                << k;
+        }
+
+        std::vector<Complex> a(forwardPairs.forwardOutput, forwardPairs.forwardOutput + n);
+        a[1] = Complex(0.0, -0.0);
+        std::vector<Complex> b = a;
+        inversePairs.inverseReal(a.data());
+        inverseWide.inverseReal(b.data());
+        for (int k = 0; k < n; ++k)
+        {
+            ASSERT_EQ(bitsOf(a[size_t(k)].real()), bitsOf(b[size_t(k)].real())) << k;
+            ASSERT_EQ(bitsOf(a[size_t(k)].imag()), bitsOf(b[size_t(k)].imag())) << k;
+            ASSERT_EQ(bitsOf(inversePairs.inverseOutput[k].real()),
+                      bitsOf(inverseWide.inverseOutput[k].real()))
+                << k;
+            ASSERT_EQ(bitsOf(inversePairs.inverseOutput[k].imag()),
+                      bitsOf(inverseWide.inverseOutput[k].imag()))
+                << k;
+        }
+    }
+}
+
+// Silence and a constant: every cancellation is exact, so signs of zeros must match too.
+TEST(RealFft, WideKernelsKeepTheSignsOfZeros)
+{
+    for (int n : {32, 64, 128, 256})
+        for (double level : {0.0, -0.0, 0.25})
+        {
+            SCOPED_TRACE(testing::Message() << n << ' ' << level);
+            ARFFT pairs(n), wide(n);
+            BRFFT inversePairs(n), inverseWide(n);
+            pairs.kernel().useQuads(false);
+            inversePairs.kernel().useQuads(false);
+            const std::vector<double> x(static_cast<size_t>(n), level);
+            pairs.forwardReal(x.data());
+            wide.forwardReal(x.data());
+            std::vector<Complex> a(pairs.forwardOutput, pairs.forwardOutput + n), b = a;
+            inversePairs.inverseReal(a.data());
+            inverseWide.inverseReal(b.data());
+            for (int k = 0; k < n; ++k)
+            {
+                ASSERT_EQ(bitsOf(pairs.forwardOutput[k].real()),
+                          bitsOf(wide.forwardOutput[k].real()));
+                ASSERT_EQ(bitsOf(pairs.forwardOutput[k].imag()),
+                          bitsOf(wide.forwardOutput[k].imag()));
+                ASSERT_EQ(bitsOf(inversePairs.inverseOutput[k].real()),
+                          bitsOf(inverseWide.inverseOutput[k].real()));
+                ASSERT_EQ(bitsOf(inversePairs.inverseOutput[k].imag()),
+                          bitsOf(inverseWide.inverseOutput[k].imag()));
+            }
+        }
+}
