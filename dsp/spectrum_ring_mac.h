@@ -77,6 +77,10 @@ std::complex<double> partwiseDotQuads(const SpectrumRingBase::Terms& t, int coun
 void complexSumsPairs(const SpectrumRingBase::Rows& rows, double* re, double* im);
 void complexSumsQuads(const SpectrumRingBase::Rows& rows, double* re, double* im);
 void complexSumsOcts(const SpectrumRingBase::Rows& rows, double* re, double* im);
+// The same for mirrored rows: out[0], out[1] the lower sums, out[2], out[3] the upper ones.
+void mirroredSumsPairs(const SpectrumRingBase::Rows& rows, double* const* out);
+void mirroredSumsQuads(const SpectrumRingBase::Rows& rows, double* const* out);
+void mirroredSumsOcts(const SpectrumRingBase::Rows& rows, double* const* out);
 // Bin r.bin alone, part by part (packed DC and Nyquist), in the same order.
 void partwiseSum(const SpectrumRingBase::Rows& rows, double* re, double* im);
 // True where the processor and the system run the quad kernels, and the eight-bin sums.
