@@ -46,7 +46,8 @@ void SpectrumRingBase::allocateRows(bool mirrored)
     constexpr size_t kLine = 64 / sizeof(double); // doubles per cache line
     const size_t pitch = size_t(partitions_) * size_t(pitch_) + kLine;
     const size_t arrays = mirrored ? 6 : 4;
-    rowStorage_.assign(arrays * pitch + kLine, 0.0);
+    const size_t lone = mirrored ? 6 * size_t(partitions_) : 0;
+    rowStorage_.assign(arrays * pitch + kLine + lone, 0.0);
     const auto address = reinterpret_cast<uintptr_t>(rowStorage_.data());
     const size_t skip = (kLine - (address / sizeof(double)) % kLine) % kLine;
     double* base = rowStorage_.data() + skip;
@@ -58,6 +59,9 @@ void SpectrumRingBase::allocateRows(bool mirrored)
     {
         upperRe_ = base + 4 * pitch;
         upperIm_ = base + 5 * pitch;
+        double* loneRows = base + 6 * pitch;
+        const size_t P = size_t(partitions_);
+        lone_ = {loneRows, loneRows + 2 * P, loneRows + 4 * P, loneRows + 5 * P};
     }
 }
 
@@ -200,6 +204,29 @@ std::complex<double> spectrum_ring_mac::partwiseDotPairs(const SpectrumRingBase:
                                                          int count)
 {
     return dot<PartwiseProduct>(t, count);
+}
+
+std::complex<double> spectrum_ring_mac::complexDotQuadOrder(const SpectrumRingBase::Terms& t,
+                                                            int count)
+{
+    // Pair j holds the partial sums of p mod 8 = 2j and 2j+1.
+    Pair re[4] = {}, im[4] = {};
+    int p = 0;
+    for (; p + 8 <= count; p += 8)
+        for (int j = 0; j < 4; ++j)
+            ComplexProduct::add(t, p + 2 * j, re[j], im[j]);
+    if (p + 4 <= count)
+    {
+        ComplexProduct::add(t, p, re[0], im[0]);
+        ComplexProduct::add(t, p + 2, re[1], im[1]);
+        p += 4;
+    }
+    const Pair sumsRe = (re[0] + re[2]) + (re[1] + re[3]);
+    const Pair sumsIm = (im[0] + im[2]) + (im[1] + im[3]);
+    double sumRe = sumsRe[0] + sumsRe[1], sumIm = sumsIm[0] + sumsIm[1];
+    for (; p < count; ++p)
+        ComplexProduct::add(t, p, sumRe, sumIm);
+    return {sumRe, sumIm};
 }
 
 void spectrum_ring_mac::complexSumsPairs(const SpectrumRingBase::Rows& rows, double* re, double* im)

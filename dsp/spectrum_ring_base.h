@@ -126,6 +126,20 @@ protected:
     // The rows of `count` bins of the slot at position, and where to store them.
     Rows rowsAt(int position, int count, Destination& at);
 
+    // A mirrored ring's lone bin, its terms contiguous by partition: input slot k at
+    // window-1-(k mod window) and again `window` further on (so the terms of any slot, newest
+    // first, are one run), filter partition p at p.
+    struct LoneBin
+    {
+        double* inputRe;
+        double* inputIm;
+        double* filterRe;
+        double* filterIm;
+    };
+    LoneBin loneBin() const { return lone_; }
+    int window() const { return window_; }
+    int slotOf(int position) const { return (position & (ringSize_ - 1)) >> strideShift_; }
+
     int partitions_ = 0;
     int livePartitions_ = 0;            // summed terms: partitions_ unless limited
     Dot complexDot_;                    // sum of complex products
@@ -136,7 +150,6 @@ protected:
 
 private:
     void allocateRows(bool mirrored);
-    int slotOf(int position) const { return (position & (ringSize_ - 1)) >> strideShift_; }
     void storeFilter(int position, Complex filterBin);
 
     MacKernel kernel_ = MacKernel::Pairs;
@@ -159,6 +172,7 @@ private:
     double* filterIm_ = nullptr;
     double* upperRe_ = nullptr; // mirrored rings only
     double* upperIm_ = nullptr;
+    LoneBin lone_{};
     // A one-bin call's terms gathered contiguously: input newest first, filter by partition.
     std::vector<double> gathered_;
 };

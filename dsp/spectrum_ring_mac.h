@@ -71,6 +71,8 @@ inline std::complex<double> dot(const SpectrumRingBase::Terms& t, int count)
 std::complex<double> complexDotPairs(const SpectrumRingBase::Terms& t, int count);
 std::complex<double> partwiseDotPairs(const SpectrumRingBase::Terms& t, int count);
 std::complex<double> complexDotQuads(const SpectrumRingBase::Terms& t, int count);
+// complexDotQuads' sums on pairs (SSE2), to the bit: the order of the many-bin sums.
+std::complex<double> complexDotQuadOrder(const SpectrumRingBase::Terms& t, int count);
 std::complex<double> partwiseDotQuads(const SpectrumRingBase::Terms& t, int count);
 // The many-bin complex sums, two bins per step (SSE2), four (AVX) or eight (AVX-512,
 // spectrum_ring_mac_avx512.cpp); the same results.

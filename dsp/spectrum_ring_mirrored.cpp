@@ -1,22 +1,28 @@
 #include "dsp/spectrum_ring_mirrored.h"
 
+#include "dsp/spectrum_ring_mac.h"
+
 #include <algorithm>
 
 CSpectrumRingMirrored::CSpectrumRingMirrored(int size, int stride)
     : SpectrumRingBase(size, stride, true)
     , fftSize_(2 * stride)
-    , sums_(size_t(4) * size_t(stride + 1), 0.0)
+    , sums_(size_t(4) * size_t(stride), 0.0)
 {
 }
 
 void CSpectrumRingMirrored::processBins(int position, int count, const Complex* spectrum,
                                         const Complex* filter, Complex* product)
 {
-    const int S = stride(), N = fftSize_, b = position & (S - 1);
+    const int S = stride(), b = position & (S - 1);
     count = std::min(count, S + 1 - b);
     if (count <= 0)
         return;
-    const size_t width = size_t(S + 1);
+    // Index S (bin S alone) goes its own way: a lane group of its own would cost as much as a
+    // full group of indices.
+    const bool lone = b + count == S + 1;
+    const int run = lone ? count - 1 : count;
+    const size_t width = size_t(S);
     double* const out[] = {sums_.data(), sums_.data() + width, sums_.data() + 2 * width,
                            sums_.data() + 3 * width};
     if (partitions_ == 0)
@@ -24,23 +30,24 @@ void CSpectrumRingMirrored::processBins(int position, int count, const Complex* 
     else
     {
         Destination at;
-        const Rows rows = rowsAt(position, count, at);
-        store(at, b, count, spectrum, filter);
+        const Rows rows = rowsAt(position, run, at);
+        store(at, b, run, spectrum, filter);
         mirroredSums_(rows, out);
     }
-    // Index 0 has no upper bin and index S no lower one (bin S is upper bin N-S).
-    for (int i = 0; i < count; ++i)
+    // Index 0 has no upper bin (bin N-0 is bin 0).
+    for (int i = 0; i < run; ++i)
     {
         const int m = b + i;
-        if (m < S)
-            product[m] = Complex(out[0][i], out[1][i]);
+        product[m] = Complex(out[0][i], out[1][i]);
         if (m > 0)
-            product[N - m] = Complex(out[2][i], out[3][i]);
+            product[fftSize_ - m] = Complex(out[2][i], out[3][i]);
     }
+    if (lone)
+        product[S] = partitions_ == 0 ? Complex() : loneSum(position, spectrum[S], filter);
 }
 
-// Index m's lower input is spectrum[m] and its upper one spectrum[N-m] (taken at m = 0 and the
-// lower one at m = S too: finite bins whose sums are never read).
+// Index m's lower input is spectrum[m] and its upper one spectrum[N-m] (taken at m = 0 too: a
+// finite bin whose sum is never read).
 void CSpectrumRingMirrored::store(const Destination& at, int bin, int count,
                                   const Complex* spectrum, const Complex* filter) const
 {
@@ -60,4 +67,26 @@ void CSpectrumRingMirrored::store(const Destination& at, int bin, int count,
         at.filterRe[i] = filter[bin + i].real();
         at.filterIm[i] = filter[bin + i].imag();
     }
+}
+
+// Bin S times conj(H[S]) over the partitions, vectorised over partitions instead of bins; the
+// same order, so the same bits, as the many-bin sums.
+CSpectrumRingMirrored::Complex CSpectrumRingMirrored::loneSum(int position, Complex input,
+                                                              const Complex* filter)
+{
+    const LoneBin lone = loneBin();
+    const int S = stride(), w = window(), k = slotOf(position);
+    const int at = w - 1 - (k & (w - 1));
+    lone.inputRe[at] = lone.inputRe[at + w] = input.real();
+    lone.inputIm[at] = lone.inputIm[at + w] = input.imag();
+    const int f = (k - 1) & (partitions_ - 1);
+    if (filter != nullptr && f < w)
+    {
+        lone.filterRe[f] = filter[S].real();
+        lone.filterIm[f] = -filter[S].imag();
+    }
+    const Terms terms = {lone.inputRe + at, lone.inputIm + at, lone.filterRe, lone.filterIm, S};
+    return macKernel() == MacKernel::Quads
+               ? spectrum_ring_mac::complexDotQuads(terms, livePartitions_)
+               : spectrum_ring_mac::complexDotQuadOrder(terms, livePartitions_);
 }

@@ -24,7 +24,8 @@ public:
 private:
     void store(const Destination& at, int bin, int count, const Complex* spectrum,
                const Complex* filter) const;
+    Complex loneSum(int position, Complex input, const Complex* filter);
 
     int fftSize_;
-    std::vector<double> sums_; // lower re, im, upper re, im: stride+1 each
+    std::vector<double> sums_; // lower re, im, upper re, im: stride each
 };
