@@ -63,7 +63,7 @@ public:
     Complex getOutput() const { return outputBlock_[size_t(blockPosition_)]; }
 
     // Clears the block buffers and the envelopes (silent after the next mix until decay rates are
-    // set again); ir, the rings and the block positions run on.
+    // set again); ir, the ring and the block positions run on.
     void reset();
 
     const double* impulseResponse() const { return ir_.data(); }

@@ -14,7 +14,7 @@ class CCircuitFilterComplex : public CCircuitFilterCore
 {
 public:
     // Clears the blocks, overlap, window, design bins and the biquad (coefficients silent,
-    // outputGain to its reset value). Block position, rings, `ir` and `impulse` run on.
+    // outputGain to its reset value). Block position, ring, `ir` and `impulse` run on.
     void reset();
 
     // designBins -> impulse: packs bins 0 and N/2, inverse transforms all N bins, keeps the first
@@ -49,7 +49,7 @@ private:
     BFFT outputTransform_;
     CSpectrumRingMirrored ring_; // bins m and 128-m
     BFFT designTransform_;
-    bool keepFilter_ = false; // the rings already hold the filter bins of this block
+    bool keepFilter_ = false; // the ring already holds the filter bins of this block
 
     Complex x2_, x1_, y2_, y1_;
     Complex y_;      // last biquad result before the gain

@@ -3,8 +3,8 @@
 #include <complex>
 #include <vector>
 
-// Storage and addressing shared by CSpectrumRing and CSpectrumRingComplex, the frequency-domain
-// delay lines of uniformly partitioned convolution.
+// Storage and addressing shared by CSpectrumRing, CSpectrumRingComplex and CSpectrumRingMirrored,
+// the frequency-domain delay lines of uniformly partitioned convolution.
 //
 // Position k*stride + b (wrapping at size) addresses bin b of partition slot k, P = size/stride
 // slots. Storing at a position and accumulating there gives
