@@ -155,3 +155,18 @@ TEST(SpectrumRingMirrored, CallWritesOnlyItsBins)
     EXPECT_EQ(zeros[2], none);
     EXPECT_EQ(zeros[14], none);
 }
+
+// The lone bin's sum over partitions on pairs gives the quad kernel's bits, for every count
+// around the groups of eight and four.
+TEST(SpectrumRingMirrored, LoneBinSumOnPairsGivesTheQuadBits)
+{
+    if (!spectrum_ring_mac::quadsSupported())
+        GTEST_SKIP() << "only the pair kernels run here";
+    const auto values = filter_test::noise(size_t(4 * 40), 1.0, 23);
+    const SpectrumRingBase::Terms terms = {values.data(), values.data() + 40, values.data() + 80,
+                                           values.data() + 120, 0};
+    for (int count = 0; count <= 40; ++count)
+        EXPECT_TRUE(sameBits(spectrum_ring_mac::complexDotQuadOrder(terms, count),
+                             spectrum_ring_mac::complexDotQuads(terms, count)))
+            << count;
+}
