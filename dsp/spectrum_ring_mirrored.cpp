@@ -34,31 +34,30 @@ void CSpectrumRingMirrored::processBins(int position, int count, const Complex* 
         store(at, b, run, spectrum, filter);
         mirroredSums_(rows, out);
     }
-    // Index 0 has no upper bin (bin N-0 is bin 0).
     for (int i = 0; i < run; ++i)
-    {
-        const int m = b + i;
-        product[m] = Complex(out[0][i], out[1][i]);
-        if (m > 0)
-            product[fftSize_ - m] = Complex(out[2][i], out[3][i]);
-    }
+        product[b + i] = Complex(out[0][i], out[1][i]);
+    Complex* upper = product + fftSize_ - b;
+    for (int i = b == 0 ? 1 : 0; i < run; ++i) // index 0 has no upper bin (N-0 is bin 0)
+        upper[-i] = Complex(out[2][i], out[3][i]);
     if (lone)
         product[S] = partitions_ == 0 ? Complex() : loneSum(position, spectrum[S], filter);
 }
 
-// Index m's lower input is spectrum[m] and its upper one spectrum[N-m] (taken at m = 0 too: a
-// finite bin whose sum is never read).
+// Index m's lower input is spectrum[m] and its upper one spectrum[N-m]; index 0 has none (its
+// upper rows stay 0, a sum never read).
 void CSpectrumRingMirrored::store(const Destination& at, int bin, int count,
                                   const Complex* spectrum, const Complex* filter) const
 {
-    const int mask = fftSize_ - 1;
     for (int i = 0; i < count; ++i)
     {
-        const Complex lower = spectrum[bin + i], upper = spectrum[(fftSize_ - bin - i) & mask];
-        at.inputRe[i] = lower.real();
-        at.inputIm[i] = lower.imag();
-        at.upperRe[i] = upper.real();
-        at.upperIm[i] = upper.imag();
+        at.inputRe[i] = spectrum[bin + i].real();
+        at.inputIm[i] = spectrum[bin + i].imag();
+    }
+    const Complex* upper = spectrum + fftSize_ - bin;
+    for (int i = bin == 0 ? 1 : 0; i < count; ++i)
+    {
+        at.upperRe[i] = upper[-i].real();
+        at.upperIm[i] = upper[-i].imag();
     }
     if (filter == nullptr || at.filterRe == nullptr)
         return;
