@@ -34,16 +34,14 @@ CCabinetSim::CCabinetSim(int sampleRate)
     , outputBlock_(size_t(fftSize_))
     , inputBlock_(size_t(fftSize_))
     , productBlock_(size_t(fftSize_))
-    , lowerSums_(size_t(blockSize_))
-    , upperSums_(size_t(blockSize_))
+    , sums_(size_t(fftSize_))
     , envelope1_(size_t(irLength_), 0.0)
     , envelope2_(size_t(irLength_), 0.0)
     , envelope3_(size_t(irLength_), 0.0)
     , irTransform_(fftSize_)
     , inputTransform_(fftSize_)
     , outputTransform_(fftSize_)
-    , lowerRing_(irLength_, blockSize_)
-    , upperRing_(irLength_, blockSize_)
+    , ring_(irLength_, blockSize_)
     , irTable1_(irLength_, CLookupTable::kHeaderOnly)
     , irTable2_(irLength_, CLookupTable::kHeaderOnly)
     , irTable3_(irLength_, CLookupTable::kHeaderOnly)
@@ -124,42 +122,35 @@ const CLookupTable& CCabinetSim::table(int slot) const
 
 void CCabinetSim::process(Complex x)
 {
-    const int b = blockPosition_, k = irPosition_, top = fftSize_ - 1;
+    const int b = blockPosition_, k = irPosition_;
     inputBlock_[size_t(b)] =
         Complex(sample_guards::admit(x.real()), sample_guards::admit(x.imag()));
     irBlock_[size_t(b)] = Complex(ir_[size_t(k + b)], 0.0); // the upper half stays 0
     if (b % SpectrumRingBase::kBinsPerCall == 0)
         sumBins(b);
-    productBlock_[size_t(b)] = lowerSums_[size_t(b)];
-    productBlock_[size_t(top - b)] = upperSums_[size_t(b)];
+    // Bin b and its mirror 64-b enter the product spectrum at sample b; the last sample also
+    // takes the lone bin 32.
+    const size_t mirror = size_t((fftSize_ - b) & (fftSize_ - 1));
+    productBlock_[size_t(b)] = sums_[size_t(b)];
+    productBlock_[mirror] = sums_[mirror];
+    if (b == blockSize_ - 1)
+        productBlock_[size_t(blockSize_)] = sums_[size_t(blockSize_)];
     blockPosition_ = b + 1;
     if (blockPosition_ >= hopSize_)
         endBlock();
 }
 
-// The ring sums of bins b .. b+kBinsPerCall-1 and of their mirrors top-b ..: each block pairs
-// the input spectrum of the previous block with the partition transformed then. Each pair enters
-// the product spectrum at its own sample.
+// The ring sums of bins b .. b+kBinsPerCall-1 and of their mirrors 64-b .. (the last call also
+// of bin 32, which has no lower partner): each block pairs the input spectrum of the previous
+// block with the partition transformed then.
 void CCabinetSim::sumBins(int b)
 {
     constexpr int kCount = SpectrumRingBase::kBinsPerCall;
     // The taps of the next samples, read one per sample, are on their way meanwhile.
     __builtin_prefetch(ir_.data() + irPosition_ + b + kCount);
-    const int top = fftSize_ - 1;
-    const int position = b - ringOffset_ + irPosition_;
-    const Complex* input = inputTransform_.forwardOutput;
-    const Complex* filter = irTransform_.forwardOutput;
-    Complex* upperInput = upperInput_;
-    Complex* upperFilter = upperFilter_;
-    for (int i = 0; i < kCount; ++i)
-    {
-        upperInput[i] = input[top - b - i];
-        upperFilter[i] = filter[top - b - i];
-    }
-    lowerRing_.processBins(position, kCount, input + b, keepFilter_ ? nullptr : filter + b,
-                           lowerSums_.data() + b);
-    upperRing_.processBins(position, kCount, upperInput, keepFilter_ ? nullptr : upperFilter,
-                           upperSums_.data() + b);
+    const int count = b + kCount < blockSize_ ? kCount : blockSize_ + 1 - b;
+    ring_.processBins(b - ringOffset_ + irPosition_, count, inputTransform_.forwardOutput,
+                      keepFilter_ ? nullptr : irTransform_.forwardOutput, sums_.data());
 }
 
 void CCabinetSim::endBlock()

@@ -3,7 +3,7 @@
 #include "dsp/afft.h"
 #include "dsp/bfft.h"
 #include "dsp/lookup_table.h"
-#include "dsp/spectrum_ring_complex.h"
+#include "dsp/spectrum_ring_mirrored.h"
 #include "dsp/spectrum_ring_filter_cache.h"
 
 #include <complex>
@@ -14,8 +14,8 @@
 // and an exponential decay envelope. selectCabinet puts a built-in cabinet in the first slot and
 // the all-zero table in the other two.
 //
-// Uniformly partitioned FFT convolution: 32-sample partitions in 64-point transforms, two rings
-// of 32 partitions (bins 0..31 and 63..32), two bins per sample, one partition of the response
+// Uniformly partitioned FFT convolution: 32-sample partitions in 64-point transforms, one
+// mirrored ring of 32 partitions (bins m and 64-m), two bins per sample, one partition of the response
 // streamed per block, so a new response takes effect over 1024 samples. Latency 63 samples.
 //
 // Silent until decay rates are set (the envelopes start at zero). Real-time safe: process, the
@@ -63,7 +63,7 @@ public:
     Complex getOutput() const { return outputBlock_[size_t(blockPosition_)]; }
 
     // Clears the block buffers and the envelopes (silent after the next mix until decay rates are
-    // set again); ir, the rings and the block positions run on.
+    // set again); ir, the ring and the block positions run on.
     void reset();
 
     const double* impulseResponse() const { return ir_.data(); }
@@ -98,17 +98,14 @@ private:
 
     std::vector<double> ir_;
     std::vector<Complex> irBlock_, outputBlock_, inputBlock_, productBlock_;
-    // The mirrored bins of one many-bin call (members: a local array would be cleared each call).
-    Complex upperInput_[SpectrumRingBase::kBinsPerCall],
-        upperFilter_[SpectrumRingBase::kBinsPerCall];
-    // Ring sums of this block's bins and of their mirrors, ahead of their samples.
-    std::vector<Complex> lowerSums_, upperSums_;
+    // Ring sums of this block's bins, laid out as the product spectrum, ahead of their samples.
+    std::vector<Complex> sums_;
     std::vector<double> envelope1_, envelope2_, envelope3_;
     AFFT irTransform_, inputTransform_;
     BFFT outputTransform_;
-    CSpectrumRingComplex lowerRing_, upperRing_;
-    // Which partitions of ir_ the rings already hold transformed; told of every change to ir_.
+    CSpectrumRingMirrored ring_;
+    // Which partitions of ir_ the ring already holds transformed; told of every change to ir_.
     SpectrumRingFilterCache irCache_{partitionCount_};
-    bool keepFilter_ = false; // the rings already hold the filter bins of this block
+    bool keepFilter_ = false; // the ring already holds the filter bins of this block
     CLookupTable irTable1_, irTable2_, irTable3_;
 };

@@ -11,17 +11,14 @@ CCircuitFilterComplex::CCircuitFilterComplex(double resetOutputGain)
     , outputBlock_(size_t(kFftSize))
     , inputBlock_(size_t(kFftSize))
     , productBlock_(size_t(kFftSize))
-    , lowerSums_(size_t(kBlockSize))
-    , upperSums_(size_t(kBlockSize))
+    , sums_(size_t(kFftSize))
     , irTransform_(kFftSize)
     , inputTransform_(kFftSize)
     , outputTransform_(kFftSize)
-    , lowerRing_(kIrLength, kBlockSize)
-    , upperRing_(kIrLength, kBlockSize)
+    , ring_(kIrLength, kBlockSize)
     , designTransform_(kIrLength)
 {
-    lowerRing_.limitPartitions(kLivePartitions);
-    upperRing_.limitPartitions(kLivePartitions);
+    ring_.limitPartitions(kLivePartitions);
     reset();
 }
 
@@ -56,35 +53,29 @@ void CCircuitFilterComplex::processConvolution(Complex x)
 
     if (k % SpectrumRingBase::kBinsPerCall == 0)
         sumBins(k);
-    productBlock_[size_t(k)] = lowerSums_[size_t(k)];
-    productBlock_[size_t(kFftSize - 1 - k)] = upperSums_[size_t(k)];
+    // Bin k and its mirror 128-k enter the product spectrum at sample k; the last sample also
+    // takes the lone bin 64.
+    const size_t mirror = size_t((kFftSize - k) & (kFftSize - 1));
+    productBlock_[size_t(k)] = sums_[size_t(k)];
+    productBlock_[mirror] = sums_[mirror];
+    if (k == kBlockSize - 1)
+        productBlock_[size_t(kBlockSize)] = sums_[size_t(kBlockSize)];
 
     if (++blockPosition_ < kHopSize)
         return;
     finishBlock();
 }
 
-// The ring sums of bins k .. k+kBinsPerCall-1 and of their mirrors 127-k .., from the spectra
-// of the previous block; each pair enters the product spectrum at its own sample.
+// The ring sums of bins k .. k+kBinsPerCall-1 and of their mirrors 128-k .., from the spectra
+// of the previous block (the last call also of bin 64, which has no lower partner).
 void CCircuitFilterComplex::sumBins(int k)
 {
     constexpr int kCount = SpectrumRingBase::kBinsPerCall;
     // The taps of the next samples, read one per sample, are on their way meanwhile.
     __builtin_prefetch(ir_.data() + irPosition_ + k + kCount);
-    const int position = irPosition_ - kRingOffset + k;
-    const Complex* input = inputTransform_.forwardOutput;
-    const Complex* filter = irTransform_.forwardOutput;
-    Complex* upperInput = upperInput_;
-    Complex* upperFilter = upperFilter_;
-    for (int i = 0; i < kCount; ++i)
-    {
-        upperInput[i] = input[kFftSize - 1 - k - i];
-        upperFilter[i] = filter[kFftSize - 1 - k - i];
-    }
-    lowerRing_.processBins(position, kCount, input + k, keepFilter_ ? nullptr : filter + k,
-                           lowerSums_.data() + k);
-    upperRing_.processBins(position, kCount, upperInput, keepFilter_ ? nullptr : upperFilter,
-                           upperSums_.data() + k);
+    const int count = k + kCount < kBlockSize ? kCount : kBlockSize + 1 - k;
+    ring_.processBins(irPosition_ - kRingOffset + k, count, inputTransform_.forwardOutput,
+                      keepFilter_ ? nullptr : irTransform_.forwardOutput, sums_.data());
 }
 
 void CCircuitFilterComplex::transformIrBlock()

@@ -1,6 +1,6 @@
 // Stereo (complex) form of the circuit filter: left channel in the real part, right in the
 // imaginary part. Runs `ir` by uniformly partitioned FFT convolution (blocks of 64, transforms of
-// 128, two bins per sample through two spectrum rings, latency 127) and runs the biquad of the
+// 128, bins m and 128-m through one mirrored spectrum ring, latency 127) and runs the biquad of the
 // same circuit with real coefficients on both parts. See circuit_filter_core.h for how a circuit
 // class derives from it.
 #pragma once
@@ -8,13 +8,13 @@
 #include "amp/circuit_filter_core.h"
 #include "dsp/afft.h"
 #include "dsp/bfft.h"
-#include "dsp/spectrum_ring_complex.h"
+#include "dsp/spectrum_ring_mirrored.h"
 
 class CCircuitFilterComplex : public CCircuitFilterCore
 {
 public:
     // Clears the blocks, overlap, window, design bins and the biquad (coefficients silent,
-    // outputGain to its reset value). Block position, rings, `ir` and `impulse` run on.
+    // outputGain to its reset value). Block position, ring, `ir` and `impulse` run on.
     void reset();
 
     // designBins -> impulse: packs bins 0 and N/2, inverse transforms all N bins, keeps the first
@@ -43,16 +43,13 @@ private:
     void transformIrBlock();
 
     std::vector<Complex> irBlock_, outputBlock_, inputBlock_, productBlock_;
-    // The mirrored bins of one many-bin call (members: a local array would be cleared each call).
-    Complex upperInput_[SpectrumRingBase::kBinsPerCall],
-        upperFilter_[SpectrumRingBase::kBinsPerCall];
-    // Ring sums of this block's bins and of their mirrors, ahead of their samples.
-    std::vector<Complex> lowerSums_, upperSums_;
+    // Ring sums of this block's bins, laid out as the product spectrum, ahead of their samples.
+    std::vector<Complex> sums_;
     AFFT irTransform_, inputTransform_;
     BFFT outputTransform_;
-    CSpectrumRingComplex lowerRing_, upperRing_; // bins 0..63 and bins 127..64
+    CSpectrumRingMirrored ring_; // bins m and 128-m
     BFFT designTransform_;
-    bool keepFilter_ = false; // the rings already hold the filter bins of this block
+    bool keepFilter_ = false; // the ring already holds the filter bins of this block
 
     Complex x2_, x1_, y2_, y1_;
     Complex y_;      // last biquad result before the gain

@@ -1,12 +1,14 @@
 // Cost of the circuit filters: ns per sample of each path, one design, and the spectrum-ring step
 // of their convolutions with all 32 partitions on pairs (as first written) against the 16 live
-// partitions on each kernel.
+// partitions on each kernel; and one block of the stereo convolution's ring sums, two complex
+// rings against one mirrored ring.
 #include "amp/circuit_filter_c.h"
 #include "amp/circuit_filter_d.h"
 #include "amp/circuit_filter_e.h"
 #include "amp/circuit_filter_f.h"
 #include "dsp/spectrum_ring.h"
 #include "dsp/spectrum_ring_complex.h"
+#include "dsp/spectrum_ring_mirrored.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,6 +62,71 @@ void BM_RingStepComplex(benchmark::State& state)
 }
 BENCHMARK(BM_RingStepReal)->Args({0, 32})->Args({0, 16})->Args({1, 32})->Args({1, 16});
 BENCHMARK(BM_RingStepComplex)->Args({0, 32})->Args({0, 16})->Args({1, 32})->Args({1, 16});
+
+// All bins of one block (transforms of 128, 16 live partitions) in calls of 16 bins, the filter
+// kept; ns per block. Arg: kernel (0 pairs, 1 quads, and eight bins where AVX-512 runs).
+constexpr int kBlock = 64, kBins = 2 * kBlock, kCall = SpectrumRingBase::kBinsPerCall;
+
+bool chooseKernel(benchmark::State& state, SpectrumRingBase& ring)
+{
+    ring.limitPartitions(16);
+    if (ring.useMacKernel(state.range(0) == 0 ? SpectrumRingBase::MacKernel::Pairs
+                                              : SpectrumRingBase::MacKernel::Quads))
+        return true;
+    state.SkipWithError("kernel not supported here");
+    return false;
+}
+
+std::vector<SpectrumRingBase::Complex> spectrum()
+{
+    std::vector<SpectrumRingBase::Complex> bins(static_cast<size_t>(kBins));
+    for (int i = 0; i < kBins; ++i)
+        bins[size_t(i)] = {std::sin(i * 0.3), std::cos(i * 0.7)};
+    return bins;
+}
+
+void BM_RingBlockTwoComplex(benchmark::State& state)
+{
+    CSpectrumRingComplex lower(2048, kBlock), upper(2048, kBlock);
+    if (!chooseKernel(state, lower) || !chooseKernel(state, upper))
+        return;
+    const auto bins = spectrum();
+    std::vector<SpectrumRingBase::Complex> sums(bins.size());
+    int position = 0;
+    for (auto _ : state)
+    {
+        for (int b = 0; b < kBlock; b += kCall)
+        {
+            lower.processBins(position + b, kCall, bins.data() + b, nullptr, sums.data() + b);
+            upper.processBins(position + b, kCall, bins.data() + kBlock + b, nullptr,
+                              sums.data() + kBlock + b);
+        }
+        benchmark::DoNotOptimize(sums.data());
+        position = (position + kBlock) & 2047;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RingBlockTwoComplex)->Arg(0)->Arg(1);
+
+void BM_RingBlockMirrored(benchmark::State& state)
+{
+    CSpectrumRingMirrored ring(2048, kBlock);
+    if (!chooseKernel(state, ring))
+        return;
+    const auto bins = spectrum();
+    std::vector<SpectrumRingBase::Complex> product(bins.size());
+    int position = 0;
+    for (auto _ : state)
+    {
+        for (int b = 0; b < kBlock; b += kCall)
+            ring.processBins(position + b, b + kCall < kBlock ? kCall : kBlock + 1 - b, bins.data(),
+                             nullptr, product.data());
+        benchmark::DoNotOptimize(product.data());
+        position = (position + kBlock) & 2047;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RingBlockMirrored)->Arg(0)->Arg(1);
 
 template <class Filter, class Step>
 void runSamples(benchmark::State& state, Filter& filter, Step step)

@@ -15,12 +15,14 @@ bool isPowerOfTwo(int n)
 }
 } // namespace
 
-SpectrumRingBase::SpectrumRingBase(int size, int stride)
+SpectrumRingBase::SpectrumRingBase(int size, int stride, bool mirrored)
     : complexDot_(spectrum_ring_mac::complexDotPairs)
     , partwiseDot_(spectrum_ring_mac::partwiseDotPairs)
     , complexSums_(spectrum_ring_mac::complexSumsPairs)
+    , mirroredSums_(spectrum_ring_mac::mirroredSumsPairs)
     , ringSize_(size)
     , stride_(stride)
+    , pitch_(mirrored ? stride + 8 : stride)
 {
     useMacKernel(MacKernel::Quads); // stays on pairs where quads cannot run
     if (!isPowerOfTwo(size) || !isPowerOfTwo(stride))
@@ -32,18 +34,20 @@ SpectrumRingBase::SpectrumRingBase(int size, int stride)
         ++strideShift_;
     if (partitions_ > 0)
     {
-        allocateRows(size_t(size));
+        allocateRows(mirrored);
         gathered_.assign(size_t(4) * size_t(partitions_), 0.0);
         sumRe_.assign(size_t(stride), 0.0);
         sumIm_.assign(size_t(stride), 0.0);
     }
 }
 
-void SpectrumRingBase::allocateRows(size_t size)
+void SpectrumRingBase::allocateRows(bool mirrored)
 {
     constexpr size_t kLine = 64 / sizeof(double); // doubles per cache line
-    const size_t pitch = size + kLine;
-    rowStorage_.assign(4 * pitch + kLine, 0.0);
+    const size_t pitch = size_t(partitions_) * size_t(pitch_) + kLine;
+    const size_t arrays = mirrored ? 6 : 4;
+    const size_t lone = mirrored ? 6 * size_t(partitions_) : 0;
+    rowStorage_.assign(arrays * pitch + kLine + lone, 0.0);
     const auto address = reinterpret_cast<uintptr_t>(rowStorage_.data());
     const size_t skip = (kLine - (address / sizeof(double)) % kLine) % kLine;
     double* base = rowStorage_.data() + skip;
@@ -51,6 +55,14 @@ void SpectrumRingBase::allocateRows(size_t size)
     inputIm_ = base + pitch;
     filterRe_ = base + 2 * pitch;
     filterIm_ = base + 3 * pitch;
+    if (mirrored)
+    {
+        upperRe_ = base + 4 * pitch;
+        upperIm_ = base + 5 * pitch;
+        double* loneRows = base + 6 * pitch;
+        const size_t P = size_t(partitions_);
+        lone_ = {loneRows, loneRows + 2 * P, loneRows + 4 * P, loneRows + 5 * P};
+    }
 }
 
 bool SpectrumRingBase::useMacKernel(MacKernel kernel)
@@ -61,14 +73,18 @@ bool SpectrumRingBase::useMacKernel(MacKernel kernel)
             return false;
         complexDot_ = spectrum_ring_mac::complexDotQuads;
         partwiseDot_ = spectrum_ring_mac::partwiseDotQuads;
-        complexSums_ = spectrum_ring_mac::octsSupported() ? spectrum_ring_mac::complexSumsOcts
-                                                          : spectrum_ring_mac::complexSumsQuads;
+        const bool octs = spectrum_ring_mac::octsSupported();
+        complexSums_ =
+            octs ? spectrum_ring_mac::complexSumsOcts : spectrum_ring_mac::complexSumsQuads;
+        mirroredSums_ =
+            octs ? spectrum_ring_mac::mirroredSumsOcts : spectrum_ring_mac::mirroredSumsQuads;
     }
     else
     {
         complexDot_ = spectrum_ring_mac::complexDotPairs;
         partwiseDot_ = spectrum_ring_mac::partwiseDotPairs;
         complexSums_ = spectrum_ring_mac::complexSumsPairs;
+        mirroredSums_ = spectrum_ring_mac::mirroredSumsPairs;
     }
     kernel_ = kernel;
     return true;
@@ -93,7 +109,7 @@ void SpectrumRingBase::storeFilter(int position, Complex filterBin)
     const int f = (slotOf(position) - 1) & (partitions_ - 1); // the partition slot k holds
     if (f >= window_)
         return; // never summed
-    const size_t at = size_t(f) * size_t(stride_) + size_t(position & (stride_ - 1));
+    const size_t at = size_t(f) * size_t(pitch_) + size_t(position & (stride_ - 1));
     filterRe_[at] = filterBin.real();
     filterIm_[at] = filterBin.imag();
 }
@@ -103,7 +119,7 @@ SpectrumRingBase::Terms SpectrumRingBase::store(int position, Complex inputBin)
     if (partitions_ == 0)
         return {nullptr, nullptr, nullptr, nullptr, 0};
     const int k = slotOf(position), b = position & (stride_ - 1);
-    const size_t s = size_t(stride_);
+    const size_t s = size_t(pitch_);
     inputRe_[size_t(k & (window_ - 1)) * s + size_t(b)] = inputBin.real();
     inputIm_[size_t(k & (window_ - 1)) * s + size_t(b)] = inputBin.imag();
 
@@ -124,6 +140,23 @@ SpectrumRingBase::Terms SpectrumRingBase::store(int position, Complex inputBin)
     return {inRe, inIm, fRe, fIm, b};
 }
 
+SpectrumRingBase::Rows SpectrumRingBase::rowsAt(int position, int count, Destination& at)
+{
+    const int k = slotOf(position), b = position & (stride_ - 1);
+    const size_t in = size_t(k & (window_ - 1)) * size_t(pitch_) + size_t(b);
+    const int f = (k - 1) & (partitions_ - 1);
+    const size_t filter = size_t(f) * size_t(pitch_) + size_t(b);
+    const bool kept = f < window_;
+    at = {inputRe_ + in,
+          inputIm_ + in,
+          upperRe_ == nullptr ? nullptr : upperRe_ + in,
+          upperIm_ == nullptr ? nullptr : upperIm_ + in,
+          kept ? filterRe_ + filter : nullptr,
+          kept ? filterIm_ + filter : nullptr};
+    return {inputRe_,          inputIm_, filterRe_, filterIm_,       pitch_,   window_,
+            k & (window_ - 1), b,        count,     livePartitions_, upperRe_, upperIm_};
+}
+
 void SpectrumRingBase::storeAndSum(int position, int count, const Complex* inputBins,
                                    const Complex* filterBins, Complex* sums, bool partwiseBinZero)
 {
@@ -138,23 +171,19 @@ void SpectrumRingBase::storeAndSum(int position, int count, const Complex* input
         return;
     const bool lastStored = stored == count;
     count = stored;
-    const int k = slotOf(position);
-    const size_t s = size_t(stride_);
-    const size_t in = size_t(k & (window_ - 1)) * s + size_t(b);
+    Destination at;
+    const Rows rows = rowsAt(position, count, at);
     for (int i = 0; i < count; ++i)
     {
-        inputRe_[in + size_t(i)] = inputBins[i].real();
-        inputIm_[in + size_t(i)] = inputBins[i].imag();
+        at.inputRe[i] = inputBins[i].real();
+        at.inputIm[i] = inputBins[i].imag();
     }
-    const int f = (k - 1) & (partitions_ - 1);
-    if (filterBins != nullptr && f < window_)
+    if (filterBins != nullptr && at.filterRe != nullptr)
         for (int i = 0; i < count; ++i)
         {
-            filterRe_[size_t(f) * s + size_t(b + i)] = filterBins[i].real();
-            filterIm_[size_t(f) * s + size_t(b + i)] = filterBins[i].imag();
+            at.filterRe[i] = filterBins[i].real();
+            at.filterIm[i] = filterBins[i].imag();
         }
-    const Rows rows = {inputRe_, inputIm_,          filterRe_, filterIm_, stride_,
-                       window_,  k & (window_ - 1), b,         count,     livePartitions_};
     double* re = sumRe_.data() + b;
     double* im = sumIm_.data() + b;
     complexSums_(rows, re, im);
@@ -177,12 +206,42 @@ std::complex<double> spectrum_ring_mac::partwiseDotPairs(const SpectrumRingBase:
     return dot<PartwiseProduct>(t, count);
 }
 
+std::complex<double> spectrum_ring_mac::complexDotQuadOrder(const SpectrumRingBase::Terms& t,
+                                                            int count)
+{
+    // Pair j holds the partial sums of p mod 8 = 2j and 2j+1.
+    Pair re[4] = {}, im[4] = {};
+    int p = 0;
+    for (; p + 8 <= count; p += 8)
+        for (int j = 0; j < 4; ++j)
+            ComplexProduct::add(t, p + 2 * j, re[j], im[j]);
+    if (p + 4 <= count)
+    {
+        ComplexProduct::add(t, p, re[0], im[0]);
+        ComplexProduct::add(t, p + 2, re[1], im[1]);
+        p += 4;
+    }
+    const Pair sumsRe = (re[0] + re[2]) + (re[1] + re[3]);
+    const Pair sumsIm = (im[0] + im[2]) + (im[1] + im[3]);
+    double sumRe = sumsRe[0] + sumsRe[1], sumIm = sumsIm[0] + sumsIm[1];
+    for (; p < count; ++p)
+        ComplexProduct::add(t, p, sumRe, sumIm);
+    return {sumRe, sumIm};
+}
+
 void spectrum_ring_mac::complexSumsPairs(const SpectrumRingBase::Rows& rows, double* re, double* im)
 {
-    complexSums<Pair, 2>(rows, re, im);
+    double* const out[] = {re, im};
+    sums<ComplexTerm, Pair, 2>(rows, out);
+}
+
+void spectrum_ring_mac::mirroredSumsPairs(const SpectrumRingBase::Rows& rows, double* const* out)
+{
+    sums<MirroredTerm, Pair, 2>(rows, out);
 }
 
 void spectrum_ring_mac::partwiseSum(const SpectrumRingBase::Rows& rows, double* re, double* im)
 {
-    sumBins<double, true>(rows, rows.bin, re, im);
+    double* const out[] = {re, im};
+    sumBins<PartwiseTerm<double>>(rows, rows.bin, out, 0);
 }

@@ -3,8 +3,8 @@
 #include <complex>
 #include <vector>
 
-// Storage and addressing shared by CSpectrumRing and CSpectrumRingComplex, the frequency-domain
-// delay lines of uniformly partitioned convolution.
+// Storage and addressing shared by CSpectrumRing, CSpectrumRingComplex and CSpectrumRingMirrored,
+// the frequency-domain delay lines of uniformly partitioned convolution.
 //
 // Position k*stride + b (wrapping at size) addresses bin b of partition slot k, P = size/stride
 // slots. Storing at a position and accumulating there gives
@@ -67,8 +67,9 @@ public:
     // Sum over p < count of the products of the terms.
     using Dot = Complex (*)(const Terms& terms, int count);
 
-    // Where a many-bin call works: rows of `stride` bins, real and imaginary parts apart. Input
-    // slot k is row k mod window; filter partition p is row p.
+    // Where a many-bin call works: rows `stride` doubles apart, real and imaginary parts apart.
+    // Input slot k is row k mod window; filter partition p is row p. A mirrored ring also has the
+    // upper input rows, laid out as the input ones.
     struct Rows
     {
         const double* inputRe;
@@ -81,15 +82,20 @@ public:
         int bin;   // first bin
         int count; // bins
         int live;  // partitions summed
+        const double* upperRe = nullptr;
+        const double* upperIm = nullptr;
     };
 
     // The complex sums of bins bin .. bin+count-1 into re[i], im[i].
     using Sums = void (*)(const Rows& rows, double* re, double* im);
+    // The same for the lower and upper bins of mirrored rows, into out[0..3][i].
+    using MirroredSums = void (*)(const Rows& rows, double* const* out);
 
 protected:
     // size and stride: powers of two; anything else throws std::invalid_argument. A stride above
-    // size leaves no partition, and every result is 0.
-    SpectrumRingBase(int size, int stride);
+    // size leaves no partition, and every result is 0. A mirrored ring's rows hold stride+1 bins,
+    // with upper input rows besides.
+    SpectrumRingBase(int size, int stride, bool mirrored = false);
     ~SpectrumRingBase() = default;
 
     Terms store(int position, Complex inputBin, Complex filterBin)
@@ -106,34 +112,67 @@ protected:
     void storeAndSum(int position, int count, const Complex* inputBins, const Complex* filterBins,
                      Complex* sums, bool partwiseBinZero);
 
+    // Where a many-bin call stores: the row starts of the slot at position, from its bin on
+    // (filter ones null when that partition is never summed).
+    struct Destination
+    {
+        double* inputRe;
+        double* inputIm;
+        double* upperRe;
+        double* upperIm;
+        double* filterRe;
+        double* filterIm;
+    };
+    // The rows of `count` bins of the slot at position, and where to store them.
+    Rows rowsAt(int position, int count, Destination& at);
+
+    // A mirrored ring's lone bin, its terms contiguous by partition: input slot k at
+    // window-1-(k mod window) and again `window` further on (so the terms of any slot, newest
+    // first, are one run), filter partition p at p.
+    struct LoneBin
+    {
+        double* inputRe;
+        double* inputIm;
+        double* filterRe;
+        double* filterIm;
+    };
+    LoneBin loneBin() const { return lone_; }
+    int window() const { return window_; }
+    int slotOf(int position) const { return (position & (ringSize_ - 1)) >> strideShift_; }
+
     int partitions_ = 0;
     int livePartitions_ = 0;            // summed terms: partitions_ unless limited
     Dot complexDot_;                    // sum of complex products
     Dot partwiseDot_;                   // sum of part-by-part products (packed DC and Nyquist)
     Sums complexSums_;                  // many bins, quad order
+    MirroredSums mirroredSums_;         // the same, for mirrored rows
     std::vector<double> sumRe_, sumIm_; // results of storeAndSum, one per bin of a slot
 
 private:
-    void allocateRows(size_t size);
-    int slotOf(int position) const { return (position & (ringSize_ - 1)) >> strideShift_; }
+    void allocateRows(bool mirrored);
     void storeFilter(int position, Complex filterBin);
 
     MacKernel kernel_ = MacKernel::Pairs;
     int ringSize_;
     int stride_;
+    int pitch_; // doubles from one row to the next
     int strideShift_ = 0;
     // Partition slots kept: the smallest power of two covering the summed partitions.
     int window_ = 0;
-    // Slot-major rows of `stride` bins, so that a run of bins is contiguous: input slot k in row
-    // k mod window_, filter slot k (partition k-1) in row k-1 when that is below window_. The
-    // four arrays share one allocation aligned to the 64-byte cache line (eight bins of a row are
-    // one line), each array a line further on than a multiple of the line, so that the rows one
-    // many-bin call reads spread over the cache's sets instead of competing for a few.
+    // Slot-major rows of `stride` bins (a mirrored ring's stride+1, padded by a cache line), so
+    // that a run of bins is contiguous: input slot k in row k mod window_, filter slot k
+    // (partition k-1) in row k-1 when that is below window_. The four (six) arrays share one
+    // allocation aligned to the 64-byte cache line (eight bins of a row are one line), each array
+    // a line further on than a multiple of the line, so that the rows one many-bin call reads
+    // spread over the cache's sets instead of competing for a few.
     std::vector<double> rowStorage_;
     double* inputRe_ = nullptr;
     double* inputIm_ = nullptr;
     double* filterRe_ = nullptr;
     double* filterIm_ = nullptr;
+    double* upperRe_ = nullptr; // mirrored rings only
+    double* upperIm_ = nullptr;
+    LoneBin lone_{};
     // A one-bin call's terms gathered contiguously: input newest first, filter by partition.
     std::vector<double> gathered_;
 };

@@ -71,12 +71,18 @@ inline std::complex<double> dot(const SpectrumRingBase::Terms& t, int count)
 std::complex<double> complexDotPairs(const SpectrumRingBase::Terms& t, int count);
 std::complex<double> partwiseDotPairs(const SpectrumRingBase::Terms& t, int count);
 std::complex<double> complexDotQuads(const SpectrumRingBase::Terms& t, int count);
+// complexDotQuads' sums on pairs (SSE2), to the bit: the order of the many-bin sums.
+std::complex<double> complexDotQuadOrder(const SpectrumRingBase::Terms& t, int count);
 std::complex<double> partwiseDotQuads(const SpectrumRingBase::Terms& t, int count);
 // The many-bin complex sums, two bins per step (SSE2), four (AVX) or eight (AVX-512,
 // spectrum_ring_mac_avx512.cpp); the same results.
 void complexSumsPairs(const SpectrumRingBase::Rows& rows, double* re, double* im);
 void complexSumsQuads(const SpectrumRingBase::Rows& rows, double* re, double* im);
 void complexSumsOcts(const SpectrumRingBase::Rows& rows, double* re, double* im);
+// The same for mirrored rows: out[0], out[1] the lower sums, out[2], out[3] the upper ones.
+void mirroredSumsPairs(const SpectrumRingBase::Rows& rows, double* const* out);
+void mirroredSumsQuads(const SpectrumRingBase::Rows& rows, double* const* out);
+void mirroredSumsOcts(const SpectrumRingBase::Rows& rows, double* const* out);
 // Bin r.bin alone, part by part (packed DC and Nyquist), in the same order.
 void partwiseSum(const SpectrumRingBase::Rows& rows, double* re, double* im);
 // True where the processor and the system run the quad kernels, and the eight-bin sums.

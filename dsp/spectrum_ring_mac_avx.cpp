@@ -17,6 +17,7 @@ namespace
 {
 
 using Terms = SpectrumRingBase::Terms;
+typedef double Quad __attribute__((vector_size(32)));
 
 struct ComplexQuads
 {
@@ -84,8 +85,14 @@ __attribute__((target("avx"))) std::complex<double> partwiseDotQuads(const Terms
 __attribute__((target("avx"))) void complexSumsQuads(const SpectrumRingBase::Rows& rows, double* re,
                                                      double* im)
 {
-    typedef double Quad __attribute__((vector_size(32)));
-    complexSums<Quad, 4>(rows, re, im);
+    double* const out[] = {re, im};
+    sums<ComplexTerm, Quad, 4>(rows, out);
+}
+
+__attribute__((target("avx"))) void mirroredSumsQuads(const SpectrumRingBase::Rows& rows,
+                                                      double* const* out)
+{
+    sums<MirroredTerm, Quad, 4>(rows, out);
 }
 
 bool quadsSupported()
@@ -114,6 +121,11 @@ std::complex<double> partwiseDotQuads(const SpectrumRingBase::Terms& t, int coun
 void complexSumsQuads(const SpectrumRingBase::Rows& rows, double* re, double* im)
 {
     complexSumsPairs(rows, re, im);
+}
+
+void mirroredSumsQuads(const SpectrumRingBase::Rows& rows, double* const* out)
+{
+    mirroredSumsPairs(rows, out);
 }
 
 bool quadsSupported()

@@ -13,11 +13,19 @@
 namespace spectrum_ring_mac
 {
 
+typedef double Oct __attribute__((vector_size(64)));
+
 __attribute__((target("avx512f"))) void complexSumsOcts(const SpectrumRingBase::Rows& rows,
                                                         double* re, double* im)
 {
-    typedef double Oct __attribute__((vector_size(64)));
-    complexSums<Oct, 8>(rows, re, im);
+    double* const out[] = {re, im};
+    sums<ComplexTerm, Oct, 8>(rows, out);
+}
+
+__attribute__((target("avx512f"))) void mirroredSumsOcts(const SpectrumRingBase::Rows& rows,
+                                                         double* const* out)
+{
+    sums<MirroredTerm, Oct, 8>(rows, out);
 }
 
 bool octsSupported()
@@ -36,6 +44,11 @@ namespace spectrum_ring_mac
 void complexSumsOcts(const SpectrumRingBase::Rows& rows, double* re, double* im)
 {
     complexSumsQuads(rows, re, im);
+}
+
+void mirroredSumsOcts(const SpectrumRingBase::Rows& rows, double* const* out)
+{
+    mirroredSumsQuads(rows, out);
 }
 
 bool octsSupported()
