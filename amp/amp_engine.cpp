@@ -41,6 +41,18 @@ CAmpEngine::CAmpEngine(int sampleRate) : sampleRate(sampleRate)
     delay->setSampleRate(sampleRate);
     std::copy(std::begin(kBaseGain), std::end(kBaseGain), stageGain);
     linkStages();
+    bindHeldDesigns();
+}
+
+// Each holder's re-design, bound once: holding and applying then name only the holder.
+void CAmpEngine::bindHeldDesigns()
+{
+    heldInput.bind([this](const InputDesign& d) { designInputFilters(d); });
+    heldBright.bind([this](const BrightDesign& d) { designBrightFilter(d); });
+    heldTone.bind([this](const ToneDesign& d) { designToneStack(d); });
+    for (int i = 0; i < 2; ++i)
+        heldInterStage[i].bind([this, i](const CircuitDesign& d) { designInterStage(i, d); });
+    heldOutput.bind(cabinet, delay);
 }
 
 CAmpEngine::~CAmpEngine() = default;
@@ -242,38 +254,37 @@ void CAmpEngine::holdInputFilters(const InputDesign& d)
     // The filters refuse a width that is not finite: that change changes nothing.
     if (!std::isfinite(d.width))
         return;
-    heldInput.hold(d, [this](const InputDesign& held) { designInputFilters(held); });
+    heldInput.hold(d);
     designsHeld = true;
 }
 
 void CAmpEngine::holdBrightFilter(const BrightDesign& d)
 {
-    heldBright.hold(d, [this](const BrightDesign& held) { designBrightFilter(held); });
+    heldBright.hold(d);
     designsHeld = true;
 }
 
 void CAmpEngine::holdToneStack(const ToneDesign& d)
 {
-    heldTone.hold(d, [this](const ToneDesign& held) { designToneStack(held); });
+    heldTone.hold(d);
     designsHeld = true;
 }
 
 void CAmpEngine::holdInterStage(int index, const CircuitDesign& d)
 {
-    heldInterStage[index].hold(d, [this, index](const CircuitDesign& held)
-                               { designInterStage(index, held); });
+    heldInterStage[index].hold(d);
     designsHeld = true;
 }
 
 void CAmpEngine::holdCabinet(const CabinetDesign& d)
 {
-    heldOutput.holdCabinet(d, *cabinet);
+    heldOutput.holdCabinet(d);
     designsHeld = true;
 }
 
 void CAmpEngine::holdDelay(const DelayDesign& d)
 {
-    heldOutput.holdDelay(d, *delay);
+    heldOutput.holdDelay(d);
     designsHeld = true;
 }
 
@@ -282,12 +293,12 @@ void CAmpEngine::applyHeldDesigns()
     if (!designsHeld)
         return;
     designsHeld = false;
-    heldInput.applyHeld([this](const InputDesign& d) { designInputFilters(d); });
-    heldBright.applyHeld([this](const BrightDesign& d) { designBrightFilter(d); });
-    heldTone.applyHeld([this](const ToneDesign& d) { designToneStack(d); });
-    for (int i = 0; i < 2; ++i)
-        heldInterStage[i].applyHeld([this, i](const CircuitDesign& d) { designInterStage(i, d); });
-    heldOutput.applyHeld(*cabinet, *delay);
+    heldInput.applyHeld();
+    heldBright.applyHeld();
+    heldTone.applyHeld();
+    for (auto& held : heldInterStage)
+        held.applyHeld();
+    heldOutput.applyHeld();
 }
 
 // ---- One frame ----

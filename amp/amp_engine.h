@@ -109,6 +109,7 @@ private:
     // Control changes hold their re-designs; the next frame or set-up applies them.
     void holdModel(unsigned ampModel, unsigned normalBright, double brightness, float gain,
                    float width, int seedL, int seedR);
+    void bindHeldDesigns();
     void holdInputFilters(const InputDesign& d);
     void holdBrightFilter(const AmpEngineSetup::BrightDesign& d);
     void holdToneStack(const ToneDesign& d);

@@ -41,6 +41,18 @@ CAmpEngineEco::CAmpEngineEco(int sampleRate) : sampleRate(sampleRate)
     delay->setSampleRate(sampleRate);
     std::copy(std::begin(kBaseGain), std::end(kBaseGain), stageGain);
     linkStages();
+    bindHeldDesigns();
+}
+
+// Each holder's re-design, bound once: holding and applying then name only the holder.
+void CAmpEngineEco::bindHeldDesigns()
+{
+    heldInput.bind([this](const CircuitDesign& d) { designInputFilter(d); });
+    heldBright.bind([this](const BrightDesign& d) { designBrightFilter(d); });
+    heldTones.bind([this](const ToneDesign& d) { designToneStacks(d); });
+    for (int i = 0; i < 2; ++i)
+        heldInterStage[i].bind([this, i](const CircuitDesign& d) { designInterStage(i, d); });
+    heldOutput.bind(cabinet, delay);
 }
 
 CAmpEngineEco::~CAmpEngineEco() = default;
@@ -235,38 +247,37 @@ void CAmpEngineEco::holdModel(unsigned ampModel, unsigned normalBright, double b
 
 void CAmpEngineEco::holdInputFilter(const CircuitDesign& d)
 {
-    heldInput.hold(d, [this](const CircuitDesign& held) { designInputFilter(held); });
+    heldInput.hold(d);
     designsHeld = true;
 }
 
 void CAmpEngineEco::holdBrightFilter(const BrightDesign& d)
 {
-    heldBright.hold(d, [this](const BrightDesign& held) { designBrightFilter(held); });
+    heldBright.hold(d);
     designsHeld = true;
 }
 
 void CAmpEngineEco::holdToneStacks(const ToneDesign& d)
 {
-    heldTones.hold(d, [this](const ToneDesign& held) { designToneStacks(held); });
+    heldTones.hold(d);
     designsHeld = true;
 }
 
 void CAmpEngineEco::holdInterStage(int index, const CircuitDesign& d)
 {
-    heldInterStage[index].hold(d, [this, index](const CircuitDesign& held)
-                               { designInterStage(index, held); });
+    heldInterStage[index].hold(d);
     designsHeld = true;
 }
 
 void CAmpEngineEco::holdCabinet(const CabinetDesign& d)
 {
-    heldOutput.holdCabinet(d, *cabinet);
+    heldOutput.holdCabinet(d);
     designsHeld = true;
 }
 
 void CAmpEngineEco::holdDelay(const DelayDesign& d)
 {
-    heldOutput.holdDelay(d, *delay);
+    heldOutput.holdDelay(d);
     designsHeld = true;
 }
 
@@ -275,12 +286,12 @@ void CAmpEngineEco::applyHeldDesigns()
     if (!designsHeld)
         return;
     designsHeld = false;
-    heldInput.applyHeld([this](const CircuitDesign& d) { designInputFilter(d); });
-    heldBright.applyHeld([this](const BrightDesign& d) { designBrightFilter(d); });
-    heldTones.applyHeld([this](const ToneDesign& d) { designToneStacks(d); });
-    for (int i = 0; i < 2; ++i)
-        heldInterStage[i].applyHeld([this, i](const CircuitDesign& d) { designInterStage(i, d); });
-    heldOutput.applyHeld(*cabinet, *delay);
+    heldInput.applyHeld();
+    heldBright.applyHeld();
+    heldTones.applyHeld();
+    for (auto& held : heldInterStage)
+        held.applyHeld();
+    heldOutput.applyHeld();
 }
 
 // ---- One frame ----

@@ -91,6 +91,7 @@ private:
 
     // Control changes hold their re-designs; the next frame or set-up applies them.
     void holdModel(unsigned ampModel, unsigned normalBright, double brightness, float gain);
+    void bindHeldDesigns();
     void holdInputFilter(const AmpEngineSetup::CircuitDesign& d);
     void holdBrightFilter(const AmpEngineSetup::BrightDesign& d);
     void holdToneStacks(const ToneDesign& d);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "amp/amp_engine_models.h"
 #include "amp/cabinet_sim.h"
@@ -170,57 +172,59 @@ template <class Args>
 class DeferredDesign
 {
 public:
-    template <class Apply>
-    void hold(const Args& args, Apply apply)
+    using Design = std::function<void(const Args&)>;
+
+    DeferredDesign() = default;
+    // The design keeps its owner's address: neither is copied or moved.
+    DeferredDesign(const DeferredDesign&) = delete;
+    DeferredDesign& operator=(const DeferredDesign&) = delete;
+
+    // The re-design this holder stands for; set once, before the first hold.
+    void bind(Design design) { design_ = std::move(design); }
+
+    void hold(const Args& args)
     {
         if (pending_ && !args_.sameKind(args))
-            apply(args_);
+            design_(args_);
         args_ = args;
         pending_ = true;
     }
 
-    template <class Apply>
-    void applyHeld(Apply apply)
+    void applyHeld()
     {
         if (!pending_)
             return;
         pending_ = false;
-        apply(args_);
+        design_(args_);
     }
 
 private:
+    Design design_;
     Args args_{};
     bool pending_ = false;
 };
 
-// The cabinet and delay designs, held alike by both engines.
+// The cabinet and delay designs, held alike by both engines for the objects their owner keeps.
 class HeldOutputDesigns
 {
 public:
-    void holdCabinet(const CabinetDesign& d, CCabinetSim& cabinet)
+    void bind(const std::unique_ptr<CCabinetSim>& cabinet,
+              const std::unique_ptr<CStereoDelay>& delay)
     {
-        cabinet_.hold(d, [&cabinet](const CabinetDesign& held) { select(cabinet, held); });
+        cabinet_.bind([&cabinet](const CabinetDesign& d)
+                      { cabinet->selectCabinet(d.cab, d.sampleRate); });
+        delay_.bind([&delay](const DelayDesign& d)
+                    { delay->setParameters(d.delayMs, d.feedbackPct, d.wetPct); });
     }
-    void holdDelay(const DelayDesign& d, CStereoDelay& delay)
+    void holdCabinet(const CabinetDesign& d) { cabinet_.hold(d); }
+    void holdDelay(const DelayDesign& d) { delay_.hold(d); }
+    void applyHeld()
     {
-        delay_.hold(d, [&delay](const DelayDesign& held) { set(delay, held); });
-    }
-    void applyHeld(CCabinetSim& cabinet, CStereoDelay& delay)
-    {
-        cabinet_.applyHeld([&cabinet](const CabinetDesign& held) { select(cabinet, held); });
-        delay_.applyHeld([&delay](const DelayDesign& held) { set(delay, held); });
+        cabinet_.applyHeld();
+        delay_.applyHeld();
     }
 
 private:
-    static void select(CCabinetSim& cabinet, const CabinetDesign& d)
-    {
-        cabinet.selectCabinet(d.cab, d.sampleRate);
-    }
-    static void set(CStereoDelay& delay, const DelayDesign& d)
-    {
-        delay.setParameters(d.delayMs, d.feedbackPct, d.wetPct);
-    }
-
     DeferredDesign<CabinetDesign> cabinet_;
     DeferredDesign<DelayDesign> delay_;
 };
