@@ -47,12 +47,12 @@ CAmpEngine::CAmpEngine(int sampleRate) : sampleRate(sampleRate)
 // Each holder's re-design, bound once: holding and applying then name only the holder.
 void CAmpEngine::bindHeldDesigns()
 {
-    heldInput.bind([this](const InputDesign& d) { designInputFilters(d); });
-    heldBright.bind([this](const BrightDesign& d) { designBrightFilter(d); });
-    heldTone.bind([this](const ToneDesign& d) { designToneStack(d); });
+    held.input.bind([this](const InputDesign& d) { designInputFilters(d); });
+    held.bright.bind([this](const BrightDesign& d) { designBrightFilter(d); });
+    held.tone.bind([this](const ToneDesign& d) { designToneStack(d); });
     for (int i = 0; i < 2; ++i)
-        heldInterStage[i].bind([this, i](const CircuitDesign& d) { designInterStage(i, d); });
-    heldOutput.bind(cabinet, delay);
+        held.interStage[i].bind([this, i](const CircuitDesign& d) { designInterStage(i, d); });
+    held.bindOutputs(cabinet, delay);
 }
 
 CAmpEngine::~CAmpEngine() = default;
@@ -78,7 +78,7 @@ void CAmpEngine::reset(int sampleRate, float paPush, unsigned ampModel, float ga
                        float MG3, float HG1, float HG2, float HG3, float XG1, float XG2, float XG3,
                        float XG4)
 {
-    applyHeldDesigns();
+    held.apply();
     if (!isValidRate(sampleRate))
         return;
     this->sampleRate = sampleRate;
@@ -115,7 +115,7 @@ void CAmpEngine::prepare(int sampleRate, float paPush, unsigned ampModel, float 
                          float XG3, float XG4, unsigned normalBright, double brightness,
                          unsigned cab, float delayMs, float feedbackPct, float wetPct)
 {
-    applyHeldDesigns();
+    held.apply();
     if (!isValidRate(sampleRate))
         return;
     this->sampleRate = sampleRate;
@@ -157,17 +157,17 @@ void CAmpEngine::onControlChanged(int sampleRate, int controlID, unsigned ampMod
     {
         case Reaction::BrightFilter:
             if (model)
-                holdBrightFilter(
-                    {sampleRate, brightType(ampModel, normalBright), brightness, gain});
+                held.hold(held.bright,
+                          {sampleRate, brightType(ampModel, normalBright), brightness, gain});
             break;
         case Reaction::ToneStack:
-            holdToneStack({sampleRate, toneStackType, {treble, mids, bass, slopeShift}});
+            held.hold(held.tone, {sampleRate, toneStackType, {treble, mids, bass, slopeShift}});
             break;
         case Reaction::PaPush:
             paPushRoot = std::sqrt(paPush);
             break;
         case Reaction::Cabinet:
-            holdCabinet({sampleRate, cab});
+            held.hold(held.cabinet, {sampleRate, cab});
             break;
         case Reaction::InputFilter:
             if (model)
@@ -175,7 +175,7 @@ void CAmpEngine::onControlChanged(int sampleRate, int controlID, unsigned ampMod
                     {sampleRate, kLayouts[ampModel].inputFilterType, width, seedL, seedR});
             break;
         case Reaction::Delay:
-            holdDelay({delayMs, feedbackPct, wetPct});
+            held.hold(held.delay, {delayMs, feedbackPct, wetPct});
             break;
         case Reaction::Model:
             holdModel(ampModel, normalBright, brightness, gain, width, seedL, seedR);
@@ -244,9 +244,9 @@ void CAmpEngine::holdModel(unsigned ampModel, unsigned normalBright, double brig
         return;
     const ModelLayout& layout = kLayouts[ampModel];
     holdInputFilters({sampleRate, layout.inputFilterType, width, seedL, seedR});
-    holdBrightFilter({sampleRate, brightType(ampModel, normalBright), brightness, gain});
+    held.hold(held.bright, {sampleRate, brightType(ampModel, normalBright), brightness, gain});
     for (int i = 0; i < layout.stageCount - 2; ++i)
-        holdInterStage(i, {sampleRate, layout.interStageCircuit[i]});
+        held.hold(held.interStage[i], {sampleRate, layout.interStageCircuit[i]});
 }
 
 void CAmpEngine::holdInputFilters(const InputDesign& d)
@@ -254,51 +254,7 @@ void CAmpEngine::holdInputFilters(const InputDesign& d)
     // The filters refuse a width that is not finite: that change changes nothing.
     if (!std::isfinite(d.width))
         return;
-    heldInput.hold(d);
-    designsHeld = true;
-}
-
-void CAmpEngine::holdBrightFilter(const BrightDesign& d)
-{
-    heldBright.hold(d);
-    designsHeld = true;
-}
-
-void CAmpEngine::holdToneStack(const ToneDesign& d)
-{
-    heldTone.hold(d);
-    designsHeld = true;
-}
-
-void CAmpEngine::holdInterStage(int index, const CircuitDesign& d)
-{
-    heldInterStage[index].hold(d);
-    designsHeld = true;
-}
-
-void CAmpEngine::holdCabinet(const CabinetDesign& d)
-{
-    heldOutput.holdCabinet(d);
-    designsHeld = true;
-}
-
-void CAmpEngine::holdDelay(const DelayDesign& d)
-{
-    heldOutput.holdDelay(d);
-    designsHeld = true;
-}
-
-void CAmpEngine::applyHeldDesigns()
-{
-    if (!designsHeld)
-        return;
-    designsHeld = false;
-    heldInput.applyHeld();
-    heldBright.applyHeld();
-    heldTone.applyHeld();
-    for (auto& held : heldInterStage)
-        held.applyHeld();
-    heldOutput.applyHeld();
+    held.hold(held.input, d);
 }
 
 // ---- One frame ----
@@ -309,7 +265,7 @@ void CAmpEngine::processFrame(const float* in, float* out, unsigned /*numIn*/, u
                               unsigned vintageMod, unsigned delayOn, float volume, float cabVolL,
                               float cabVolR)
 {
-    applyHeldDesigns();
+    held.apply();
     readInput(in, channelMode);
     // Strict, in double, on the single-precision control value.
     stereo = (static_cast<double>(width) > 0.01 || channelMode == 2) ? 1 : 0;

@@ -111,12 +111,6 @@ private:
                    float width, int seedL, int seedR);
     void bindHeldDesigns();
     void holdInputFilters(const InputDesign& d);
-    void holdBrightFilter(const AmpEngineSetup::BrightDesign& d);
-    void holdToneStack(const ToneDesign& d);
-    void holdInterStage(int index, const AmpEngineSetup::CircuitDesign& d);
-    void holdCabinet(const AmpEngineSetup::CabinetDesign& d);
-    void holdDelay(const AmpEngineSetup::DelayDesign& d);
-    void applyHeldDesigns();
 
     void readInput(const float* in, int channelMode);
     double inputFilter(int c, double u, unsigned fullEco, float width);
@@ -156,10 +150,5 @@ private:
 
     StageShapers stages[AmpEngineModels::kModelCount][AmpEngineModels::kMaxStages] = {};
 
-    bool designsHeld = false;
-    AmpEngineSetup::DeferredDesign<InputDesign> heldInput;
-    AmpEngineSetup::DeferredDesign<AmpEngineSetup::BrightDesign> heldBright;
-    AmpEngineSetup::DeferredDesign<ToneDesign> heldTone;
-    AmpEngineSetup::DeferredDesign<AmpEngineSetup::CircuitDesign> heldInterStage[2];
-    AmpEngineSetup::HeldOutputDesigns heldOutput;
+    AmpEngineSetup::HeldDesigns<InputDesign, ToneDesign> held;
 };

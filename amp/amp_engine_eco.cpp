@@ -47,12 +47,12 @@ CAmpEngineEco::CAmpEngineEco(int sampleRate) : sampleRate(sampleRate)
 // Each holder's re-design, bound once: holding and applying then name only the holder.
 void CAmpEngineEco::bindHeldDesigns()
 {
-    heldInput.bind([this](const CircuitDesign& d) { designInputFilter(d); });
-    heldBright.bind([this](const BrightDesign& d) { designBrightFilter(d); });
-    heldTones.bind([this](const ToneDesign& d) { designToneStacks(d); });
+    held.input.bind([this](const CircuitDesign& d) { designInputFilter(d); });
+    held.bright.bind([this](const BrightDesign& d) { designBrightFilter(d); });
+    held.tone.bind([this](const ToneDesign& d) { designToneStacks(d); });
     for (int i = 0; i < 2; ++i)
-        heldInterStage[i].bind([this, i](const CircuitDesign& d) { designInterStage(i, d); });
-    heldOutput.bind(cabinet, delay);
+        held.interStage[i].bind([this, i](const CircuitDesign& d) { designInterStage(i, d); });
+    held.bindOutputs(cabinet, delay);
 }
 
 CAmpEngineEco::~CAmpEngineEco() = default;
@@ -78,7 +78,7 @@ void CAmpEngineEco::reset(int sampleRate, float paPush, unsigned ampModel, float
                           float HG1, float HG2, float HG3, float XG1, float XG2, float XG3,
                           float XG4)
 {
-    applyHeldDesigns();
+    held.apply();
     if (!isValidRate(sampleRate))
         return;
     this->sampleRate = sampleRate;
@@ -113,7 +113,7 @@ void CAmpEngineEco::prepare(int sampleRate, float paPush, unsigned ampModel, flo
                             double brightness, unsigned cab, float delayMs, float feedbackPct,
                             float wetPct)
 {
-    applyHeldDesigns();
+    held.apply();
     if (!isValidRate(sampleRate))
         return;
     this->sampleRate = sampleRate;
@@ -152,26 +152,27 @@ void CAmpEngineEco::onControlChanged(int sampleRate, int controlID, unsigned amp
     {
         case Reaction::BrightFilter:
             if (model)
-                holdBrightFilter(
-                    {sampleRate, brightType(ampModel, normalBright), brightness, gain});
+                held.hold(held.bright,
+                          {sampleRate, brightType(ampModel, normalBright), brightness, gain});
             break;
         case Reaction::ToneStack:
-            holdToneStacks(
+            held.hold(
+                held.tone,
                 {sampleRate, toneStackTypeA, toneStackTypeB, {treble, mids, bass, slopeShift}});
             break;
         case Reaction::PaPush:
             paPushRoot = std::sqrt(paPush);
             break;
         case Reaction::Cabinet:
-            holdCabinet({sampleRate, cab});
+            held.hold(held.cabinet, {sampleRate, cab});
             break;
         case Reaction::InputFilter:
             // The input filter takes no width or seed: the same design again.
             if (model)
-                holdInputFilter({sampleRate, kLayouts[ampModel].inputFilterType});
+                held.hold(held.input, {sampleRate, kLayouts[ampModel].inputFilterType});
             break;
         case Reaction::Delay:
-            holdDelay({delayMs, feedbackPct, wetPct});
+            held.hold(held.delay, {delayMs, feedbackPct, wetPct});
             break;
         case Reaction::Model:
             holdModel(ampModel, normalBright, brightness, gain);
@@ -239,59 +240,10 @@ void CAmpEngineEco::holdModel(unsigned ampModel, unsigned normalBright, double b
     if (!isModel(ampModel))
         return;
     const ModelLayout& layout = kLayouts[ampModel];
-    holdInputFilter({sampleRate, layout.inputFilterType});
-    holdBrightFilter({sampleRate, brightType(ampModel, normalBright), brightness, gain});
+    held.hold(held.input, {sampleRate, layout.inputFilterType});
+    held.hold(held.bright, {sampleRate, brightType(ampModel, normalBright), brightness, gain});
     for (int i = 0; i < layout.stageCount - 2; ++i)
-        holdInterStage(i, {sampleRate, layout.interStageCircuit[i]});
-}
-
-void CAmpEngineEco::holdInputFilter(const CircuitDesign& d)
-{
-    heldInput.hold(d);
-    designsHeld = true;
-}
-
-void CAmpEngineEco::holdBrightFilter(const BrightDesign& d)
-{
-    heldBright.hold(d);
-    designsHeld = true;
-}
-
-void CAmpEngineEco::holdToneStacks(const ToneDesign& d)
-{
-    heldTones.hold(d);
-    designsHeld = true;
-}
-
-void CAmpEngineEco::holdInterStage(int index, const CircuitDesign& d)
-{
-    heldInterStage[index].hold(d);
-    designsHeld = true;
-}
-
-void CAmpEngineEco::holdCabinet(const CabinetDesign& d)
-{
-    heldOutput.holdCabinet(d);
-    designsHeld = true;
-}
-
-void CAmpEngineEco::holdDelay(const DelayDesign& d)
-{
-    heldOutput.holdDelay(d);
-    designsHeld = true;
-}
-
-void CAmpEngineEco::applyHeldDesigns()
-{
-    if (!designsHeld)
-        return;
-    designsHeld = false;
-    heldInput.applyHeld();
-    heldBright.applyHeld();
-    heldTones.applyHeld();
-    for (auto& held : heldInterStage)
-        held.applyHeld();
-    heldOutput.applyHeld();
+        held.hold(held.interStage[i], {sampleRate, layout.interStageCircuit[i]});
 }
 
 // ---- One frame ----
@@ -302,7 +254,7 @@ void CAmpEngineEco::processFrame(const float* in, float* out, unsigned /*numIn*/
                                  unsigned vintageMod, unsigned delayOn, float volume, float cabVolL,
                                  float cabVolR)
 {
-    applyHeldDesigns();
+    held.apply();
     input = in[0];
     if (isModel(ampModel))
     {

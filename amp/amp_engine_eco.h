@@ -92,13 +92,6 @@ private:
     // Control changes hold their re-designs; the next frame or set-up applies them.
     void holdModel(unsigned ampModel, unsigned normalBright, double brightness, float gain);
     void bindHeldDesigns();
-    void holdInputFilter(const AmpEngineSetup::CircuitDesign& d);
-    void holdBrightFilter(const AmpEngineSetup::BrightDesign& d);
-    void holdToneStacks(const ToneDesign& d);
-    void holdInterStage(int index, const AmpEngineSetup::CircuitDesign& d);
-    void holdCabinet(const AmpEngineSetup::CabinetDesign& d);
-    void holdDelay(const AmpEngineSetup::DelayDesign& d);
-    void applyHeldDesigns();
 
     double toneMix();
     double runPreamp(unsigned ampModel, float overdrive, float trim, unsigned vintageMod);
@@ -130,10 +123,5 @@ private:
     // The shaper of each stage of each model, pointing into the owned arrays above.
     Shaper* stages[AmpEngineModels::kModelCount][AmpEngineModels::kMaxStages] = {};
 
-    bool designsHeld = false;
-    AmpEngineSetup::DeferredDesign<AmpEngineSetup::CircuitDesign> heldInput;
-    AmpEngineSetup::DeferredDesign<AmpEngineSetup::BrightDesign> heldBright;
-    AmpEngineSetup::DeferredDesign<ToneDesign> heldTones;
-    AmpEngineSetup::DeferredDesign<AmpEngineSetup::CircuitDesign> heldInterStage[2];
-    AmpEngineSetup::HeldOutputDesigns heldOutput;
+    AmpEngineSetup::HeldDesigns<AmpEngineSetup::CircuitDesign, ToneDesign> held;
 };

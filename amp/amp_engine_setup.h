@@ -204,29 +204,53 @@ private:
     bool pending_ = false;
 };
 
-// The cabinet and delay designs, held alike by both engines for the objects their owner keeps.
-class HeldOutputDesigns
+// Every re-design an engine holds, in the order they are applied, and whether any is pending.
+// The engine binds each holder to its re-design once (bind, bindOutputs).
+template <class InputArgs, class ToneArgs>
+class HeldDesigns
 {
 public:
-    void bind(const std::unique_ptr<CCabinetSim>& cabinet,
-              const std::unique_ptr<CStereoDelay>& delay)
+    DeferredDesign<InputArgs> input;
+    DeferredDesign<BrightDesign> bright;
+    DeferredDesign<ToneArgs> tone;
+    DeferredDesign<CircuitDesign> interStage[2];
+    DeferredDesign<CabinetDesign> cabinet;
+    DeferredDesign<DelayDesign> delay;
+
+    // The cabinet and delay designs, alike in both engines, on the objects the owner keeps.
+    void bindOutputs(const std::unique_ptr<CCabinetSim>& cabinetSim,
+                     const std::unique_ptr<CStereoDelay>& stereoDelay)
     {
-        cabinet_.bind([&cabinet](const CabinetDesign& d)
-                      { cabinet->selectCabinet(d.cab, d.sampleRate); });
-        delay_.bind([&delay](const DelayDesign& d)
-                    { delay->setParameters(d.delayMs, d.feedbackPct, d.wetPct); });
+        cabinet.bind([&cabinetSim](const CabinetDesign& d)
+                     { cabinetSim->selectCabinet(d.cab, d.sampleRate); });
+        delay.bind([&stereoDelay](const DelayDesign& d)
+                   { stereoDelay->setParameters(d.delayMs, d.feedbackPct, d.wetPct); });
     }
-    void holdCabinet(const CabinetDesign& d) { cabinet_.hold(d); }
-    void holdDelay(const DelayDesign& d) { delay_.hold(d); }
-    void applyHeld()
+
+    // Holds args in holder, one of the members above.
+    template <class Args>
+    void hold(DeferredDesign<Args>& holder, const Args& args)
     {
-        cabinet_.applyHeld();
-        delay_.applyHeld();
+        holder.hold(args);
+        pending_ = true;
+    }
+
+    void apply()
+    {
+        if (!pending_)
+            return;
+        pending_ = false;
+        input.applyHeld();
+        bright.applyHeld();
+        tone.applyHeld();
+        for (auto& held : interStage)
+            held.applyHeld();
+        cabinet.applyHeld();
+        delay.applyHeld();
     }
 
 private:
-    DeferredDesign<CabinetDesign> cabinet_;
-    DeferredDesign<DelayDesign> delay_;
+    bool pending_ = false;
 };
 
 } // namespace AmpEngineSetup
