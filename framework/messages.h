@@ -64,6 +64,18 @@ struct AuxInputInfo
     bool valid = false;
 };
 
+// Frames processed as one run: frame i takes inputs[ch][i] and writes outputs[ch][i]; with a side
+// chain, its samples of frame i are side[0][i] and, from a two-channel bus, side[1][i].
+struct FrameRun
+{
+    const float* const* inputs = nullptr;
+    float* const* outputs = nullptr;
+    uint32_t channelCount = 0;
+    uint32_t frameCount = 0;
+    const float* const* side = nullptr;
+    int32_t sideChannelCount = 0;
+};
+
 struct ProcessMessage
 {
     CControlSyncEntry* valueEntries = nullptr; // code 0: controlCount + 2 entries

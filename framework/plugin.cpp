@@ -319,6 +319,11 @@ bool CPlugIn::reservedHook()
     return true;
 }
 
+uint32_t CPlugIn::processFrameRun(const FrameRun&)
+{
+    return 0;
+}
+
 // ---- Control values ----
 
 CControlRecord* CPlugIn::recordAt(uint32_t index) const

@@ -110,6 +110,10 @@ public:
     virtual void* handleGuiMessage(GuiMessage* message);
     virtual bool setAuxInputInfo(AuxInputInfo* info);
     virtual bool reservedHook();
+    // Runs frames that nothing is due between (no event, no control write, no value source) as
+    // processFrame would run them one by one, side-chain samples included. Returns how many it
+    // ran: 0 leaves them to processFrame. The base runs none.
+    virtual uint32_t processFrameRun(const FrameRun& run);
 
     // ---- Control values (index: list index below controlCount) ----
     // Values are clamped to the control's range; NaN is refused.
@@ -145,6 +149,8 @@ public:
     void wakeControl(const CControlRecord* record);
     // True while a smoothing step may still change a control or the joystick.
     bool controlsMoving() const;
+    // True while some control has a value source bound.
+    bool valueSourcesBound() const { return sourcedControls.next(0) >= 0; }
     // Counts the set operations' writes to controls and joystick axes, so a reader can tell
     // whether a value may have changed since it last looked.
     uint32_t controlWriteCount() const { return controlWrites; }

@@ -76,6 +76,7 @@ public:
                                      bool fromState) override;
     void* handleGuiMessage(GuiMessage* message) override;
     bool setAuxInputInfo(AuxInputInfo* info) override;
+    uint32_t processFrameRun(const FrameRun& run) override;
 
     // Power and routing choices, as the list controls number their items.
     enum Power : uint32_t
@@ -269,13 +270,23 @@ private:
     void bypassFrame(const float* inputs, float* outputs, uint32_t inputCount,
                      uint32_t outputCount);
     void silenceFrame(float* outputs, uint32_t outputCount);
+    // The side chain's samples by frame of the frames being run; null without a side chain.
+    struct SideChain
+    {
+        const float* left = nullptr;
+        const float* right = nullptr;
+    };
+    static constexpr int kRunFrames = 64; // frames taken stage by stage at a time
+    void runFrames(const FrameRun& run, uint32_t first, int n);
     void runSignalChain(const float* inputs, float* outputs, uint32_t inputCount,
                         uint32_t outputCount);
+    // The chain from the pedal to the tremolo over n frames, stage by stage.
+    void runStages(Branches* b, int n, bool stereo, uint32_t inputCount, uint32_t outputCount,
+                   const SideChain& side);
     void meterInputs(const float* inputs, uint32_t inputCount);
     template <class Step>
-    void forEachBranch(Branches& b, bool stereo, Step step);
-    void runPedal(Branches& b, bool stereo);
-    double pedalStep(double x, bool right);
+    void forEachBranch(Branches* b, int n, bool stereo, Step step);
+    void runPedal(Branches* b, int n, bool stereo);
     // One channel's pedal stages, in signal order.
     struct PedalChain
     {
@@ -290,13 +301,17 @@ private:
     };
     PedalChain pedalChain(bool right) const;
     template <int N>
-    void runPedalStages(const std::array<PedalChain, N>& chains, double (&x)[N]);
-    void runEqualiser(Branches& b, bool stereo);
-    void runModulation(Branches& b, bool stereo);
-    void runAmpEngine(Branches& b, bool stereo, uint32_t inputCount, uint32_t outputCount);
+    void runPedalStages(const std::array<PedalChain, N>& chains, Branches* b, int n);
+    void runEqualiser(Branches* b, int n, bool stereo);
+    void runModulation(Branches* b, int n, bool stereo);
+    void runAmpEngine(Branches* b, int n, bool stereo, uint32_t inputCount, uint32_t outputCount);
     int channelMode(uint32_t inputCount) const;
-    void runDelayAndReverb(Branches& b, bool stereo);
-    void runDynamics(Branches& b, bool stereo, uint32_t inputCount, uint32_t outputCount);
+    void runDelayAndReverb(Branches* b, int n, bool stereo);
+    void runDynamics(Branches* b, int n, bool stereo, uint32_t inputCount, uint32_t outputCount,
+                     const SideChain& side);
+    // Frame i of runDynamics; the side chain's samples of that frame are side.left[i], side.right[i].
+    void dynamicsStep(Branches& b, bool stereo, uint32_t inputCount, uint32_t outputCount,
+                      const SideChain& side, int i);
     // The tremolo's gain for this frame, between 1 - depth and 1; advances its LFO.
     float calculateTremoloGain();
     void writeOutputs(const Branches& b, bool stereo, float* outputs, uint32_t inputCount,

@@ -85,6 +85,57 @@ void CTarnwickVTwo::silenceFrame(float* outputs, uint32_t outputCount)
     m_fMeterValueINR = m_fMeterValueOUTR = 0.0f;
 }
 
+// Runs of frames that nothing is due between take the chain stage by stage over up to
+// kRunFrames frames at a time, so that the work of consecutive frames overlaps. Smoothing and
+// polling act between frames: while either may, the frames go one by one.
+uint32_t CTarnwickVTwo::processFrameRun(const FrameRun& run)
+{
+    const uint32_t c = run.channelCount;
+    if (c == 0 || c > 2 || !run.inputs || !run.outputs || m_uPower == kPowerBypass ||
+        m_uPower == kPowerMute || controlsMoving() || valueSourcesBound())
+        return 0;
+    for (uint32_t ch = 0; ch < c; ++ch)
+        if (!run.inputs[ch] || !run.outputs[ch])
+            return 0;
+    for (uint32_t first = 0; first < run.frameCount; first += kRunFrames)
+        runFrames(run, first,
+                  static_cast<int>(std::min<uint32_t>(kRunFrames, run.frameCount - first)));
+    m_pAuxFrameValues = nullptr;
+    m_bAuxValid = false;
+    return run.frameCount;
+}
+
+// Frames [first, first + n) of the run; inputs are all read before outputs are written, which
+// in-place buffers need.
+void CTarnwickVTwo::runFrames(const FrameRun& run, uint32_t first, int n)
+{
+    const uint32_t c = run.channelCount;
+    const bool stereo = c == 2 && m_uStereoMono == kStereo;
+    const float* in[2] = {run.inputs[0] + first, run.inputs[c - 1] + first};
+    Branches b[kRunFrames];
+    for (int i = 0; i < n; ++i)
+    {
+        b[i].left = admitSample(in[0][i]);
+        b[i].right = stereo ? admitSample(in[1][i]) : b[i].left;
+    }
+    const float last[2] = {in[0][n - 1], in[1][n - 1]};
+    meterInputs(last, c);
+    SideChain side;
+    if (run.side)
+    {
+        side.left = run.side[0] + first;
+        side.right = run.side[run.sideChannelCount == 2 ? 1 : 0] + first;
+    }
+    runStages(b, n, stereo, c, c, side);
+    for (int i = 0; i < n; ++i)
+    {
+        float out[2];
+        writeOutputs(b[i], stereo, out, c, c);
+        for (uint32_t ch = 0; ch < c; ++ch)
+            run.outputs[ch][first + i] = out[ch];
+    }
+}
+
 void CTarnwickVTwo::runSignalChain(const float* inputs, float* outputs, uint32_t inputCount,
                                    uint32_t outputCount)
 {
@@ -94,25 +145,37 @@ void CTarnwickVTwo::runSignalChain(const float* inputs, float* outputs, uint32_t
     Branches b;
     b.left = admitSample(inputs[0]);
     b.right = stereo ? admitSample(inputs[1]) : b.left;
-
-    if (m_uDistOffOn == 1)
-        runPedal(b, stereo);
-    if (m_uEQ5OffOn == 1 && m_uEQ5PrePost == 0)
-        runEqualiser(b, stereo);
-    runModulation(b, stereo);
-    runAmpEngine(b, stereo, inputCount, outputCount);
-    runDelayAndReverb(b, stereo);
-    if (m_uCompressorOffOn == 1)
-        runDynamics(b, stereo, inputCount, outputCount);
-    if (m_uEQ5OffOn == 1 && m_uEQ5PrePost == 1)
-        runEqualiser(b, stereo);
-    if (m_uTremoloOffOn == 1)
+    SideChain side;
+    if (m_bAuxValid && m_pAuxFrameValues)
     {
-        const float g = calculateTremoloGain();
-        b.left *= g;
-        b.right = stereo ? b.right * g : b.left;
+        side.left = m_pAuxFrameValues;
+        side.right = m_pAuxFrameValues + (m_nAuxChannelCount == 2 ? 1 : 0);
     }
+    runStages(&b, 1, stereo, inputCount, outputCount, side);
     writeOutputs(b, stereo, outputs, inputCount, outputCount);
+}
+
+void CTarnwickVTwo::runStages(Branches* b, int n, bool stereo, uint32_t inputCount,
+                              uint32_t outputCount, const SideChain& side)
+{
+    if (m_uDistOffOn == 1)
+        runPedal(b, n, stereo);
+    if (m_uEQ5OffOn == 1 && m_uEQ5PrePost == 0)
+        runEqualiser(b, n, stereo);
+    runModulation(b, n, stereo);
+    runAmpEngine(b, n, stereo, inputCount, outputCount);
+    runDelayAndReverb(b, n, stereo);
+    if (m_uCompressorOffOn == 1)
+        runDynamics(b, n, stereo, inputCount, outputCount, side);
+    if (m_uEQ5OffOn == 1 && m_uEQ5PrePost == 1)
+        runEqualiser(b, n, stereo);
+    if (m_uTremoloOffOn == 1)
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = calculateTremoloGain();
+            b[i].left *= g;
+            b[i].right = stereo ? b[i].right * g : b[i].left;
+        }
 }
 
 // Trim and the factor 1.4 reach the meters only; the branches start from the raw input.
@@ -124,35 +187,28 @@ void CTarnwickVTwo::meterInputs(const float* inputs, uint32_t inputCount)
         m_fMeterValueINR = meterLevel(static_cast<float>(inputs[1] * k));
 }
 
-// Runs step(x, right) on the left branch and, in stereo, on the right one; in mono the right
-// branch takes the left result.
+// Frame by frame, runs step(x, right) on the left branch and, in stereo, on the right one; in
+// mono the right branch takes the left result.
 template <class Step>
-void CTarnwickVTwo::forEachBranch(Branches& b, bool stereo, Step step)
+void CTarnwickVTwo::forEachBranch(Branches* b, int n, bool stereo, Step step)
 {
-    b.left = step(b.left, false);
-    b.right = stereo ? step(b.right, true) : b.left;
+    for (int i = 0; i < n; ++i)
+    {
+        b[i].left = step(b[i].left, false);
+        b[i].right = stereo ? step(b[i].right, true) : b[i].left;
+    }
 }
 
-// In stereo the two channels go through the pedal stage by stage, so that their independent
-// chains of dependent steps overlap.
-void CTarnwickVTwo::runPedal(Branches& b, bool stereo)
+void CTarnwickVTwo::runPedal(Branches* b, int n, bool stereo)
 {
     if (!stereo)
     {
-        b.left = b.right = pedalStep(b.left, false);
+        runPedalStages<1>({pedalChain(false)}, b, n);
+        for (int i = 0; i < n; ++i)
+            b[i].right = b[i].left;
         return;
     }
-    double x[2] = {b.left, b.right};
-    runPedalStages<2>({pedalChain(false), pedalChain(true)}, x);
-    b.left = x[0];
-    b.right = x[1];
-}
-
-double CTarnwickVTwo::pedalStep(double x, bool right)
-{
-    double u[1] = {x};
-    runPedalStages<1>({pedalChain(right)}, u);
-    return u[0];
+    runPedalStages<2>({pedalChain(false), pedalChain(true)}, b, n);
 }
 
 CTarnwickVTwo::PedalChain CTarnwickVTwo::pedalChain(bool right) const
@@ -165,41 +221,44 @@ CTarnwickVTwo::PedalChain CTarnwickVTwo::pedalChain(bool right) const
             m_pDistStageAL.get(), m_pDistClip3L.get(), m_pDistToneL.get(), m_pDistStageBL.get()};
 }
 
-// Each stage runs on every channel before the next stage starts. Each stage's output is passed on
-// as returned, not read back from the stage.
+// Each stage runs over every frame, on every channel, before the next stage starts: the frames'
+// chains of dependent steps overlap. Each stage's output is passed on as returned, not read back
+// from the stage.
 template <int N>
-void CTarnwickVTwo::runPedalStages(const std::array<PedalChain, N>& c, double (&x)[N])
+void CTarnwickVTwo::runPedalStages(const std::array<PedalChain, N>& c, Branches* b, int n)
 {
     // Held in locals: the stages' stores could otherwise alias them and force reloads.
     const double trim = m_fTrim;
     const double level0 = m_dDistStageLevel[0];
     const double level1 = m_dDistStageLevel[1];
     const double level2 = m_dDistStageLevel[2];
-    double v[N];
-    for (int i = 0; i < N; ++i)
+    const auto stage = [b, n](auto step)
     {
-        const double u = std::fabs(x[i]) >= kPedalGate ? trim * x[i] : 0.0;
-        v[i] = c[i].inputStage->process(u * level0);
-    }
-    for (int i = 0; i < N; ++i)
-        v[i] = c[i].clip1->process(v[i]);
-    for (int i = 0; i < N; ++i)
-        v[i] = c[i].gain->process(v[i]);
-    for (int i = 0; i < N; ++i)
-        v[i] = c[i].clip2->process(v[i] * level1);
-    for (int i = 0; i < N; ++i)
-        v[i] = c[i].middleStage->process(v[i]);
-    for (int i = 0; i < N; ++i)
-        v[i] = c[i].clip3->process(v[i] * level2);
-    for (int i = 0; i < N; ++i)
-        v[i] = c[i].tone->process(v[i]);
-    for (int i = 0; i < N; ++i)
-        x[i] = c[i].volumeStage->process(v[i]);
+        for (int i = 0; i < n; ++i)
+        {
+            b[i].left = step(0, b[i].left);
+            if (N == 2)
+                b[i].right = step(1, b[i].right);
+        }
+    };
+    stage(
+        [&](int k, double x)
+        {
+            const double u = std::fabs(x) >= kPedalGate ? trim * x : 0.0;
+            return c[k].inputStage->process(u * level0);
+        });
+    stage([&](int k, double v) { return c[k].clip1->process(v); });
+    stage([&](int k, double v) { return c[k].gain->process(v); });
+    stage([&](int k, double v) { return c[k].clip2->process(v * level1); });
+    stage([&](int k, double v) { return c[k].middleStage->process(v); });
+    stage([&](int k, double v) { return c[k].clip3->process(v * level2); });
+    stage([&](int k, double v) { return c[k].tone->process(v); });
+    stage([&](int k, double v) { return c[k].volumeStage->process(v); });
 }
 
-void CTarnwickVTwo::runEqualiser(Branches& b, bool stereo)
+void CTarnwickVTwo::runEqualiser(Branches* b, int n, bool stereo)
 {
-    forEachBranch(b, stereo,
+    forEachBranch(b, n, stereo,
                   [this](double x, bool right)
                   {
                       CGraphicEQ5& eq = right ? *m_pEQ5R : *m_pEQ5L;
@@ -208,10 +267,10 @@ void CTarnwickVTwo::runEqualiser(Branches& b, bool stereo)
                   });
 }
 
-void CTarnwickVTwo::runModulation(Branches& b, bool stereo)
+void CTarnwickVTwo::runModulation(Branches* b, int n, bool stereo)
 {
     if (m_uPhaserOffOn == 1)
-        forEachBranch(b, stereo,
+        forEachBranch(b, n, stereo,
                       [this](double x, bool right)
                       {
                           // The right phaser reuses the stage designs the left has just made.
@@ -223,7 +282,7 @@ void CTarnwickVTwo::runModulation(Branches& b, bool stereo)
                       });
     const auto runPair = [&](CModulatedDelay& left, CModulatedDelay& right)
     {
-        forEachBranch(b, stereo,
+        forEachBranch(b, n, stereo,
                       [&](double x, bool isRight)
                       {
                           CModulatedDelay& d = isRight ? right : left;
@@ -241,28 +300,41 @@ void CTarnwickVTwo::runModulation(Branches& b, bool stereo)
 
 // "Effects" passes the frame over the engines; otherwise exactly one runs, the other stands
 // still. In mono both input slots hold the left branch, whatever the channel mode says.
-void CTarnwickVTwo::runAmpEngine(Branches& b, bool stereo, uint32_t inputCount,
+void CTarnwickVTwo::runAmpEngine(Branches* b, int n, bool stereo, uint32_t inputCount,
                                  uint32_t outputCount)
 {
-    const float engineIn[2] = {static_cast<float>(b.left),
-                               static_cast<float>(stereo ? b.right : b.left)};
-    float engineOut[2] = {engineIn[0], engineIn[1]};
+    float engineIn[2 * kRunFrames];
+    float engineOut[2 * kRunFrames];
+    for (int i = 0; i < n; ++i)
+    {
+        engineIn[2 * i] = engineOut[2 * i] = static_cast<float>(b[i].left);
+        engineIn[2 * i + 1] = engineOut[2 * i + 1] =
+            static_cast<float>(stereo ? b[i].right : b[i].left);
+    }
     if (m_uPower != kPowerEffects)
     {
         const int mode = channelMode(inputCount);
-        if (m_ufulleco == kFull)
-            m_pAmpEngine->processFrame(engineIn, engineOut, inputCount, outputCount, mode, 0,
-                                       m_fWidth, m_uAmpModel, m_uCabSw, m_fPAPush, m_fOverdrive,
-                                       m_fTrim, m_uVintMod, m_uDelayOffOn, m_fVolume, m_fCabVolL,
-                                       m_fCabVolR);
-        else
-            m_pAmpEngineEco->processFrame(engineIn, engineOut, inputCount, outputCount, mode,
-                                          m_ufulleco, m_uAmpModel, m_uCabSw, m_fPAPush,
-                                          m_fOverdrive, m_fTrim, m_uVintMod, m_uDelayOffOn,
-                                          m_fVolume, m_fCabVolL, m_fCabVolR);
+        for (int i = 0; i < n; ++i)
+        {
+            const float* in = engineIn + 2 * i;
+            float* out = engineOut + 2 * i;
+            if (m_ufulleco == kFull)
+                m_pAmpEngine->processFrame(in, out, inputCount, outputCount, mode, 0, m_fWidth,
+                                           m_uAmpModel, m_uCabSw, m_fPAPush, m_fOverdrive, m_fTrim,
+                                           m_uVintMod, m_uDelayOffOn, m_fVolume, m_fCabVolL,
+                                           m_fCabVolR);
+            else
+                m_pAmpEngineEco->processFrame(in, out, inputCount, outputCount, mode, m_ufulleco,
+                                              m_uAmpModel, m_uCabSw, m_fPAPush, m_fOverdrive,
+                                              m_fTrim, m_uVintMod, m_uDelayOffOn, m_fVolume,
+                                              m_fCabVolL, m_fCabVolR);
+        }
     }
-    b.left = engineOut[0];
-    b.right = stereo ? engineOut[1] : engineOut[0];
+    for (int i = 0; i < n; ++i)
+    {
+        b[i].left = engineOut[2 * i];
+        b[i].right = stereo ? engineOut[2 * i + 1] : engineOut[2 * i];
+    }
 }
 
 int CTarnwickVTwo::channelMode(uint32_t inputCount) const
@@ -274,10 +346,10 @@ int CTarnwickVTwo::channelMode(uint32_t inputCount) const
     return m_uLeftRight == kRight ? 1 : 0;
 }
 
-void CTarnwickVTwo::runDelayAndReverb(Branches& b, bool stereo)
+void CTarnwickVTwo::runDelayAndReverb(Branches* b, int n, bool stereo)
 {
     if (m_uTDOffOn == 1)
-        forEachBranch(b, stereo,
+        forEachBranch(b, n, stereo,
                       [this](double x, bool right)
                       {
                           CMultiTapDelay& td = right ? *m_pTDDelayR : *m_pTDDelayL;
@@ -294,7 +366,7 @@ void CTarnwickVTwo::runDelayAndReverb(Branches& b, bool stereo)
             const double w = m_fRevWetLevel;
             m_dRevScale = m_fRevGain / (1.0 + 2.0 * w);
         }
-        forEachBranch(b, stereo,
+        forEachBranch(b, n, stereo,
                       [this](double x, bool right)
                       {
                           CReverb& reverb = right ? *m_pReverbR : *m_pReverbL;
@@ -305,14 +377,29 @@ void CTarnwickVTwo::runDelayAndReverb(Branches& b, bool stereo)
     }
 }
 
-void CTarnwickVTwo::runDynamics(Branches& b, bool stereo, uint32_t inputCount, uint32_t outputCount)
+void CTarnwickVTwo::runDynamics(Branches* b, int n, bool stereo, uint32_t inputCount,
+                                uint32_t outputCount, const SideChain& side)
+{
+    for (int i = 0; i < n; ++i)
+        dynamicsStep(b[i], stereo, inputCount, outputCount, side, i);
+    // The meter shows the last frame's gain.
+    if (m_uMeterLR == 0 || stereo)
+    {
+        const CDynamicsProcessor& metered = m_uMeterLR == 0 ? *m_pDynamicsL : *m_pDynamicsR;
+        const double reading = metered.getGainDb() * kCompMeterPerDb + kCompMeterRest;
+        m_fMeterComp = std::clamp(static_cast<float>(reading), 0.0f, 1.0f);
+    }
+}
+
+void CTarnwickVTwo::dynamicsStep(Branches& b, bool stereo, uint32_t inputCount,
+                                 uint32_t outputCount, const SideChain& side, int i)
 {
     double detectL = b.left;
     double detectR = inputCount == 2 ? b.right : 0.0;
-    if (m_bAuxValid && m_pAuxFrameValues && m_uSCInternal == 1)
+    if (side.left && m_uSCInternal == 1)
     {
-        detectL = sample_guards::admitFinite(m_pAuxFrameValues[0]);
-        detectR = sample_guards::admitFinite(m_pAuxFrameValues[m_nAuxChannelCount == 2 ? 1 : 0]);
+        detectL = sample_guards::admitFinite(side.left[i]);
+        detectR = sample_guards::admitFinite(side.right[i]);
     }
     if (m_uSCFilterOffOn == 1)
     {
@@ -331,12 +418,6 @@ void CTarnwickVTwo::runDynamics(Branches& b, bool stereo, uint32_t inputCount, u
     else
     {
         b.right = b.left;
-    }
-    if (m_uMeterLR == 0 || stereo)
-    {
-        const CDynamicsProcessor& metered = m_uMeterLR == 0 ? *m_pDynamicsL : *m_pDynamicsR;
-        const double reading = metered.getGainDb() * kCompMeterPerDb + kCompMeterRest;
-        m_fMeterComp = std::clamp(static_cast<float>(reading), 0.0f, 1.0f);
     }
 }
 

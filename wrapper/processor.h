@@ -170,6 +170,7 @@ private:
     const AudioBusBuffers* sideChainBus(const ProcessData& data);
     void processWholeBlock(const BlockBuses& buses, int32 frames);
     void processFrames(const BlockBuses& buses, ProcessData& data, BlockTime& time);
+    int32 runFrames(const BlockBuses& buses, int32 first, int32 count);
     void applyParameterChanges(ProcessData& data);
     void applyFixedParameterChange(ParamID id, ParamValue value);
     void writeMeterOutputs(ProcessData& data, bool bufferMode);

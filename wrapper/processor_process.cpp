@@ -3,6 +3,8 @@
 // side chain, and the meters back to the host. Nothing here allocates, locks or throws.
 #include "wrapper/processor.h"
 
+#include <algorithm>
+
 #include "framework/plugin.h"
 #include "wrapper/denormal_guard.h"
 #include "wrapper/fast_math.h"
@@ -80,6 +82,9 @@ public:
             ++next;
         }
     }
+
+    // The frame of the next event, or end when none is left.
+    int32 nextDue(int32 end) const { return pending ? std::min(event.sampleOffset, end) : end; }
 
 private:
     IEventList* list;
@@ -263,7 +268,8 @@ void Processor::processWholeBlock(const BlockBuses& buses, int32 frames)
 }
 
 // Frame mode: per frame the side-chain samples, the events due, one processFrame and the host
-// time of the next frame.
+// time of the next frame. Frames that no event falls between go to the effect as one run when it
+// takes them so.
 void Processor::processFrames(const BlockBuses& buses, ProcessData& data, BlockTime& time)
 {
     const int32 c = buses.channels;
@@ -281,9 +287,10 @@ void Processor::processFrames(const BlockBuses& buses, ProcessData& data, BlockT
     aux.kind = 1;
     FrameEvents events(data.inputEvents);
 
-    for (int32 i = 0; i < data.numSamples; ++i)
+    for (int32 i = 0; i < data.numSamples;)
     {
-        if (const AudioBusBuffers* side = buses.side)
+        const AudioBusBuffers* side = buses.side;
+        if (side)
         {
             sideFrame[0] = side->channelBuffers32[0][i];
             if (side->numChannels == 2)
@@ -294,16 +301,53 @@ void Processor::processFrames(const BlockBuses& buses, ProcessData& data, BlockT
             product->setAuxInputInfo(&aux);
         }
         events.dispatchDue(*product, i);
-        for (int32 ch = 0; ch < c; ++ch)
-            if (inputs[ch])
-                inFrame[ch] = inputs[ch][i];
-        product->processFrame(inFrame, outFrame, static_cast<uint32>(c), static_cast<uint32>(c));
-        for (int32 ch = 0; ch < c; ++ch)
-            outputs[ch][i] = outFrame[ch];
-        time.hostInfo.samplePosition += 1;
+        const int32 ran = runFrames(buses, i, events.nextDue(data.numSamples) - i);
+        if (ran == 0)
+        {
+            for (int32 ch = 0; ch < c; ++ch)
+                if (inputs[ch])
+                    inFrame[ch] = inputs[ch][i];
+            product->processFrame(inFrame, outFrame, static_cast<uint32>(c),
+                                  static_cast<uint32>(c));
+            for (int32 ch = 0; ch < c; ++ch)
+                outputs[ch][i] = outFrame[ch];
+        }
+        const int32 step = std::max(ran, int32{1});
+        i += step;
+        time.hostInfo.samplePosition += static_cast<uint32>(step);
         time.hostInfo.timeSeconds = static_cast<double>(time.hostInfo.samplePosition) * time.period;
         product->handleMessage(kMessageHostInfo, &time.message);
     }
+}
+
+// Frames [first, first + count) as one run of the effect's; the number it ran, 0 if none.
+int32 Processor::runFrames(const BlockBuses& buses, int32 first, int32 count)
+{
+    if (count < 2)
+        return 0;
+    const int32 c = buses.channels;
+    const float* inputs[kMaxFrameChannels] = {};
+    float* outputs[kMaxFrameChannels] = {};
+    const float* side[kMaxFrameChannels] = {};
+    for (int32 ch = 0; ch < c; ++ch)
+    {
+        const float* in = buses.in ? channel(*buses.in, ch) : nullptr;
+        inputs[ch] = in ? in + first : nullptr;
+        outputs[ch] = channel(*buses.out, ch) + first;
+    }
+    FrameRun run;
+    run.inputs = inputs;
+    run.outputs = outputs;
+    run.channelCount = static_cast<uint32>(c);
+    run.frameCount = static_cast<uint32>(count);
+    if (const AudioBusBuffers* bus = buses.side)
+    {
+        for (int32 ch = 0; ch < std::min(bus->numChannels, int32{2}); ++ch)
+            side[ch] = bus->channelBuffers32[ch] + first;
+        run.side = side;
+        run.sideChannelCount = bus->numChannels;
+    }
+    return static_cast<int32>(std::min(product->processFrameRun(run), run.frameCount));
 }
 
 CControlRecord* Processor::controlRecord(ParamID id) const

@@ -454,6 +454,75 @@ TEST_F(ProcessRoad, SideChainFramesReachTheEffect)
     EXPECT_EQ(fx.auxCalls, 8);
 }
 
+// An effect that takes runs gets the frames between events as runs (a lone frame still goes to
+// processFrame); events, host time and side-chain samples stay where the frames put them.
+TEST_F(ProcessRoad, FramesBetweenEventsGoAsRuns)
+{
+    TestEffectOptions options;
+    options.takesRuns = true;
+    Processor* p = make(options);
+    CWrapperTestEffect& fx = effectOf(p);
+    ASSERT_EQ(p->activateBus(kAudio, kInput, 1, true), kResultOk);
+    HostBlock block(64);
+    for (int i = 0; i < 64; ++i)
+    {
+        block.inL[i] = float(i);
+        block.inR[i] = -float(i);
+    }
+    std::vector<float> sideL(64), sideR(64);
+    for (int i = 0; i < 64; ++i)
+    {
+        sideL[i] = 0.5f + float(i);
+        sideR[i] = -0.5f - float(i);
+    }
+    float* side[2] = {sideL.data(), sideR.data()};
+    AudioBusBuffers buses[2] = {block.in, {}};
+    buses[1].numChannels = 2;
+    buses[1].channelBuffers32 = side;
+    block.data.inputs = buses;
+    block.data.numInputs = 2;
+    ProcessContext context{};
+    context.projectTimeSamples = 1000;
+    block.data.processContext = &context;
+    for (int32 offset : {5, 40, 63})
+    {
+        Event e{};
+        e.type = Event::kNoteOnEvent;
+        e.sampleOffset = offset;
+        e.noteOn.pitch = 60;
+        e.noteOn.velocity = 1.0f;
+        ASSERT_EQ(block.events.addEvent(e), kResultOk);
+    }
+    ASSERT_EQ(p->process(block.data), kResultOk); // frame 0 settles the controls' first step
+    ASSERT_EQ(fx.framesProcessed, 64);
+    struct Expected
+    {
+        int64_t frame;
+        uint32_t count;
+    };
+    // The first block: frame 0 alone, then runs up to each event; frame 63 alone.
+    const Expected expected[] = {{1, 4}, {5, 35}, {40, 23}};
+    ASSERT_EQ(fx.runCallCount, 3);
+    for (int k = 0; k < 3; ++k)
+    {
+        SCOPED_TRACE(k);
+        const CWrapperTestEffect::RunCall& run = fx.runCalls[k];
+        EXPECT_EQ(run.frame, expected[k].frame);
+        EXPECT_EQ(run.count, expected[k].count);
+        EXPECT_EQ(run.position, 1000u + uint64_t(run.frame));
+        EXPECT_EQ(run.side[0], sideL[size_t(run.frame)]);
+        EXPECT_EQ(run.side[1], sideR[size_t(run.frame)]);
+    }
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(fx.midiCalls[k].frame, k == 0 ? 5 : k == 1 ? 40 : 63);
+    EXPECT_EQ(fx.hostInfo.samplePosition, 1064u);
+    for (int i = 0; i < 64; ++i)
+    {
+        ASSERT_EQ(block.outL[i], float(i)) << i;
+        ASSERT_EQ(block.outR[i], -float(i)) << i;
+    }
+}
+
 TEST_F(ProcessRoad, SampleAccurateAutomationFollowsTheLine)
 {
     TestEffectOptions options;

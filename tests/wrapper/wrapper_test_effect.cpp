@@ -1,5 +1,6 @@
 #include "wrapper_test_effect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -246,6 +247,27 @@ void* CWrapperTestEffect::handleGuiMessage(GuiMessage* message)
         lastGuiNormalizedValue = message->normalizedValue;
     }
     return CPlugIn::handleGuiMessage(message);
+}
+
+uint32_t CWrapperTestEffect::processFrameRun(const FrameRun& run)
+{
+    if (!options.takesRuns || controlsMoving() || valueSourcesBound())
+        return 0;
+    if (runCallCount < kMaxRunCalls)
+    {
+        RunCall& call = runCalls[runCallCount];
+        call = {framesProcessed, run.frameCount, hostInfo.samplePosition, {}};
+        for (int ch = 0; run.side && ch < std::min(run.sideChannelCount, 2); ++ch)
+            call.side[ch] = run.side[ch][0];
+    }
+    ++runCallCount;
+    framesProcessed += run.frameCount;
+    const float g = gain();
+    for (uint32_t i = 0; i < run.frameCount; ++i)
+        for (uint32_t c = 0; c < run.channelCount; ++c)
+            run.outputs[c][i] = run.inputs[c] ? run.inputs[c][i] * g : 0.0f;
+    meters[0] = std::fabs(run.outputs[0][run.frameCount - 1]);
+    return run.frameCount;
 }
 
 bool CWrapperTestEffect::setAuxInputInfo(AuxInputInfo* info)

@@ -19,6 +19,7 @@ struct TestEffectOptions
     float latencySamples = 0.0f;
     int32_t leadingRecordType = 0; // when set, one more record of this type at list index 0
     bool bufferProcessing = false;
+    bool takesRuns = false; // processFrameRun takes runs while no control moves
     int32_t sampleAccurateAutomation = 0;
     int32_t automationGranularity = 1;
     const char* assignButtonNames[3] = {"B1", "B2", "B3"};
@@ -54,6 +55,7 @@ public:
     bool onMidiMessage(uint8_t channel, uint8_t status, uint8_t data1, uint8_t data2) override;
     void* handleGuiMessage(GuiMessage* message) override;
     bool setAuxInputInfo(AuxInputInfo* info) override;
+    uint32_t processFrameRun(const FrameRun& run) override;
 
     // One call of a MIDI operation: which, its arguments, and how many frames had run before.
     struct MidiCall
@@ -91,6 +93,17 @@ public:
     int32_t lastGuiParameterIndex = -1;
     double lastGuiNormalizedValue = 0.0;
     uint64_t framePositions[kRecordedPositions] = {}; // hostInfo.samplePosition at frames 0..7
+    // One run taken: its first frame, length, host position and first side-chain samples.
+    struct RunCall
+    {
+        int64_t frame;
+        uint32_t count;
+        uint64_t position;
+        float side[2];
+    };
+    static constexpr int kMaxRunCalls = 16;
+    RunCall runCalls[kMaxRunCalls] = {};
+    int runCallCount = 0;
     int auxCalls = 0;
     AuxInputInfo lastAux{};
     float lastAuxFrame[2] = {};
