@@ -276,7 +276,7 @@ private:
         const float* left = nullptr;
         const float* right = nullptr;
     };
-    static constexpr int kRunFrames = 64; // frames taken stage by stage at a time
+    static constexpr int kRunFrames = 256; // frames taken stage by stage at a time
     void runFrames(const FrameRun& run, uint32_t first, int n);
     void runSignalChain(const float* inputs, float* outputs, uint32_t inputCount,
                         uint32_t outputCount);
