@@ -4,6 +4,8 @@
 #include <pluginterfaces/vst/vstspeaker.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -427,19 +429,32 @@ TEST_F(ProcessRoad, MissingBuffersAreNeverRead)
     EXPECT_EQ(block.outR, std::vector<float>(64, 0.0f));
 }
 
+// A two-channel side-chain bus next to the block's main input.
+struct SideChainBus
+{
+    SideChainBus(HostBlock& block, std::vector<float> leftSamples, std::vector<float> rightSamples)
+        : left(std::move(leftSamples))
+        , right(std::move(rightSamples))
+    {
+        buses[0] = block.in;
+        buses[1].numChannels = 2;
+        buses[1].channelBuffers32 = channels;
+        block.data.inputs = buses;
+        block.data.numInputs = 2;
+    }
+
+    std::vector<float> left, right;
+    float* channels[2] = {left.data(), right.data()};
+    AudioBusBuffers buses[2] = {};
+};
+
 TEST_F(ProcessRoad, SideChainFramesReachTheEffect)
 {
     Processor* p = make();
     CWrapperTestEffect& fx = effectOf(p);
     ASSERT_EQ(p->activateBus(kAudio, kInput, 1, true), kResultOk);
     HostBlock block(8);
-    std::vector<float> sideL(8, 0.25f), sideR(8, -0.75f);
-    float* side[2] = {sideL.data(), sideR.data()};
-    AudioBusBuffers buses[2] = {block.in, {}};
-    buses[1].numChannels = 2;
-    buses[1].channelBuffers32 = side;
-    block.data.inputs = buses;
-    block.data.numInputs = 2;
+    SideChainBus side(block, std::vector<float>(8, 0.25f), std::vector<float>(8, -0.75f));
     ASSERT_EQ(p->process(block.data), kResultOk);
     EXPECT_EQ(fx.auxCalls, 8);
     EXPECT_TRUE(fx.lastAux.valid);
@@ -475,12 +490,7 @@ TEST_F(ProcessRoad, FramesBetweenEventsGoAsRuns)
         sideL[i] = 0.5f + float(i);
         sideR[i] = -0.5f - float(i);
     }
-    float* side[2] = {sideL.data(), sideR.data()};
-    AudioBusBuffers buses[2] = {block.in, {}};
-    buses[1].numChannels = 2;
-    buses[1].channelBuffers32 = side;
-    block.data.inputs = buses;
-    block.data.numInputs = 2;
+    SideChainBus side(block, sideL, sideR);
     ProcessContext context{};
     context.projectTimeSamples = 1000;
     block.data.processContext = &context;
