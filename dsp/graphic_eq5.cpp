@@ -280,21 +280,29 @@ void CGraphicEQ5::process(double x)
     blockPosition_ = n + 1;
     if (blockPosition_ < hopSize_)
         return;
+    finishBlock();
+}
 
+// Every sample of the next block overwrites its input entry and output spectrum bins (the input's
+// upper half stays 0), so none of them needs clearing here.
+void CGraphicEQ5::finishBlock()
+{
+    const int B = blockSize_;
     transformIrBlock();
     inputTransform_.forwardReal(inputBlock_.data());
-    for (int i = 0; i < B; ++i)
-        overlap_[size_t(i)] = outputBlock_[size_t(B + i)];
     outputTransform_.inverseReal(outputSpectrum_.data());
-    outputTransform_.scaleInverse();
-    std::fill(outputSpectrum_.begin(), outputSpectrum_.end(), Complex());
-    for (int j = 0; j < F; ++j)
-        outputBlock_[size_t(j)] = outputTransform_.inverseOutput[j].real();
-    for (int j = 0; j < B; ++j)
-        outputBlock_[size_t(j)] += overlap_[size_t(j)];
+
+    // The scaled inverse plus the overlap of the previous block, in one pass.
+    const double scale = 1.0 / double(fftSize_);
+    const Complex* inverse = outputTransform_.inverseOutput;
+    for (int i = 0; i < B; ++i)
+    {
+        overlap_[size_t(i)] = outputBlock_[size_t(B + i)];
+        outputBlock_[size_t(i)] = inverse[i].real() * scale + overlap_[size_t(i)];
+        outputBlock_[size_t(B + i)] = inverse[B + i].real() * scale;
+    }
+
     blockPosition_ = 0;
-    std::fill(inputBlock_.begin(), inputBlock_.end(), 0.0);
-    std::fill(overlap_.begin(), overlap_.end(), 0.0);
     irPosition_ += B;
     if (irPosition_ >= irEnd_)
         irPosition_ = irStart_;

@@ -92,6 +92,7 @@ public:
     CLookupTable* shiftedBand(int k) { return shiftedBand_[size_t(k)].get(); }
 
 private:
+    void finishBlock();
     void transformIrBlock();
 
     const int irLength_;
