@@ -50,6 +50,32 @@ void BM_EqProcess(benchmark::State& state)
 }
 BENCHMARK(BM_EqProcess);
 
+// The same with new gains in the middle of every block: no partition spectrum is ever current,
+// so every block transforms its taps (and every block re-sums the response besides).
+void BM_EqProcessGainsEveryBlock(benchmark::State& state)
+{
+    auto eq = audibleEq();
+    const std::vector<double> x = noise(4096);
+    double g = 0.5;
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            if (i % 64 == 32)
+            {
+                eq->setBandGains(g, 1.0, 1.5, 0.75, 1.25);
+                g = g == 0.5 ? 0.6 : 0.5;
+            }
+            eq->process(x[i]);
+            benchmark::DoNotOptimize(eq->getOutput());
+        }
+    }
+    state.counters["ns/sample"] =
+        benchmark::Counter(double(state.iterations()) * double(x.size()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EqProcessGainsEveryBlock);
+
 // Each sample timed alone (the clock read adds a few tens of ns): the block-end sample carries
 // the three transforms.
 void BM_EqWorstSample(benchmark::State& state)

@@ -85,6 +85,7 @@ CGraphicEQ5::CGraphicEQ5(int, int sampleRate, int channel, int irLength, int con
     , shiftInverse_(irLength)
     , bandInverse_(irLength)
     , ring_(convolutionLength, blockSize)
+    , irCache_(partitionCount_)
 {
     bandGain_.fill(1.0);
     for (int k = 0; k < kBandCount; ++k)
@@ -161,6 +162,7 @@ void CGraphicEQ5::designBand(CLookupTable* target, double C1, double C2, double 
 
 void CGraphicEQ5::sumBands()
 {
+    irCache_.invalidate();
     const double* s[kBandCount];
     for (int k = 0; k < kBandCount; ++k)
         s[k] = shiftedBand_[size_t(k)]->data();
@@ -222,6 +224,7 @@ void CGraphicEQ5::shiftBand(const CLookupTable* source, CLookupTable* destinatio
 
 void CGraphicEQ5::reset()
 {
+    irCache_.invalidate(); // ir_ and the partly filled filter block are cleared
     std::fill(irBlock_.begin(), irBlock_.end(), 0.0);
     std::fill(outputBlock_.begin(), outputBlock_.end(), 0.0);
     std::fill(inputBlock_.begin(), inputBlock_.end(), 0.0);
@@ -248,16 +251,19 @@ void CGraphicEQ5::process(double x)
     irBlock_[size_t(B + n)] = 0.0;
     if (n == 0)
     {
-        // The ring takes DC and Nyquist packed into bin 0.
-        irTransform_.forwardOutput[0].imag(irTransform_.forwardOutput[F / 2].real());
+        // The ring takes DC and Nyquist packed into bin 0 (kept filter bins were packed when
+        // stored; the stale transform output is not read then).
+        if (!keepFilter_)
+            irTransform_.forwardOutput[0].imag(irTransform_.forwardOutput[F / 2].real());
         inputTransform_.forwardOutput[0].imag(inputTransform_.forwardOutput[F / 2].real());
     }
     if (n % CSpectrumRing::kBinsPerCall == 0)
     {
         // The sums of the next bins at once; each enters the output spectrum at its own sample.
         const int count = std::min(CSpectrumRing::kBinsPerCall, B - n);
+        const Complex* filter = keepFilter_ ? nullptr : irTransform_.forwardOutput + n;
         ring_.processBins(irPosition_ - ringOffset_ + n, count, inputTransform_.forwardOutput + n,
-                          irTransform_.forwardOutput + n, binSums_.data() + n);
+                          filter, binSums_.data() + n);
     }
     const Complex acc = binSums_[size_t(n)];
     if (n == 0)
@@ -274,22 +280,40 @@ void CGraphicEQ5::process(double x)
     blockPosition_ = n + 1;
     if (blockPosition_ < hopSize_)
         return;
+    finishBlock();
+}
 
-    irTransform_.forwardReal(irBlock_.data());
+// Every sample of the next block overwrites its input entry and output spectrum bins (the input's
+// upper half stays 0), so none of them needs clearing here.
+void CGraphicEQ5::finishBlock()
+{
+    const int B = blockSize_;
+    transformIrBlock();
     inputTransform_.forwardReal(inputBlock_.data());
-    for (int i = 0; i < B; ++i)
-        overlap_[size_t(i)] = outputBlock_[size_t(B + i)];
     outputTransform_.inverseReal(outputSpectrum_.data());
-    outputTransform_.scaleInverse();
-    std::fill(outputSpectrum_.begin(), outputSpectrum_.end(), Complex());
-    for (int j = 0; j < F; ++j)
-        outputBlock_[size_t(j)] = outputTransform_.inverseOutput[j].real();
-    for (int j = 0; j < B; ++j)
-        outputBlock_[size_t(j)] += overlap_[size_t(j)];
+
+    // The scaled inverse plus the overlap of the previous block, in one pass.
+    const double scale = 1.0 / double(fftSize_);
+    const Complex* inverse = outputTransform_.inverseOutput;
+    for (int i = 0; i < B; ++i)
+    {
+        overlap_[size_t(i)] = outputBlock_[size_t(B + i)];
+        outputBlock_[size_t(i)] = inverse[i].real() * scale + overlap_[size_t(i)];
+        outputBlock_[size_t(B + i)] = inverse[B + i].real() * scale;
+    }
+
     blockPosition_ = 0;
-    std::fill(inputBlock_.begin(), inputBlock_.end(), 0.0);
-    std::fill(overlap_.begin(), overlap_.end(), 0.0);
     irPosition_ += B;
     if (irPosition_ >= irEnd_)
         irPosition_ = irStart_;
+    irCache_.beginBlock();
+}
+
+// The taps of a partition only change with ir_: when the ring holds the spectrum of exactly these
+// taps, it keeps them through the next block instead of taking a new transform.
+void CGraphicEQ5::transformIrBlock()
+{
+    keepFilter_ = irCache_.reuse((irPosition_ - irStart_) / blockSize_);
+    if (!keepFilter_)
+        irTransform_.forwardReal(irBlock_.data());
 }

@@ -4,6 +4,7 @@
 #include "dsp/brfft.h"
 #include "dsp/lookup_table.h"
 #include "dsp/spectrum_ring.h"
+#include "dsp/spectrum_ring_filter_cache.h"
 
 #include <array>
 #include <complex>
@@ -91,6 +92,9 @@ public:
     CLookupTable* shiftedBand(int k) { return shiftedBand_[size_t(k)].get(); }
 
 private:
+    void finishBlock();
+    void transformIrBlock();
+
     const int irLength_;
     const int partitionCount_;
     const int blockSize_;
@@ -116,6 +120,9 @@ private:
     ARFFT irTransform_, inputTransform_, shiftForward_;
     BRFFT outputTransform_, shiftInverse_, bandInverse_;
     CSpectrumRing ring_;
+    // Spares the transform of a partition whose spectrum the ring holds, ir_ unchanged since.
+    SpectrumRingFilterCache irCache_;
+    bool keepFilter_ = false; // the ring keeps the filter bins of the partition streamed now
     std::array<std::unique_ptr<CLookupTable>, kBandCount> band_;
     std::array<std::unique_ptr<CLookupTable>, kBandCount> shiftedBand_;
 };

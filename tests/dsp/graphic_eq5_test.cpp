@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -259,4 +261,126 @@ TEST(GraphicEQ5, ConstantPhaseShiftOfZeroKeepsTheBand)
     for (int i = 0; i < kTaps; ++i)
         ASSERT_NEAR(eq->shiftedBand(2)->get(i), 0.8192 * eq->band(2)->get(i), 1e-12) << i;
     EXPECT_NE(before[5], eq->impulseResponse()[5]);
+}
+namespace
+{
+
+using Gains = std::array<double, CGraphicEQ5::kBandCount>;
+
+// What changes the taps, before a given sample is processed.
+struct TapChange
+{
+    enum Kind
+    {
+        SetGains,
+        Band2Decay,
+        DelayBand2,
+        NewRate,
+        Reset,
+        AllWindows
+    };
+    int sample;
+    Kind kind;
+    Gains gains; // SetGains only
+};
+
+void setGains(CGraphicEQ5& eq, const Gains& g)
+{
+    ASSERT_TRUE(eq.setBandGains(g[0], g[1], g[2], g[3], g[4]));
+}
+
+void apply(CGraphicEQ5& eq, Gains& gains, const TapChange& change)
+{
+    switch (change.kind)
+    {
+        case TapChange::SetGains:
+            gains = change.gains;
+            return setGains(eq, gains);
+        case TapChange::Band2Decay:
+            ASSERT_TRUE(eq.setBand2Decay(30.0, 44100));
+            return;
+        case TapChange::DelayBand2:
+            return eq.shiftBand(eq.band(1), eq.shiftedBand(1), 1e-3, 1.0, 44100, 0);
+        case TapChange::NewRate:
+            ASSERT_TRUE(eq.design(0, 48000));
+            return;
+        case TapChange::Reset:
+            return eq.reset();
+        case TapChange::AllWindows:
+            for (int band = 0; band < CGraphicEQ5::kBandCount; ++band)
+                ASSERT_TRUE(eq.setBandDecay(band, 5.0, 48000));
+            return;
+    }
+}
+
+} // namespace
+
+// An equaliser only re-transforms a partition whose taps changed since the ring stored it. Its
+// twin has its gains set again before every sample, which re-sums the taps each time, so that it
+// transforms every block: both must give the same output, bit for bit, whatever changes when.
+// Each group of changes is then left to settle, and the output must become the convolution with
+// the taps in force (which the twin could not show were every change lost on both).
+TEST(GraphicEQ5, ReusedPartitionSpectraGiveTheOutputOfFreshTransforms)
+{
+    constexpr int kLap = kTaps;                   // every partition streamed once
+    constexpr int kGroup = 2 * kLap + 4 * kBlock; // a group of changes, then settled output
+    constexpr int kSettled = kGroup - 3 * kBlock; // from here on in a group
+    const Gains a = {0.5, 1.5, 1.0, 0.25, 2.0}, b = {1.0, 0.0, 2.0, 0.5, 1.0},
+                c = {0.0, 0.75, 0.0, 3.0, 0.5};
+    const TapChange changes[] = {
+        {3 * kBlock + 17, TapChange::SetGains, a},  // mid-block
+        {5 * kBlock, TapChange::SetGains, b},       // right at a block start
+        {20 * kBlock + 63, TapChange::SetGains, c}, // again in the same lap, before a block end
+        {kGroup + 1, TapChange::SetGains, a},       // back to earlier gains
+        {2 * kGroup + 40, TapChange::Band2Decay, {}},
+        {3 * kGroup + 5, TapChange::DelayBand2, {}},
+        {4 * kGroup + 30, TapChange::NewRate, {}},
+        {5 * kGroup + 10, TapChange::Reset, {}}, // silent until the windows are set again
+        {6 * kGroup + 7, TapChange::AllWindows, {}},
+    };
+    constexpr int kGroups = 7;
+    const int length = kGroups * kGroup;
+
+    auto eq = audibleEq(44100), twin = audibleEq(44100);
+    Gains gains, twinGains;
+    gains.fill(1.0);
+    twinGains.fill(1.0);
+    const std::vector<double> x = filter_test::noise(size_t(length), 1.0, 12);
+    std::vector<double> y(x.size()), twinY(x.size());
+    const TapChange* next = changes;
+    double worst = 0;
+    std::array<double, kGroups> settledEnergy{}; // per group
+    for (int t = 0; t < length; ++t)
+    {
+        for (; next != std::end(changes) && next->sample == t; ++next)
+        {
+            apply(*eq, gains, *next);
+            apply(*twin, twinGains, *next);
+        }
+        setGains(*twin, twinGains);
+        eq->process(x[size_t(t)]);
+        twin->process(x[size_t(t)]);
+        y[size_t(t)] = eq->getOutput();
+        twinY[size_t(t)] = twin->getOutput();
+        if (t % kGroup < kSettled)
+            continue;
+        const std::vector<const double*> taps(kTaps / kBlock, eq->impulseResponse());
+        const double expected = directOutput(taps, x, t);
+        worst = std::max(worst, std::abs(y[size_t(t)] - expected));
+        settledEnergy[size_t(t / kGroup)] += expected * expected;
+    }
+
+    int firstDifference = -1;
+    for (int t = 0; t < length && firstDifference < 0; ++t)
+        if (std::memcmp(&y[size_t(t)], &twinY[size_t(t)], sizeof(double)) != 0)
+            firstDifference = t;
+    EXPECT_EQ(firstDifference, -1);
+    EXPECT_LT(worst, 1e-9);
+    for (int group = 0; group < kGroups; ++group)
+    {
+        if (group == 5) // reset
+            EXPECT_EQ(settledEnergy[size_t(group)], 0.0);
+        else
+            EXPECT_GT(settledEnergy[size_t(group)], 1.0) << group;
+    }
 }
