@@ -257,179 +257,280 @@ void CAmpEngine::holdInputFilters(const InputDesign& d)
     held.hold(held.input, d);
 }
 
-// ---- One frame ----
+// ---- Runs of frames ----
 
-void CAmpEngine::processFrame(const float* in, float* out, unsigned /*numIn*/, unsigned numOut,
+void CAmpEngine::processFrame(const float* in, float* out, unsigned numIn, unsigned numOut,
                               int channelMode, unsigned fullEco, float width, unsigned ampModel,
                               unsigned cabSwitch, float paPush, float overdrive, float trim,
                               unsigned vintageMod, unsigned delayOn, float volume, float cabVolL,
                               float cabVolR)
 {
+    processFrames(in, out, 1, numIn, numOut, channelMode, fullEco, width, ampModel, cabSwitch,
+                  paPush, overdrive, trim, vintageMod, delayOn, volume, cabVolL, cabVolR);
+}
+
+void CAmpEngine::processFrames(const float* in, float* out, unsigned count, unsigned /*numIn*/,
+                               unsigned numOut, int channelMode, unsigned fullEco, float width,
+                               unsigned ampModel, unsigned cabSwitch, float paPush, float overdrive,
+                               float trim, unsigned vintageMod, unsigned delayOn, float volume,
+                               float cabVolL, float cabVolR)
+{
+    if (count == 0)
+        return;
     held.apply();
-    readInput(in, channelMode);
     // Strict, in double, on the single-precision control value.
     stereo = (static_cast<double>(width) > 0.01 || channelMode == 2) ? 1 : 0;
-    if (isModel(ampModel))
+    const RunSettings s{numOut,    channelMode, fullEco,    width,   ampModel, cabSwitch, paPush,
+                        overdrive, trim,        vintageMod, delayOn, volume,   cabVolL,   cabVolR};
+    for (unsigned done = 0; done < count; done += kChunkFrames)
     {
-        const Stereo pre = runPreamp(ampModel, overdrive, trim, vintageMod, fullEco, width);
-        const Stereo p = runCabinetAndDelay(runPowerAmp(pre, paPush), cabSwitch, delayOn);
-        const double factor = modelOutputGain[ampModel];
-        const double left = p.real() * volume;
-        const double right = p.imag() * volume;
-        output = Stereo(left * factor, right * factor);
+        const unsigned n = std::min(count - done, kChunkFrames);
+        runChunk(in + 2 * size_t(done), out + 2 * size_t(done), n, s);
     }
-    writeFrame(out, numOut, cabVolL, cabVolR);
+}
+
+// n (1 .. kChunkFrames) frames, each stage over all of them before the next stage.
+void CAmpEngine::runChunk(const float* in, float* out, unsigned n, const RunSettings& s)
+{
+    readInputs(in, n, s.channelMode);
+    if (isModel(s.ampModel))
+    {
+        runPreamp(s, n);
+        runPowerAmp(s.paPush, n);
+        if (s.cabSwitch == 0)
+            runCabinet(n);
+        if (s.delayOn != 0)
+            runDelay(n);
+    }
+    writeFrames(out, n, s);
 }
 
 // Mode 0: left on both channels; 1: right on both; 2: both; any other mode keeps the input.
-void CAmpEngine::readInput(const float* in, int channelMode)
+void CAmpEngine::readInputs(const float* in, unsigned n, int channelMode)
 {
-    switch (channelMode)
+    for (unsigned i = 0; i < n; ++i)
     {
-        case 0:
-            input = Stereo(in[0], in[0]);
-            break;
-        case 1:
-            input = Stereo(in[1], in[1]);
-            break;
-        case 2:
-            input = Stereo(in[0], in[1]);
-            break;
-        default:
-            break;
+        const float* x = in + 2 * size_t(i);
+        switch (channelMode)
+        {
+            case 0:
+                input = Stereo(x[0], x[0]);
+                break;
+            case 1:
+                input = Stereo(x[1], x[1]);
+                break;
+            case 2:
+                input = Stereo(x[0], x[1]);
+                break;
+            default:
+                break;
+        }
+        frames[i] = input;
     }
 }
 
-// The input filter of channel c; non-zero fullEco runs the IIR unless the random phase is wanted.
-double CAmpEngine::inputFilter(int c, double u, unsigned fullEco, float width)
+// Non-zero fullEco runs the IIR input filters unless the random phase is wanted.
+bool CAmpEngine::inputFilterIsConvolution(unsigned fullEco, float width) const
 {
-    CCircuitFilterD& filter = *filterD[c];
-    if (fullEco == 0 || (stereo == 1 && static_cast<double>(width) > 0.01))
+    return fullEco == 0 || (stereo == 1 && static_cast<double>(width) > 0.01);
+}
+
+// Gate, trim and drive, the input filter and the stage-1 shaper of channel c (0 left, 1 right);
+// in mono the left result goes to both channels.
+template <class Filter>
+void CAmpEngine::runInputChannel(int c, Filter filter, Shaper& shaper, double drive, float trim,
+                                 unsigned n)
+{
+    // A complex value is laid out as its real part then its imaginary part.
+    double* x = reinterpret_cast<double*>(frames) + c;
+    const bool both = !stereo;
+    for (unsigned i = 0; i < n; ++i)
     {
-        filter.processConvolution(u);
-        return filter.getConvolutionOutput();
+        const double v = gatedInput(x[2 * i]) * trim;
+        const double y = shaper.process(filter(drive * v));
+        x[2 * i] = y;
+        if (both)
+            x[2 * i + 1] = y;
     }
-    filter.processIIR(u);
-    return filter.getIIROutput();
 }
 
-// Gate, trim and drive, the input filter and the stage-1 shaper of each running channel.
-CAmpEngine::Stereo CAmpEngine::runFirstStage(const ModelLayout& layout, const StageShapers& stage,
-                                             float overdrive, float trim, unsigned fullEco,
-                                             float width)
+void CAmpEngine::runFirstStage(const ModelLayout& layout, const StageShapers& stage,
+                               const RunSettings& s, unsigned n)
 {
-    const double drive = overdrive * stageGain[layout.firstStageGain];
-    const auto channel = [&](int c, double x)
+    const double drive = s.overdrive * stageGain[layout.firstStageGain];
+    const bool convolution = inputFilterIsConvolution(s.fullEco, s.width);
+    for (int c = 0; c < (stereo ? 2 : 1); ++c)
     {
-        const double v = gatedInput(x) * trim;
-        stage.channel[c]->process(inputFilter(c, drive * v, fullEco, width));
-        return stage.channel[c]->getOutput();
-    };
-    // Scalars rather than a pair in memory: the pair would be stored by halves and read whole.
-    const double left = channel(0, input.real());
-    if (!stereo)
-        return Stereo(left, left);
-    const double right = channel(1, input.imag());
-    return Stereo(left, right);
-}
-
-CAmpEngine::Stereo CAmpEngine::runStage(const StageShapers& stage, const Stereo& x, double gain)
-{
-    stage.channel[0]->process(x.real() * gain);
-    const double left = stage.channel[0]->getOutput();
-    if (!stereo)
-        return Stereo(left, left);
-    stage.channel[1]->process(x.imag() * gain);
-    return Stereo(left, stage.channel[1]->getOutput());
-}
-
-CAmpEngine::Stereo CAmpEngine::runBrightFilter(const Stereo& x, unsigned fullEco)
-{
-    if (fullEco == 0)
-    {
-        brightFilter->processConvolution(x);
-        return brightFilter->getConvolutionOutput();
+        CCircuitFilterD& f = *filterD[c];
+        if (convolution)
+        {
+            const auto filter = [&f](double u)
+            {
+                f.processConvolution(u);
+                return f.getConvolutionOutput();
+            };
+            runInputChannel(c, filter, *stage.channel[c], drive, s.trim, n);
+        }
+        else
+        {
+            const auto filter = [&f](double u)
+            {
+                f.processIIR(u);
+                return f.getIIROutput();
+            };
+            runInputChannel(c, filter, *stage.channel[c], drive, s.trim, n);
+        }
     }
-    brightFilter->processIIR(x);
-    return brightFilter->getIIROutput();
 }
 
-CAmpEngine::Stereo CAmpEngine::runToneStack(const Stereo& x, unsigned fullEco)
+void CAmpEngine::runStage(const StageShapers& stage, double gain, unsigned n)
 {
-    if (fullEco == 0)
+    Shaper& left = *stage.channel[0];
+    Shaper& right = *stage.channel[1];
+    for (unsigned i = 0; i < n; ++i)
     {
-        toneStack->processConvolution(x);
-        return toneStack->getConvolutionOutput();
+        const double l = left.process(frames[i].real() * gain);
+        frames[i] = Stereo(l, stereo ? right.process(frames[i].imag() * gain) : l);
     }
-    toneStack->process(x);
-    return toneStack->getOutput();
 }
 
-CAmpEngine::Stereo CAmpEngine::runInterStage(int index, const Stereo& x, unsigned fullEco)
+void CAmpEngine::runBrightFilter(unsigned fullEco, unsigned n)
 {
-    CCircuitFilterC& filter = *filterC[index];
-    if (fullEco == 0)
+    CBrightFilter& f = *brightFilter;
+    for (unsigned i = 0; i < n; ++i)
     {
-        filter.processConvolution(x);
-        return filter.getConvolutionOutput();
+        if (fullEco == 0)
+        {
+            f.processConvolution(frames[i]);
+            frames[i] = f.getConvolutionOutput();
+        }
+        else
+        {
+            f.processIIR(frames[i]);
+            frames[i] = f.getIIROutput();
+        }
     }
-    filter.process(x);
-    return filter.getOutput();
+}
+
+// The tone stack; doubled after the last stage in the "vintage" order.
+void CAmpEngine::runToneStack(unsigned fullEco, bool doubled, unsigned n)
+{
+    CToneStack& f = *toneStack;
+    for (unsigned i = 0; i < n; ++i)
+    {
+        Stereo t;
+        if (fullEco == 0)
+        {
+            f.processConvolution(frames[i]);
+            t = f.getConvolutionOutput();
+        }
+        else
+        {
+            f.process(frames[i]);
+            t = f.getOutput();
+        }
+        frames[i] = doubled ? Stereo(2.0 * t.real(), 2.0 * t.imag()) : t;
+    }
+}
+
+void CAmpEngine::runInterStage(int index, unsigned fullEco, unsigned n)
+{
+    CCircuitFilterC& f = *filterC[index];
+    for (unsigned i = 0; i < n; ++i)
+    {
+        if (fullEco == 0)
+        {
+            f.processConvolution(frames[i]);
+            frames[i] = f.getConvolutionOutput();
+        }
+        else
+        {
+            f.process(frames[i]);
+            frames[i] = f.getOutput();
+        }
+    }
 }
 
 // Stages 1 to 4 with the bright filter, the tone stack and the inter-stage filters between them.
-CAmpEngine::Stereo CAmpEngine::runPreamp(unsigned ampModel, float overdrive, float trim,
-                                         unsigned vintageMod, unsigned fullEco, float width)
+void CAmpEngine::runPreamp(const RunSettings& s, unsigned n)
 {
-    const ModelLayout& layout = kLayouts[ampModel];
-    const StageShapers* stage = stages[ampModel];
+    const ModelLayout& layout = kLayouts[s.ampModel];
+    const StageShapers* stage = stages[s.ampModel];
     const double* gain = stageGain + layout.firstStageGain;
 
-    const Stereo b =
-        runBrightFilter(runFirstStage(layout, stage[0], overdrive, trim, fullEco, width), fullEco);
-    Stereo s = vintageMod == 0 ? runStage(stage[1], runToneStack(b, fullEco), gain[1])
-                               : runStage(stage[1], b, gain[1] * 0.5);
+    runFirstStage(layout, stage[0], s, n);
+    runBrightFilter(s.fullEco, n);
+    if (s.vintageMod == 0)
+    {
+        runToneStack(s.fullEco, false, n);
+        runStage(stage[1], gain[1], n);
+    }
+    else
+    {
+        runStage(stage[1], gain[1] * 0.5, n);
+    }
     for (int i = 2; i < layout.stageCount; ++i)
-        s = runStage(stage[i], runInterStage(i - 2, s, fullEco), gain[i]);
-    if (vintageMod == 0)
-        return s;
-    const Stereo t = runToneStack(s, fullEco);
-    return Stereo(2.0 * t.real(), 2.0 * t.imag());
+    {
+        runInterStage(i - 2, s.fullEco, n);
+        runStage(stage[i], gain[i], n);
+    }
+    if (s.vintageMod != 0)
+        runToneStack(s.fullEco, true, n);
 }
 
 // DC blocker, then the power-amp shapers driven by paPush and scaled back by its square root.
-CAmpEngine::Stereo CAmpEngine::runPowerAmp(const Stereo& pre, float paPush)
+void CAmpEngine::runPowerAmp(float paPush, unsigned n)
 {
-    dcBlocker->process(pre);
-    const Stereo d = dcBlocker->getOutput();
+    CDCBlockerStereo& dc = *dcBlocker;
+    CPowerAmpShaper& left = *powerAmpShapers[0];
+    CPowerAmpShaper& right = *powerAmpShapers[1];
     const double root = paPushRoot;
-    powerAmpShapers[0]->process(d.real() * paPush);
-    const double left = powerAmpShapers[0]->getOutput() / root;
-    if (!stereo)
-        return Stereo(left, left);
-    powerAmpShapers[1]->process(d.imag() * paPush);
-    return Stereo(left, powerAmpShapers[1]->getOutput() / root);
+    for (unsigned i = 0; i < n; ++i)
+    {
+        dc.process(frames[i]);
+        const Stereo d = dc.getOutput();
+        const double l = left.process(d.real() * paPush) / root;
+        frames[i] = Stereo(l, stereo ? right.process(d.imag() * paPush) / root : l);
+    }
 }
 
-CAmpEngine::Stereo CAmpEngine::runCabinetAndDelay(Stereo p, unsigned cabSwitch, unsigned delayOn)
+void CAmpEngine::runCabinet(unsigned n)
 {
-    if (cabSwitch == 0)
+    CCabinetSim& cab = *cabinet;
+    for (unsigned i = 0; i < n; ++i)
     {
-        cabinet->process(p);
-        p = cabinet->getOutput();
+        cab.process(frames[i]);
+        frames[i] = cab.getOutput();
     }
-    if (delayOn != 0)
-    {
-        delay->process(p);
-        p = delay->getOutput();
-    }
-    return p;
 }
 
-// In mono both output samples come from the left value.
-void CAmpEngine::writeFrame(float* out, unsigned numOut, float cabVolL, float cabVolR) const
+void CAmpEngine::runDelay(unsigned n)
 {
-    out[0] = outputSample(output.real(), cabVolL);
-    if (numOut == 2)
-        out[1] = outputSample(stereo ? output.imag() : output.real(), cabVolR);
+    CStereoDelay& d = *delay;
+    for (unsigned i = 0; i < n; ++i)
+    {
+        d.process(frames[i]);
+        frames[i] = d.getOutput();
+    }
+}
+
+// The model's output volume and factor, then each frame's samples; in mono both output samples
+// come from the left value. Without a model the last output repeats.
+void CAmpEngine::writeFrames(float* out, unsigned n, const RunSettings& s)
+{
+    const bool model = isModel(s.ampModel);
+    const double factor = model ? modelOutputGain[s.ampModel] : 0.0;
+    for (unsigned i = 0; i < n; ++i)
+    {
+        if (model)
+        {
+            const double left = frames[i].real() * s.volume;
+            const double right = frames[i].imag() * s.volume;
+            output = Stereo(left * factor, right * factor);
+        }
+        float* o = out + 2 * size_t(i);
+        o[0] = outputSample(output.real(), s.cabVolL);
+        if (s.numOut == 2)
+            o[1] = outputSample(stereo ? output.imag() : output.real(), s.cabVolR);
+    }
 }

@@ -64,6 +64,13 @@ public:
                       unsigned fullEco, float width, unsigned ampModel, unsigned cabSwitch,
                       float paPush, float overdrive, float trim, unsigned vintageMod,
                       unsigned delayOn, float volume, float cabVolL, float cabVolR);
+    // As count calls of processFrame with the same settings, frame by frame. in and out hold count
+    // interleaved frames of two samples each (in[2 i], in[2 i + 1]); any count >= 0.
+    void processFrames(const float* in, float* out, unsigned count, unsigned numIn, unsigned numOut,
+                       int channelMode, unsigned fullEco, float width, unsigned ampModel,
+                       unsigned cabSwitch, float paPush, float overdrive, float trim,
+                       unsigned vintageMod, unsigned delayOn, float volume, float cabVolL,
+                       float cabVolR);
 
     // The last frame's output before the cabinet volumes.
     Stereo getOutput() const { return output; }
@@ -112,19 +119,47 @@ private:
     void bindHeldDesigns();
     void holdInputFilters(const InputDesign& d);
 
-    void readInput(const float* in, int channelMode);
-    double inputFilter(int c, double u, unsigned fullEco, float width);
-    Stereo runStage(const StageShapers& stage, const Stereo& x, double gain);
-    Stereo runFirstStage(const AmpEngineModels::ModelLayout& layout, const StageShapers& stage,
-                         float overdrive, float trim, unsigned fullEco, float width);
-    Stereo runBrightFilter(const Stereo& x, unsigned fullEco);
-    Stereo runToneStack(const Stereo& x, unsigned fullEco);
-    Stereo runInterStage(int index, const Stereo& x, unsigned fullEco);
-    Stereo runPreamp(unsigned ampModel, float overdrive, float trim, unsigned vintageMod,
-                     unsigned fullEco, float width);
-    Stereo runPowerAmp(const Stereo& pre, float paPush);
-    Stereo runCabinetAndDelay(Stereo p, unsigned cabSwitch, unsigned delayOn);
-    void writeFrame(float* out, unsigned numOut, float cabVolL, float cabVolR) const;
+    // The settings of a run of frames, constant over it.
+    struct RunSettings
+    {
+        unsigned numOut;
+        int channelMode;
+        unsigned fullEco;
+        float width;
+        unsigned ampModel;
+        unsigned cabSwitch;
+        float paPush;
+        float overdrive;
+        float trim;
+        unsigned vintageMod;
+        unsigned delayOn;
+        float volume;
+        float cabVolL;
+        float cabVolR;
+    };
+
+    // Frames run stage by stage in chunks of this many: each stage loops over the chunk, so the
+    // core overlaps consecutive frames instead of waiting out one frame's whole chain.
+    static constexpr unsigned kChunkFrames = 64;
+
+    // Each step below runs one stage over the first n frames of `frames`, in place.
+    void runChunk(const float* in, float* out, unsigned n, const RunSettings& s);
+    void readInputs(const float* in, unsigned n, int channelMode);
+    bool inputFilterIsConvolution(unsigned fullEco, float width) const;
+    void runFirstStage(const AmpEngineModels::ModelLayout& layout, const StageShapers& stage,
+                       const RunSettings& s, unsigned n);
+    template <class Filter>
+    void runInputChannel(int c, Filter filter, Shaper& shaper, double drive, float trim,
+                         unsigned n);
+    void runStage(const StageShapers& stage, double gain, unsigned n);
+    void runBrightFilter(unsigned fullEco, unsigned n);
+    void runToneStack(unsigned fullEco, bool doubled, unsigned n);
+    void runInterStage(int index, unsigned fullEco, unsigned n);
+    void runPreamp(const RunSettings& s, unsigned n);
+    void runPowerAmp(float paPush, unsigned n);
+    void runCabinet(unsigned n);
+    void runDelay(unsigned n);
+    void writeFrames(float* out, unsigned n, const RunSettings& s);
 
     int sampleRate = 0;
     float paPushRoot = 1.0f;
@@ -151,4 +186,7 @@ private:
     StageShapers stages[AmpEngineModels::kModelCount][AmpEngineModels::kMaxStages] = {};
 
     AmpEngineSetup::HeldDesigns<InputDesign, ToneDesign> held;
+
+    // The chunk in flight: each stage's results replace its inputs.
+    Stereo frames[kChunkFrames] = {};
 };

@@ -267,6 +267,19 @@ void CAmpEngineEco::processFrame(const float* in, float* out, unsigned /*numIn*/
         out[1] = outputSample(output, cabVolR);
 }
 
+// The chain is a few short recursive filters: frame by frame already keeps the core busy.
+void CAmpEngineEco::processFrames(const float* in, float* out, unsigned count, unsigned numIn,
+                                  unsigned numOut, int channelMode, unsigned fullEco,
+                                  unsigned ampModel, unsigned cabSwitch, float paPush,
+                                  float overdrive, float trim, unsigned vintageMod,
+                                  unsigned delayOn, float volume, float cabVolL, float cabVolR)
+{
+    for (unsigned i = 0; i < count; ++i)
+        processFrame(in + 2 * size_t(i), out + 2 * size_t(i), numIn, numOut, channelMode, fullEco,
+                     ampModel, cabSwitch, paPush, overdrive, trim, vintageMod, delayOn, volume,
+                     cabVolL, cabVolR);
+}
+
 // Both tone stacks on their last inputs, weighted.
 double CAmpEngineEco::toneMix()
 {

@@ -56,6 +56,12 @@ public:
                       unsigned fullEco, unsigned ampModel, unsigned cabSwitch, float paPush,
                       float overdrive, float trim, unsigned vintageMod, unsigned delayOn,
                       float volume, float cabVolL, float cabVolR);
+    // As count calls of processFrame with the same settings, frame by frame. in and out hold count
+    // interleaved frames of two samples each (in[2 i], in[2 i + 1]); any count >= 0.
+    void processFrames(const float* in, float* out, unsigned count, unsigned numIn, unsigned numOut,
+                       int channelMode, unsigned fullEco, unsigned ampModel, unsigned cabSwitch,
+                       float paPush, float overdrive, float trim, unsigned vintageMod,
+                       unsigned delayOn, float volume, float cabVolL, float cabVolR);
 
     // (output, 0): the last frame's output before the cabinet volumes.
     Stereo getOutput() const { return Stereo(output, 0.0); }
