@@ -257,16 +257,56 @@ void CAmpEngine::holdInputFilters(const InputDesign& d)
     held.hold(held.input, d);
 }
 
-// ---- Runs of frames ----
+// ---- Frames ----
 
-void CAmpEngine::processFrame(const float* in, float* out, unsigned numIn, unsigned numOut,
+namespace
+{
+
+// One frame in flight, carried from stage to stage in registers.
+struct OneFrame
+{
+    CAmpEngine::Stereo x;
+
+    template <class Step>
+    void apply(Step step)
+    {
+        x = step(x);
+    }
+};
+
+// A chunk of frames in flight: each stage runs over all of them before the next, so the core
+// overlaps consecutive frames instead of waiting out one frame's whole chain.
+struct FrameChunk
+{
+    CAmpEngine::Stereo* x;
+    unsigned n;
+
+    template <class Step>
+    void apply(Step step)
+    {
+        for (unsigned i = 0; i < n; ++i)
+            x[i] = step(x[i]);
+    }
+};
+
+} // namespace
+
+void CAmpEngine::processFrame(const float* in, float* out, unsigned /*numIn*/, unsigned numOut,
                               int channelMode, unsigned fullEco, float width, unsigned ampModel,
                               unsigned cabSwitch, float paPush, float overdrive, float trim,
                               unsigned vintageMod, unsigned delayOn, float volume, float cabVolL,
                               float cabVolR)
 {
-    processFrames(in, out, 1, numIn, numOut, channelMode, fullEco, width, ampModel, cabSwitch,
-                  paPush, overdrive, trim, vintageMod, delayOn, volume, cabVolL, cabVolR);
+    beginRun(width, channelMode);
+    readInput(in, channelMode);
+    if (isModel(ampModel))
+    {
+        OneFrame frame{input};
+        runModel(frame, {fullEco, width, ampModel, cabSwitch, paPush, overdrive, trim, vintageMod,
+                         delayOn, volume});
+        output = frame.x;
+    }
+    writeFrame(out, numOut, cabVolL, cabVolR);
 }
 
 void CAmpEngine::processFrames(const float* in, float* out, unsigned count, unsigned /*numIn*/,
@@ -277,55 +317,126 @@ void CAmpEngine::processFrames(const float* in, float* out, unsigned count, unsi
 {
     if (count == 0)
         return;
-    held.apply();
-    // Strict, in double, on the single-precision control value.
-    stereo = (static_cast<double>(width) > 0.01 || channelMode == 2) ? 1 : 0;
-    const RunSettings s{numOut,    channelMode, fullEco,    width,   ampModel, cabSwitch, paPush,
-                        overdrive, trim,        vintageMod, delayOn, volume,   cabVolL,   cabVolR};
+    beginRun(width, channelMode);
+    const RunSettings s{fullEco,   width, ampModel,   cabSwitch, paPush,
+                        overdrive, trim,  vintageMod, delayOn,   volume};
     for (unsigned done = 0; done < count; done += kChunkFrames)
     {
         const unsigned n = std::min(count - done, kChunkFrames);
-        runChunk(in + 2 * size_t(done), out + 2 * size_t(done), n, s);
+        const size_t first = 2 * size_t(done);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            readInput(in + first + 2 * i, channelMode);
+            frames[i] = input;
+        }
+        if (!isModel(ampModel))
+        {
+            for (unsigned i = 0; i < n; ++i)
+                writeFrame(out + first + 2 * i, numOut, cabVolL, cabVolR);
+            continue;
+        }
+        FrameChunk chunk{frames, n};
+        runModel(chunk, s);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            output = frames[i];
+            writeFrame(out + first + 2 * i, numOut, cabVolL, cabVolR);
+        }
     }
 }
 
-// n (1 .. kChunkFrames) frames, each stage over all of them before the next stage.
-void CAmpEngine::runChunk(const float* in, float* out, unsigned n, const RunSettings& s)
+// Held re-designs land before the first frame; stereo depends only on settings of the run.
+void CAmpEngine::beginRun(float width, int channelMode)
 {
-    readInputs(in, n, s.channelMode);
-    if (isModel(s.ampModel))
+    held.apply();
+    // Strict, in double, on the single-precision control value.
+    stereo = (static_cast<double>(width) > 0.01 || channelMode == 2) ? 1 : 0;
+}
+
+// The chain of a model from the gated input to the output before the cabinet volumes, stage by
+// stage over the frames in flight.
+template <class Frames>
+void CAmpEngine::runModel(Frames& frames, const RunSettings& s)
+{
+    const ModelLayout& layout = kLayouts[s.ampModel];
+    const StageShapers* stage = stages[s.ampModel];
+    const double* gain = stageGain + layout.firstStageGain;
+    const unsigned fullEco = s.fullEco;
+
+    const double drive = s.overdrive * gain[0];
+    const bool convolution = inputFilterIsConvolution(fullEco, s.width);
+    frames.apply([&](const Stereo& x)
+                 { return runFirstStage(stage[0], x, drive, s.trim, convolution); });
+    frames.apply([&](const Stereo& x) { return runBrightFilter(x, fullEco); });
+    if (s.vintageMod == 0)
     {
-        runPreamp(s, n);
-        runPowerAmp(s.paPush, n);
-        if (s.cabSwitch == 0)
-            runCabinet(n);
-        if (s.delayOn != 0)
-            runDelay(n);
+        frames.apply([&](const Stereo& x)
+                     { return runStage(stage[1], runToneStack(x, fullEco), gain[1]); });
     }
-    writeFrames(out, n, s);
+    else
+    {
+        const double halfGain = gain[1] * 0.5;
+        frames.apply([&](const Stereo& x) { return runStage(stage[1], x, halfGain); });
+    }
+    for (int i = 2; i < layout.stageCount; ++i)
+        frames.apply([&](const Stereo& x)
+                     { return runStage(stage[i], runInterStage(i - 2, x, fullEco), gain[i]); });
+    if (s.vintageMod != 0)
+        frames.apply(
+            [&](const Stereo& x)
+            {
+                const Stereo t = runToneStack(x, fullEco);
+                return Stereo(2.0 * t.real(), 2.0 * t.imag());
+            });
+    runOutputStages(frames, s);
+}
+
+// Power amp, cabinet and delay, the volume and the model's output factor.
+template <class Frames>
+void CAmpEngine::runOutputStages(Frames& frames, const RunSettings& s)
+{
+    frames.apply([&](const Stereo& x) { return runPowerAmp(x, s.paPush); });
+    if (s.cabSwitch == 0)
+        frames.apply(
+            [this](const Stereo& x)
+            {
+                cabinet->process(x);
+                return cabinet->getOutput();
+            });
+    if (s.delayOn != 0)
+        frames.apply(
+            [this](const Stereo& x)
+            {
+                delay->process(x);
+                return delay->getOutput();
+            });
+    const double factor = modelOutputGain[s.ampModel];
+    const float volume = s.volume;
+    frames.apply(
+        [factor, volume](const Stereo& x)
+        {
+            const double left = x.real() * volume;
+            const double right = x.imag() * volume;
+            return Stereo(left * factor, right * factor);
+        });
 }
 
 // Mode 0: left on both channels; 1: right on both; 2: both; any other mode keeps the input.
-void CAmpEngine::readInputs(const float* in, unsigned n, int channelMode)
+void CAmpEngine::readInput(const float* in, int channelMode)
 {
-    for (unsigned i = 0; i < n; ++i)
+    switch (channelMode)
     {
-        const float* x = in + 2 * size_t(i);
-        switch (channelMode)
-        {
-            case 0:
-                input = Stereo(x[0], x[0]);
-                break;
-            case 1:
-                input = Stereo(x[1], x[1]);
-                break;
-            case 2:
-                input = Stereo(x[0], x[1]);
-                break;
-            default:
-                break;
-        }
-        frames[i] = input;
+        case 0:
+            input = Stereo(in[0], in[0]);
+            break;
+        case 1:
+            input = Stereo(in[1], in[1]);
+            break;
+        case 2:
+            input = Stereo(in[0], in[1]);
+            break;
+        default:
+            break;
     }
 }
 
@@ -335,202 +446,93 @@ bool CAmpEngine::inputFilterIsConvolution(unsigned fullEco, float width) const
     return fullEco == 0 || (stereo == 1 && static_cast<double>(width) > 0.01);
 }
 
-// Gate, trim and drive, the input filter and the stage-1 shaper of channel c (0 left, 1 right);
-// in mono the left result goes to both channels.
-template <class Filter>
-void CAmpEngine::runInputChannel(int c, Filter filter, Shaper& shaper, double drive, float trim,
-                                 unsigned n)
+// Gate, trim and drive, the input filter and the stage-1 shaper of each running channel.
+CAmpEngine::Stereo CAmpEngine::runFirstStage(const StageShapers& stage, const Stereo& x,
+                                             double drive, float trim, bool convolution)
 {
-    // A complex value is laid out as its real part then its imaginary part.
-    double* x = reinterpret_cast<double*>(frames) + c;
-    const bool both = !stereo;
-    for (unsigned i = 0; i < n; ++i)
+    const auto channel = [&](int c, double u)
     {
-        const double v = gatedInput(x[2 * i]) * trim;
-        const double y = shaper.process(filter(drive * v));
-        x[2 * i] = y;
-        if (both)
-            x[2 * i + 1] = y;
-    }
-}
-
-void CAmpEngine::runFirstStage(const ModelLayout& layout, const StageShapers& stage,
-                               const RunSettings& s, unsigned n)
-{
-    const double drive = s.overdrive * stageGain[layout.firstStageGain];
-    const bool convolution = inputFilterIsConvolution(s.fullEco, s.width);
-    for (int c = 0; c < (stereo ? 2 : 1); ++c)
-    {
-        CCircuitFilterD& f = *filterD[c];
+        const double v = gatedInput(u) * trim;
+        CCircuitFilterD& filter = *filterD[c];
+        double y;
         if (convolution)
         {
-            const auto filter = [&f](double u)
-            {
-                f.processConvolution(u);
-                return f.getConvolutionOutput();
-            };
-            runInputChannel(c, filter, *stage.channel[c], drive, s.trim, n);
+            filter.processConvolution(drive * v);
+            y = filter.getConvolutionOutput();
         }
         else
         {
-            const auto filter = [&f](double u)
-            {
-                f.processIIR(u);
-                return f.getIIROutput();
-            };
-            runInputChannel(c, filter, *stage.channel[c], drive, s.trim, n);
+            filter.processIIR(drive * v);
+            y = filter.getIIROutput();
         }
-    }
+        return stage.channel[c]->process(y);
+    };
+    // Scalars rather than a pair in memory: the pair would be stored by halves and read whole.
+    const double left = channel(0, x.real());
+    if (!stereo)
+        return Stereo(left, left);
+    const double right = channel(1, x.imag());
+    return Stereo(left, right);
 }
 
-void CAmpEngine::runStage(const StageShapers& stage, double gain, unsigned n)
+CAmpEngine::Stereo CAmpEngine::runStage(const StageShapers& stage, const Stereo& x, double gain)
 {
-    Shaper& left = *stage.channel[0];
-    Shaper& right = *stage.channel[1];
-    for (unsigned i = 0; i < n; ++i)
-    {
-        const double l = left.process(frames[i].real() * gain);
-        frames[i] = Stereo(l, stereo ? right.process(frames[i].imag() * gain) : l);
-    }
+    const double left = stage.channel[0]->process(x.real() * gain);
+    if (!stereo)
+        return Stereo(left, left);
+    return Stereo(left, stage.channel[1]->process(x.imag() * gain));
 }
 
-void CAmpEngine::runBrightFilter(unsigned fullEco, unsigned n)
+CAmpEngine::Stereo CAmpEngine::runBrightFilter(const Stereo& x, unsigned fullEco)
 {
-    CBrightFilter& f = *brightFilter;
-    for (unsigned i = 0; i < n; ++i)
+    if (fullEco == 0)
     {
-        if (fullEco == 0)
-        {
-            f.processConvolution(frames[i]);
-            frames[i] = f.getConvolutionOutput();
-        }
-        else
-        {
-            f.processIIR(frames[i]);
-            frames[i] = f.getIIROutput();
-        }
+        brightFilter->processConvolution(x);
+        return brightFilter->getConvolutionOutput();
     }
+    brightFilter->processIIR(x);
+    return brightFilter->getIIROutput();
 }
 
-// The tone stack; doubled after the last stage in the "vintage" order.
-void CAmpEngine::runToneStack(unsigned fullEco, bool doubled, unsigned n)
+CAmpEngine::Stereo CAmpEngine::runToneStack(const Stereo& x, unsigned fullEco)
 {
-    CToneStack& f = *toneStack;
-    for (unsigned i = 0; i < n; ++i)
+    if (fullEco == 0)
     {
-        Stereo t;
-        if (fullEco == 0)
-        {
-            f.processConvolution(frames[i]);
-            t = f.getConvolutionOutput();
-        }
-        else
-        {
-            f.process(frames[i]);
-            t = f.getOutput();
-        }
-        frames[i] = doubled ? Stereo(2.0 * t.real(), 2.0 * t.imag()) : t;
+        toneStack->processConvolution(x);
+        return toneStack->getConvolutionOutput();
     }
+    toneStack->process(x);
+    return toneStack->getOutput();
 }
 
-void CAmpEngine::runInterStage(int index, unsigned fullEco, unsigned n)
+CAmpEngine::Stereo CAmpEngine::runInterStage(int index, const Stereo& x, unsigned fullEco)
 {
-    CCircuitFilterC& f = *filterC[index];
-    for (unsigned i = 0; i < n; ++i)
+    CCircuitFilterC& filter = *filterC[index];
+    if (fullEco == 0)
     {
-        if (fullEco == 0)
-        {
-            f.processConvolution(frames[i]);
-            frames[i] = f.getConvolutionOutput();
-        }
-        else
-        {
-            f.process(frames[i]);
-            frames[i] = f.getOutput();
-        }
+        filter.processConvolution(x);
+        return filter.getConvolutionOutput();
     }
-}
-
-// Stages 1 to 4 with the bright filter, the tone stack and the inter-stage filters between them.
-void CAmpEngine::runPreamp(const RunSettings& s, unsigned n)
-{
-    const ModelLayout& layout = kLayouts[s.ampModel];
-    const StageShapers* stage = stages[s.ampModel];
-    const double* gain = stageGain + layout.firstStageGain;
-
-    runFirstStage(layout, stage[0], s, n);
-    runBrightFilter(s.fullEco, n);
-    if (s.vintageMod == 0)
-    {
-        runToneStack(s.fullEco, false, n);
-        runStage(stage[1], gain[1], n);
-    }
-    else
-    {
-        runStage(stage[1], gain[1] * 0.5, n);
-    }
-    for (int i = 2; i < layout.stageCount; ++i)
-    {
-        runInterStage(i - 2, s.fullEco, n);
-        runStage(stage[i], gain[i], n);
-    }
-    if (s.vintageMod != 0)
-        runToneStack(s.fullEco, true, n);
+    filter.process(x);
+    return filter.getOutput();
 }
 
 // DC blocker, then the power-amp shapers driven by paPush and scaled back by its square root.
-void CAmpEngine::runPowerAmp(float paPush, unsigned n)
+CAmpEngine::Stereo CAmpEngine::runPowerAmp(const Stereo& pre, float paPush)
 {
-    CDCBlockerStereo& dc = *dcBlocker;
-    CPowerAmpShaper& left = *powerAmpShapers[0];
-    CPowerAmpShaper& right = *powerAmpShapers[1];
+    dcBlocker->process(pre);
+    const Stereo d = dcBlocker->getOutput();
     const double root = paPushRoot;
-    for (unsigned i = 0; i < n; ++i)
-    {
-        dc.process(frames[i]);
-        const Stereo d = dc.getOutput();
-        const double l = left.process(d.real() * paPush) / root;
-        frames[i] = Stereo(l, stereo ? right.process(d.imag() * paPush) / root : l);
-    }
+    const double left = powerAmpShapers[0]->process(d.real() * paPush) / root;
+    if (!stereo)
+        return Stereo(left, left);
+    return Stereo(left, powerAmpShapers[1]->process(d.imag() * paPush) / root);
 }
 
-void CAmpEngine::runCabinet(unsigned n)
+// In mono both output samples come from the left value.
+void CAmpEngine::writeFrame(float* out, unsigned numOut, float cabVolL, float cabVolR) const
 {
-    CCabinetSim& cab = *cabinet;
-    for (unsigned i = 0; i < n; ++i)
-    {
-        cab.process(frames[i]);
-        frames[i] = cab.getOutput();
-    }
-}
-
-void CAmpEngine::runDelay(unsigned n)
-{
-    CStereoDelay& d = *delay;
-    for (unsigned i = 0; i < n; ++i)
-    {
-        d.process(frames[i]);
-        frames[i] = d.getOutput();
-    }
-}
-
-// The model's output volume and factor, then each frame's samples; in mono both output samples
-// come from the left value. Without a model the last output repeats.
-void CAmpEngine::writeFrames(float* out, unsigned n, const RunSettings& s)
-{
-    const bool model = isModel(s.ampModel);
-    const double factor = model ? modelOutputGain[s.ampModel] : 0.0;
-    for (unsigned i = 0; i < n; ++i)
-    {
-        if (model)
-        {
-            const double left = frames[i].real() * s.volume;
-            const double right = frames[i].imag() * s.volume;
-            output = Stereo(left * factor, right * factor);
-        }
-        float* o = out + 2 * size_t(i);
-        o[0] = outputSample(output.real(), s.cabVolL);
-        if (s.numOut == 2)
-            o[1] = outputSample(stereo ? output.imag() : output.real(), s.cabVolR);
-    }
+    out[0] = outputSample(output.real(), cabVolL);
+    if (numOut == 2)
+        out[1] = outputSample(stereo ? output.imag() : output.real(), cabVolR);
 }

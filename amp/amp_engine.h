@@ -119,11 +119,9 @@ private:
     void bindHeldDesigns();
     void holdInputFilters(const InputDesign& d);
 
-    // The settings of a run of frames, constant over it.
+    // The settings the model's chain reads, constant over a run of frames.
     struct RunSettings
     {
-        unsigned numOut;
-        int channelMode;
         unsigned fullEco;
         float width;
         unsigned ampModel;
@@ -134,32 +132,28 @@ private:
         unsigned vintageMod;
         unsigned delayOn;
         float volume;
-        float cabVolL;
-        float cabVolR;
     };
 
-    // Frames run stage by stage in chunks of this many: each stage loops over the chunk, so the
-    // core overlaps consecutive frames instead of waiting out one frame's whole chain.
+    // Frames in flight in processFrames.
     static constexpr unsigned kChunkFrames = 64;
 
-    // Each step below runs one stage over the first n frames of `frames`, in place.
-    void runChunk(const float* in, float* out, unsigned n, const RunSettings& s);
-    void readInputs(const float* in, unsigned n, int channelMode);
+    void beginRun(float width, int channelMode);
+    // Frames (one frame, or a chunk) applies each stage to every frame it carries.
+    template <class Frames>
+    void runModel(Frames& frames, const RunSettings& s);
+    template <class Frames>
+    void runOutputStages(Frames& frames, const RunSettings& s);
+
+    void readInput(const float* in, int channelMode);
     bool inputFilterIsConvolution(unsigned fullEco, float width) const;
-    void runFirstStage(const AmpEngineModels::ModelLayout& layout, const StageShapers& stage,
-                       const RunSettings& s, unsigned n);
-    template <class Filter>
-    void runInputChannel(int c, Filter filter, Shaper& shaper, double drive, float trim,
-                         unsigned n);
-    void runStage(const StageShapers& stage, double gain, unsigned n);
-    void runBrightFilter(unsigned fullEco, unsigned n);
-    void runToneStack(unsigned fullEco, bool doubled, unsigned n);
-    void runInterStage(int index, unsigned fullEco, unsigned n);
-    void runPreamp(const RunSettings& s, unsigned n);
-    void runPowerAmp(float paPush, unsigned n);
-    void runCabinet(unsigned n);
-    void runDelay(unsigned n);
-    void writeFrames(float* out, unsigned n, const RunSettings& s);
+    Stereo runFirstStage(const StageShapers& stage, const Stereo& x, double drive, float trim,
+                         bool convolution);
+    Stereo runStage(const StageShapers& stage, const Stereo& x, double gain);
+    Stereo runBrightFilter(const Stereo& x, unsigned fullEco);
+    Stereo runToneStack(const Stereo& x, unsigned fullEco);
+    Stereo runInterStage(int index, const Stereo& x, unsigned fullEco);
+    Stereo runPowerAmp(const Stereo& pre, float paPush);
+    void writeFrame(float* out, unsigned numOut, float cabVolL, float cabVolR) const;
 
     int sampleRate = 0;
     float paPushRoot = 1.0f;

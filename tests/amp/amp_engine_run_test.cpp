@@ -146,8 +146,10 @@ TEST(AmpEngineRun, RunsMatchFrameByFrameExactly)
             EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
             // The output is not silent where a model runs: the comparison compares something.
             if (row.ampModel < AmpEngineModels::kModelCount)
+            {
                 EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
                                         [](float x) { return x != 0.0f && x != kUntouched; }));
+            }
         }
 }
 
