@@ -322,26 +322,32 @@ void CAmpEngine::processFrames(const float* in, float* out, unsigned count, unsi
                         overdrive, trim,  vintageMod, delayOn,   volume};
     for (unsigned done = 0; done < count; done += kChunkFrames)
     {
-        const unsigned n = std::min(count - done, kChunkFrames);
         const size_t first = 2 * size_t(done);
-        for (unsigned i = 0; i < n; ++i)
-        {
-            readInput(in + first + 2 * i, channelMode);
-            frames[i] = input;
-        }
-        if (!isModel(ampModel))
-        {
-            for (unsigned i = 0; i < n; ++i)
-                writeFrame(out + first + 2 * i, numOut, cabVolL, cabVolR);
-            continue;
-        }
+        runChunk(in + first, out + first, std::min(count - done, kChunkFrames), numOut, channelMode,
+                 s, cabVolL, cabVolR);
+    }
+}
+
+// n frames (at most kChunkFrames) through the chain, each stage over all of them in turn.
+void CAmpEngine::runChunk(const float* in, float* out, unsigned n, unsigned numOut, int channelMode,
+                          const RunSettings& s, float cabVolL, float cabVolR)
+{
+    const bool model = isModel(s.ampModel);
+    for (unsigned i = 0; i < n; ++i)
+    {
+        readInput(in + 2 * i, channelMode);
+        frames[i] = input;
+    }
+    if (model)
+    {
         FrameChunk chunk{frames, n};
         runModel(chunk, s);
-        for (unsigned i = 0; i < n; ++i)
-        {
+    }
+    for (unsigned i = 0; i < n; ++i)
+    {
+        if (model)
             output = frames[i];
-            writeFrame(out + first + 2 * i, numOut, cabVolL, cabVolR);
-        }
+        writeFrame(out + 2 * i, numOut, cabVolL, cabVolR);
     }
 }
 

@@ -28,7 +28,8 @@ class CUltraGainShaper;
 // stereo delay. Carries a stereo sample as a complex value (left real, right imaginary).
 //
 // Every operation receives the control values it needs; the engine keeps only what it derives
-// from them. Set-up operations allocate nothing; processFrame does no design work.
+// from them. Set-up operations allocate nothing; processFrame and processFrames do no design
+// work.
 class CAmpEngine
 {
 public:
@@ -134,11 +135,14 @@ private:
         float volume;
     };
 
-    // Frames in flight in processFrames.
+    // Frames in flight in processFrames: each stage runs over all of them before the next.
     static constexpr unsigned kChunkFrames = 64;
 
     void beginRun(float width, int channelMode);
-    // Frames (one frame, or a chunk) applies each stage to every frame it carries.
+    void runChunk(const float* in, float* out, unsigned n, unsigned numOut, int channelMode,
+                  const RunSettings& s, float cabVolL, float cabVolR);
+    // The stage sequence, written once: Frames (one frame, or a chunk) applies each stage to
+    // every frame it carries.
     template <class Frames>
     void runModel(Frames& frames, const RunSettings& s);
     template <class Frames>
