@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "amp/bright_filter.h"
+#include "amp/amp_engine_frames.h"
 #include "amp/amp_engine_setup.h"
 #include "amp/cabinet_sim.h"
 #include "amp/circuit_filter_c.h"
@@ -17,6 +18,7 @@
 #include "dsp/stereo_delay.h"
 #include "dsp/ultra_gain_shaper.h"
 
+using namespace AmpEngineFrames;
 using namespace AmpEngineModels;
 using namespace AmpEngineSetup;
 
@@ -259,38 +261,6 @@ void CAmpEngine::holdInputFilters(const InputDesign& d)
 
 // ---- Frames ----
 
-namespace
-{
-
-// One frame in flight, carried from stage to stage in registers.
-struct OneFrame
-{
-    CAmpEngine::Stereo x;
-
-    template <class Step>
-    void apply(Step step)
-    {
-        x = step(x);
-    }
-};
-
-// A chunk of frames in flight: each stage runs over all of them before the next, so the core
-// overlaps consecutive frames instead of waiting out one frame's whole chain.
-struct FrameChunk
-{
-    CAmpEngine::Stereo* x;
-    unsigned n;
-
-    template <class Step>
-    void apply(Step step)
-    {
-        for (unsigned i = 0; i < n; ++i)
-            x[i] = step(x[i]);
-    }
-};
-
-} // namespace
-
 void CAmpEngine::processFrame(const float* in, float* out, unsigned /*numIn*/, unsigned numOut,
                               int channelMode, unsigned fullEco, float width, unsigned ampModel,
                               unsigned cabSwitch, float paPush, float overdrive, float trim,
@@ -301,7 +271,7 @@ void CAmpEngine::processFrame(const float* in, float* out, unsigned /*numIn*/, u
     readInput(in, channelMode);
     if (isModel(ampModel))
     {
-        OneFrame frame{input};
+        OneFrame<Stereo> frame{input};
         runModel(frame, {fullEco, width, ampModel, cabSwitch, paPush, overdrive, trim, vintageMod,
                          delayOn, volume});
         output = frame.x;
@@ -340,7 +310,7 @@ void CAmpEngine::runChunk(const float* in, float* out, unsigned n, unsigned numO
     }
     if (model)
     {
-        FrameChunk chunk{frames, n};
+        FrameChunk<Stereo> chunk{frames, n};
         runModel(chunk, s);
     }
     for (unsigned i = 0; i < n; ++i)

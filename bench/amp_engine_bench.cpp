@@ -184,6 +184,43 @@ BENCHMARK(BM_AmpEngineRun)
     ->ArgsProduct({{0, 1}, {0, 1}, {48000, 96000}})
     ->Unit(benchmark::kMicrosecond);
 
+// The same for the economy engine. Arguments: call, model, rate.
+void BM_AmpEngineEcoRun(benchmark::State& state)
+{
+    constexpr unsigned kRun = 256;
+    const bool run = state.range(0) != 0;
+    Settings s;
+    s.model = unsigned(state.range(1));
+    s.rate = int(state.range(2));
+    auto e = std::make_unique<CAmpEngineEco>(s.rate);
+    setUp(*e, s);
+    const std::vector<float>& in = input();
+    std::vector<float> out(2 * kRun);
+    size_t position = 0;
+    for (auto _ : state)
+    {
+        const float* x = &in[2 * position];
+        if (run)
+            e->processFrames(x, out.data(), kRun, 2, 2, 2, 1, s.model, 0, 1.0f, 1.0f, 1.0f, 0, 0,
+                             0.13f, 1.0f, 1.0f);
+        else
+            for (unsigned i = 0; i < kRun; ++i)
+                e->processFrame(x + 2 * i, &out[2 * i], 2, 2, 2, 1, s.model, 0, 1.0f, 1.0f, 1.0f, 0,
+                                0, 0.13f, 1.0f, 1.0f);
+        benchmark::DoNotOptimize(out.data());
+        position = (position + kRun) % kInputLength;
+    }
+    const double frames = double(state.iterations()) * kRun;
+    state.SetItemsProcessed(int64_t(frames));
+    state.counters["cpu_per_frame"] =
+        benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_AmpEngineEcoRun)
+    ->ArgNames({"run", "model", "rate"})
+    ->ArgsProduct({{0, 1}, {0, 3}, {48000, 96000}})
+    ->Unit(benchmark::kMicrosecond);
+
 // Arguments: engine (0 full, 1 economy), control ID; model "UHG2Amp", the costliest re-designs.
 void BM_AmpEngineControlChange(benchmark::State& state)
 {
