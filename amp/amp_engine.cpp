@@ -422,9 +422,11 @@ bool CAmpEngine::inputFilterIsConvolution(unsigned fullEco, float width) const
     return fullEco == 0 || (stereo == 1 && static_cast<double>(width) > 0.01);
 }
 
+// The steps below are inline: the stage loops call each once per frame.
+
 // Gate, trim and drive, the input filter and the stage-1 shaper of each running channel.
-CAmpEngine::Stereo CAmpEngine::runFirstStage(const StageShapers& stage, const Stereo& x,
-                                             double drive, float trim, bool convolution)
+inline CAmpEngine::Stereo CAmpEngine::runFirstStage(const StageShapers& stage, const Stereo& x,
+                                                    double drive, float trim, bool convolution)
 {
     const auto channel = [&](int c, double u)
     {
@@ -451,7 +453,8 @@ CAmpEngine::Stereo CAmpEngine::runFirstStage(const StageShapers& stage, const St
     return Stereo(left, right);
 }
 
-CAmpEngine::Stereo CAmpEngine::runStage(const StageShapers& stage, const Stereo& x, double gain)
+inline CAmpEngine::Stereo CAmpEngine::runStage(const StageShapers& stage, const Stereo& x,
+                                               double gain)
 {
     const double left = stage.channel[0]->process(x.real() * gain);
     if (!stereo)
@@ -459,7 +462,7 @@ CAmpEngine::Stereo CAmpEngine::runStage(const StageShapers& stage, const Stereo&
     return Stereo(left, stage.channel[1]->process(x.imag() * gain));
 }
 
-CAmpEngine::Stereo CAmpEngine::runBrightFilter(const Stereo& x, unsigned fullEco)
+inline CAmpEngine::Stereo CAmpEngine::runBrightFilter(const Stereo& x, unsigned fullEco)
 {
     if (fullEco == 0)
     {
@@ -470,7 +473,7 @@ CAmpEngine::Stereo CAmpEngine::runBrightFilter(const Stereo& x, unsigned fullEco
     return brightFilter->getIIROutput();
 }
 
-CAmpEngine::Stereo CAmpEngine::runToneStack(const Stereo& x, unsigned fullEco)
+inline CAmpEngine::Stereo CAmpEngine::runToneStack(const Stereo& x, unsigned fullEco)
 {
     if (fullEco == 0)
     {
@@ -481,7 +484,7 @@ CAmpEngine::Stereo CAmpEngine::runToneStack(const Stereo& x, unsigned fullEco)
     return toneStack->getOutput();
 }
 
-CAmpEngine::Stereo CAmpEngine::runInterStage(int index, const Stereo& x, unsigned fullEco)
+inline CAmpEngine::Stereo CAmpEngine::runInterStage(int index, const Stereo& x, unsigned fullEco)
 {
     CCircuitFilterC& filter = *filterC[index];
     if (fullEco == 0)
@@ -494,7 +497,7 @@ CAmpEngine::Stereo CAmpEngine::runInterStage(int index, const Stereo& x, unsigne
 }
 
 // DC blocker, then the power-amp shapers driven by paPush and scaled back by its square root.
-CAmpEngine::Stereo CAmpEngine::runPowerAmp(const Stereo& pre, float paPush)
+inline CAmpEngine::Stereo CAmpEngine::runPowerAmp(const Stereo& pre, float paPush)
 {
     dcBlocker->process(pre);
     const Stereo d = dcBlocker->getOutput();
@@ -506,7 +509,7 @@ CAmpEngine::Stereo CAmpEngine::runPowerAmp(const Stereo& pre, float paPush)
 }
 
 // In mono both output samples come from the left value.
-void CAmpEngine::writeFrame(float* out, unsigned numOut, float cabVolL, float cabVolR) const
+inline void CAmpEngine::writeFrame(float* out, unsigned numOut, float cabVolL, float cabVolR) const
 {
     out[0] = outputSample(output.real(), cabVolL);
     if (numOut == 2)

@@ -307,7 +307,9 @@ void CAmpEngineEco::runChunk(const float* in, float* out, unsigned n, unsigned n
     }
 }
 
-void CAmpEngineEco::writeFrame(float* out, unsigned numOut, float cabVolL, float cabVolR) const
+// Inline, like the per-frame steps below: the stage loops call each once per frame.
+inline void CAmpEngineEco::writeFrame(float* out, unsigned numOut, float cabVolL,
+                                      float cabVolR) const
 {
     out[0] = outputSample(output, cabVolL);
     if (numOut == 2)
@@ -315,7 +317,7 @@ void CAmpEngineEco::writeFrame(float* out, unsigned numOut, float cabVolL, float
 }
 
 // Both tone stacks on their last inputs, weighted.
-double CAmpEngineEco::toneMix()
+inline double CAmpEngineEco::toneMix()
 {
     return toneStackB->getOutput() * toneMixB + toneMixA * toneStackA->getOutput();
 }
@@ -382,7 +384,7 @@ void CAmpEngineEco::runOutputStages(Frames& frames, const RunSettings& s)
     frames.apply([factor](double x) { return x * factor; });
 }
 
-double CAmpEngineEco::runPowerAmp(double pre, float paPush)
+inline double CAmpEngineEco::runPowerAmp(double pre, float paPush)
 {
     const double y = dcBlocker->process(pre);
     powerAmpShaper->process(y * paPush);
