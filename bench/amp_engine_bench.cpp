@@ -1,7 +1,8 @@
 // Cost of the amplifier engines: ns per stereo frame (mean, and the worst 64-frame block) for
 // every model, the full engine in stereo and in mono and the economy engine, with the cabinet on
 // and off, at 44.1, 48 and 96 kHz; the cost of each heavy control change to an engine that runs no
-// frame (it holds the re-design), and that of a block carrying a change to both engines.
+// frame (it holds the re-design), and that of a block carrying a change to both engines; runs of
+// 256 frames frame by frame and as one processFrames call.
 #include "amp/amp_engine.h"
 #include "amp/amp_engine_eco.h"
 
