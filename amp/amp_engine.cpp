@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "amp/bright_filter.h"
+#include "amp/amp_engine_frames.h"
 #include "amp/amp_engine_setup.h"
 #include "amp/cabinet_sim.h"
 #include "amp/circuit_filter_c.h"
@@ -17,6 +18,7 @@
 #include "dsp/stereo_delay.h"
 #include "dsp/ultra_gain_shaper.h"
 
+using namespace AmpEngineFrames;
 using namespace AmpEngineModels;
 using namespace AmpEngineSetup;
 
@@ -257,7 +259,7 @@ void CAmpEngine::holdInputFilters(const InputDesign& d)
     held.hold(held.input, d);
 }
 
-// ---- One frame ----
+// ---- Frames ----
 
 void CAmpEngine::processFrame(const float* in, float* out, unsigned /*numIn*/, unsigned numOut,
                               int channelMode, unsigned fullEco, float width, unsigned ampModel,
@@ -265,20 +267,134 @@ void CAmpEngine::processFrame(const float* in, float* out, unsigned /*numIn*/, u
                               unsigned vintageMod, unsigned delayOn, float volume, float cabVolL,
                               float cabVolR)
 {
-    held.apply();
+    beginRun(width, channelMode);
     readInput(in, channelMode);
-    // Strict, in double, on the single-precision control value.
-    stereo = (static_cast<double>(width) > 0.01 || channelMode == 2) ? 1 : 0;
     if (isModel(ampModel))
     {
-        const Stereo pre = runPreamp(ampModel, overdrive, trim, vintageMod, fullEco, width);
-        const Stereo p = runCabinetAndDelay(runPowerAmp(pre, paPush), cabSwitch, delayOn);
-        const double factor = modelOutputGain[ampModel];
-        const double left = p.real() * volume;
-        const double right = p.imag() * volume;
-        output = Stereo(left * factor, right * factor);
+        OneFrame<Stereo> frame{input};
+        runModel(frame, {fullEco, width, ampModel, cabSwitch, paPush, overdrive, trim, vintageMod,
+                         delayOn, volume});
+        output = frame.x;
     }
     writeFrame(out, numOut, cabVolL, cabVolR);
+}
+
+void CAmpEngine::processFrames(const float* in, float* out, unsigned count, unsigned /*numIn*/,
+                               unsigned numOut, int channelMode, unsigned fullEco, float width,
+                               unsigned ampModel, unsigned cabSwitch, float paPush, float overdrive,
+                               float trim, unsigned vintageMod, unsigned delayOn, float volume,
+                               float cabVolL, float cabVolR)
+{
+    if (count == 0)
+        return;
+    beginRun(width, channelMode);
+    const RunSettings s{fullEco,   width, ampModel,   cabSwitch, paPush,
+                        overdrive, trim,  vintageMod, delayOn,   volume};
+    for (unsigned done = 0; done < count; done += kChunkFrames)
+    {
+        const size_t first = 2 * size_t(done);
+        runChunk(in + first, out + first, std::min(count - done, kChunkFrames), numOut, channelMode,
+                 s, cabVolL, cabVolR);
+    }
+}
+
+// n frames (at most kChunkFrames) through the chain, each stage over all of them in turn.
+void CAmpEngine::runChunk(const float* in, float* out, unsigned n, unsigned numOut, int channelMode,
+                          const RunSettings& s, float cabVolL, float cabVolR)
+{
+    const bool model = isModel(s.ampModel);
+    for (unsigned i = 0; i < n; ++i)
+    {
+        readInput(in + 2 * i, channelMode);
+        frames[i] = input;
+    }
+    if (model)
+    {
+        FrameChunk<Stereo> chunk{frames, n};
+        runModel(chunk, s);
+    }
+    for (unsigned i = 0; i < n; ++i)
+    {
+        if (model)
+            output = frames[i];
+        writeFrame(out + 2 * i, numOut, cabVolL, cabVolR);
+    }
+}
+
+// Held re-designs land before the first frame; stereo depends only on settings of the run.
+void CAmpEngine::beginRun(float width, int channelMode)
+{
+    held.apply();
+    // Strict, in double, on the single-precision control value.
+    stereo = (static_cast<double>(width) > 0.01 || channelMode == 2) ? 1 : 0;
+}
+
+// The chain of a model from the gated input to the output before the cabinet volumes, stage by
+// stage over the frames in flight.
+template <class Frames>
+void CAmpEngine::runModel(Frames& frames, const RunSettings& s)
+{
+    const ModelLayout& layout = kLayouts[s.ampModel];
+    const StageShapers* stage = stages[s.ampModel];
+    const double* gain = stageGain + layout.firstStageGain;
+    const unsigned fullEco = s.fullEco;
+
+    const double drive = s.overdrive * gain[0];
+    const bool convolution = inputFilterIsConvolution(fullEco, s.width);
+    frames.apply([&](const Stereo& x)
+                 { return runFirstStage(stage[0], x, drive, s.trim, convolution); });
+    frames.apply([&](const Stereo& x) { return runBrightFilter(x, fullEco); });
+    if (s.vintageMod == 0)
+    {
+        frames.apply([&](const Stereo& x)
+                     { return runStage(stage[1], runToneStack(x, fullEco), gain[1]); });
+    }
+    else
+    {
+        const double halfGain = gain[1] * 0.5;
+        frames.apply([&](const Stereo& x) { return runStage(stage[1], x, halfGain); });
+    }
+    for (int i = 2; i < layout.stageCount; ++i)
+        frames.apply([&](const Stereo& x)
+                     { return runStage(stage[i], runInterStage(i - 2, x, fullEco), gain[i]); });
+    if (s.vintageMod != 0)
+        frames.apply(
+            [&](const Stereo& x)
+            {
+                const Stereo t = runToneStack(x, fullEco);
+                return Stereo(2.0 * t.real(), 2.0 * t.imag());
+            });
+    runOutputStages(frames, s);
+}
+
+// Power amp, cabinet and delay, the volume and the model's output factor.
+template <class Frames>
+void CAmpEngine::runOutputStages(Frames& frames, const RunSettings& s)
+{
+    frames.apply([&](const Stereo& x) { return runPowerAmp(x, s.paPush); });
+    if (s.cabSwitch == 0)
+        frames.apply(
+            [this](const Stereo& x)
+            {
+                cabinet->process(x);
+                return cabinet->getOutput();
+            });
+    if (s.delayOn != 0)
+        frames.apply(
+            [this](const Stereo& x)
+            {
+                delay->process(x);
+                return delay->getOutput();
+            });
+    const double factor = modelOutputGain[s.ampModel];
+    const float volume = s.volume;
+    frames.apply(
+        [factor, volume](const Stereo& x)
+        {
+            const double left = x.real() * volume;
+            const double right = x.imag() * volume;
+            return Stereo(left * factor, right * factor);
+        });
 }
 
 // Mode 0: left on both channels; 1: right on both; 2: both; any other mode keeps the input.
@@ -300,50 +416,53 @@ void CAmpEngine::readInput(const float* in, int channelMode)
     }
 }
 
-// The input filter of channel c; non-zero fullEco runs the IIR unless the random phase is wanted.
-double CAmpEngine::inputFilter(int c, double u, unsigned fullEco, float width)
+// Non-zero fullEco runs the IIR input filters unless the random phase is wanted.
+bool CAmpEngine::inputFilterIsConvolution(unsigned fullEco, float width) const
 {
-    CCircuitFilterD& filter = *filterD[c];
-    if (fullEco == 0 || (stereo == 1 && static_cast<double>(width) > 0.01))
-    {
-        filter.processConvolution(u);
-        return filter.getConvolutionOutput();
-    }
-    filter.processIIR(u);
-    return filter.getIIROutput();
+    return fullEco == 0 || (stereo == 1 && static_cast<double>(width) > 0.01);
 }
 
+// The steps below are inline: the stage loops call each once per frame.
+
 // Gate, trim and drive, the input filter and the stage-1 shaper of each running channel.
-CAmpEngine::Stereo CAmpEngine::runFirstStage(const ModelLayout& layout, const StageShapers& stage,
-                                             float overdrive, float trim, unsigned fullEco,
-                                             float width)
+inline CAmpEngine::Stereo CAmpEngine::runFirstStage(const StageShapers& stage, const Stereo& x,
+                                                    double drive, float trim, bool convolution)
 {
-    const double drive = overdrive * stageGain[layout.firstStageGain];
-    const auto channel = [&](int c, double x)
+    const auto channel = [&](int c, double u)
     {
-        const double v = gatedInput(x) * trim;
-        stage.channel[c]->process(inputFilter(c, drive * v, fullEco, width));
-        return stage.channel[c]->getOutput();
+        const double v = gatedInput(u) * trim;
+        CCircuitFilterD& filter = *filterD[c];
+        double y;
+        if (convolution)
+        {
+            filter.processConvolution(drive * v);
+            y = filter.getConvolutionOutput();
+        }
+        else
+        {
+            filter.processIIR(drive * v);
+            y = filter.getIIROutput();
+        }
+        return stage.channel[c]->process(y);
     };
     // Scalars rather than a pair in memory: the pair would be stored by halves and read whole.
-    const double left = channel(0, input.real());
+    const double left = channel(0, x.real());
     if (!stereo)
         return Stereo(left, left);
-    const double right = channel(1, input.imag());
+    const double right = channel(1, x.imag());
     return Stereo(left, right);
 }
 
-CAmpEngine::Stereo CAmpEngine::runStage(const StageShapers& stage, const Stereo& x, double gain)
+inline CAmpEngine::Stereo CAmpEngine::runStage(const StageShapers& stage, const Stereo& x,
+                                               double gain)
 {
-    stage.channel[0]->process(x.real() * gain);
-    const double left = stage.channel[0]->getOutput();
+    const double left = stage.channel[0]->process(x.real() * gain);
     if (!stereo)
         return Stereo(left, left);
-    stage.channel[1]->process(x.imag() * gain);
-    return Stereo(left, stage.channel[1]->getOutput());
+    return Stereo(left, stage.channel[1]->process(x.imag() * gain));
 }
 
-CAmpEngine::Stereo CAmpEngine::runBrightFilter(const Stereo& x, unsigned fullEco)
+inline CAmpEngine::Stereo CAmpEngine::runBrightFilter(const Stereo& x, unsigned fullEco)
 {
     if (fullEco == 0)
     {
@@ -354,7 +473,7 @@ CAmpEngine::Stereo CAmpEngine::runBrightFilter(const Stereo& x, unsigned fullEco
     return brightFilter->getIIROutput();
 }
 
-CAmpEngine::Stereo CAmpEngine::runToneStack(const Stereo& x, unsigned fullEco)
+inline CAmpEngine::Stereo CAmpEngine::runToneStack(const Stereo& x, unsigned fullEco)
 {
     if (fullEco == 0)
     {
@@ -365,7 +484,7 @@ CAmpEngine::Stereo CAmpEngine::runToneStack(const Stereo& x, unsigned fullEco)
     return toneStack->getOutput();
 }
 
-CAmpEngine::Stereo CAmpEngine::runInterStage(int index, const Stereo& x, unsigned fullEco)
+inline CAmpEngine::Stereo CAmpEngine::runInterStage(int index, const Stereo& x, unsigned fullEco)
 {
     CCircuitFilterC& filter = *filterC[index];
     if (fullEco == 0)
@@ -377,57 +496,20 @@ CAmpEngine::Stereo CAmpEngine::runInterStage(int index, const Stereo& x, unsigne
     return filter.getOutput();
 }
 
-// Stages 1 to 4 with the bright filter, the tone stack and the inter-stage filters between them.
-CAmpEngine::Stereo CAmpEngine::runPreamp(unsigned ampModel, float overdrive, float trim,
-                                         unsigned vintageMod, unsigned fullEco, float width)
-{
-    const ModelLayout& layout = kLayouts[ampModel];
-    const StageShapers* stage = stages[ampModel];
-    const double* gain = stageGain + layout.firstStageGain;
-
-    const Stereo b =
-        runBrightFilter(runFirstStage(layout, stage[0], overdrive, trim, fullEco, width), fullEco);
-    Stereo s = vintageMod == 0 ? runStage(stage[1], runToneStack(b, fullEco), gain[1])
-                               : runStage(stage[1], b, gain[1] * 0.5);
-    for (int i = 2; i < layout.stageCount; ++i)
-        s = runStage(stage[i], runInterStage(i - 2, s, fullEco), gain[i]);
-    if (vintageMod == 0)
-        return s;
-    const Stereo t = runToneStack(s, fullEco);
-    return Stereo(2.0 * t.real(), 2.0 * t.imag());
-}
-
 // DC blocker, then the power-amp shapers driven by paPush and scaled back by its square root.
-CAmpEngine::Stereo CAmpEngine::runPowerAmp(const Stereo& pre, float paPush)
+inline CAmpEngine::Stereo CAmpEngine::runPowerAmp(const Stereo& pre, float paPush)
 {
     dcBlocker->process(pre);
     const Stereo d = dcBlocker->getOutput();
     const double root = paPushRoot;
-    powerAmpShapers[0]->process(d.real() * paPush);
-    const double left = powerAmpShapers[0]->getOutput() / root;
+    const double left = powerAmpShapers[0]->process(d.real() * paPush) / root;
     if (!stereo)
         return Stereo(left, left);
-    powerAmpShapers[1]->process(d.imag() * paPush);
-    return Stereo(left, powerAmpShapers[1]->getOutput() / root);
-}
-
-CAmpEngine::Stereo CAmpEngine::runCabinetAndDelay(Stereo p, unsigned cabSwitch, unsigned delayOn)
-{
-    if (cabSwitch == 0)
-    {
-        cabinet->process(p);
-        p = cabinet->getOutput();
-    }
-    if (delayOn != 0)
-    {
-        delay->process(p);
-        p = delay->getOutput();
-    }
-    return p;
+    return Stereo(left, powerAmpShapers[1]->process(d.imag() * paPush) / root);
 }
 
 // In mono both output samples come from the left value.
-void CAmpEngine::writeFrame(float* out, unsigned numOut, float cabVolL, float cabVolR) const
+inline void CAmpEngine::writeFrame(float* out, unsigned numOut, float cabVolL, float cabVolR) const
 {
     out[0] = outputSample(output.real(), cabVolL);
     if (numOut == 2)

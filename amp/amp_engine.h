@@ -28,7 +28,8 @@ class CUltraGainShaper;
 // stereo delay. Carries a stereo sample as a complex value (left real, right imaginary).
 //
 // Every operation receives the control values it needs; the engine keeps only what it derives
-// from them. Set-up operations allocate nothing; processFrame does no design work.
+// from them. Set-up operations allocate nothing; processFrame and processFrames do no design
+// work.
 class CAmpEngine
 {
 public:
@@ -64,6 +65,13 @@ public:
                       unsigned fullEco, float width, unsigned ampModel, unsigned cabSwitch,
                       float paPush, float overdrive, float trim, unsigned vintageMod,
                       unsigned delayOn, float volume, float cabVolL, float cabVolR);
+    // As count calls of processFrame with the same settings, frame by frame. in and out hold count
+    // interleaved frames of two samples each (in[2 i], in[2 i + 1]); any count >= 0.
+    void processFrames(const float* in, float* out, unsigned count, unsigned numIn, unsigned numOut,
+                       int channelMode, unsigned fullEco, float width, unsigned ampModel,
+                       unsigned cabSwitch, float paPush, float overdrive, float trim,
+                       unsigned vintageMod, unsigned delayOn, float volume, float cabVolL,
+                       float cabVolR);
 
     // The last frame's output before the cabinet volumes.
     Stereo getOutput() const { return output; }
@@ -112,18 +120,43 @@ private:
     void bindHeldDesigns();
     void holdInputFilters(const InputDesign& d);
 
+    // The settings the model's chain reads, constant over a run of frames.
+    struct RunSettings
+    {
+        unsigned fullEco;
+        float width;
+        unsigned ampModel;
+        unsigned cabSwitch;
+        float paPush;
+        float overdrive;
+        float trim;
+        unsigned vintageMod;
+        unsigned delayOn;
+        float volume;
+    };
+
+    // Frames in flight in processFrames: each stage runs over all of them before the next.
+    static constexpr unsigned kChunkFrames = 64;
+
+    void beginRun(float width, int channelMode);
+    void runChunk(const float* in, float* out, unsigned n, unsigned numOut, int channelMode,
+                  const RunSettings& s, float cabVolL, float cabVolR);
+    // The stage sequence, written once: Frames (one frame, or a chunk) applies each stage to
+    // every frame it carries.
+    template <class Frames>
+    void runModel(Frames& frames, const RunSettings& s);
+    template <class Frames>
+    void runOutputStages(Frames& frames, const RunSettings& s);
+
     void readInput(const float* in, int channelMode);
-    double inputFilter(int c, double u, unsigned fullEco, float width);
+    bool inputFilterIsConvolution(unsigned fullEco, float width) const;
+    Stereo runFirstStage(const StageShapers& stage, const Stereo& x, double drive, float trim,
+                         bool convolution);
     Stereo runStage(const StageShapers& stage, const Stereo& x, double gain);
-    Stereo runFirstStage(const AmpEngineModels::ModelLayout& layout, const StageShapers& stage,
-                         float overdrive, float trim, unsigned fullEco, float width);
     Stereo runBrightFilter(const Stereo& x, unsigned fullEco);
     Stereo runToneStack(const Stereo& x, unsigned fullEco);
     Stereo runInterStage(int index, const Stereo& x, unsigned fullEco);
-    Stereo runPreamp(unsigned ampModel, float overdrive, float trim, unsigned vintageMod,
-                     unsigned fullEco, float width);
     Stereo runPowerAmp(const Stereo& pre, float paPush);
-    Stereo runCabinetAndDelay(Stereo p, unsigned cabSwitch, unsigned delayOn);
     void writeFrame(float* out, unsigned numOut, float cabVolL, float cabVolR) const;
 
     int sampleRate = 0;
@@ -151,4 +184,7 @@ private:
     StageShapers stages[AmpEngineModels::kModelCount][AmpEngineModels::kMaxStages] = {};
 
     AmpEngineSetup::HeldDesigns<InputDesign, ToneDesign> held;
+
+    // The chunk in flight: each stage's results replace its inputs.
+    Stereo frames[kChunkFrames] = {};
 };

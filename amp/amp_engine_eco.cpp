@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "amp/bright_filter_iir.h"
+#include "amp/amp_engine_frames.h"
 #include "amp/amp_engine_setup.h"
 #include "amp/cabinet_sim.h"
 #include "amp/circuit_filter_e.h"
@@ -17,6 +18,7 @@
 #include "dsp/stereo_delay.h"
 #include "dsp/ultra_gain_shaper.h"
 
+using namespace AmpEngineFrames;
 using namespace AmpEngineModels;
 using namespace AmpEngineSetup;
 
@@ -246,7 +248,7 @@ void CAmpEngineEco::holdModel(unsigned ampModel, unsigned normalBright, double b
         held.hold(held.interStage[i], {sampleRate, layout.interStageCircuit[i]});
 }
 
-// ---- One frame ----
+// ---- Frames ----
 
 void CAmpEngineEco::processFrame(const float* in, float* out, unsigned /*numIn*/, unsigned numOut,
                                  int /*channelMode*/, unsigned /*fullEco*/, unsigned ampModel,
@@ -258,57 +260,131 @@ void CAmpEngineEco::processFrame(const float* in, float* out, unsigned /*numIn*/
     input = in[0];
     if (isModel(ampModel))
     {
-        const double pre = runPreamp(ampModel, overdrive, trim, vintageMod);
-        output = runCabinetAndDelay(runPowerAmp(pre, paPush), cabSwitch, delayOn, volume);
-        output = output * modelOutputGain[ampModel];
+        OneFrame<double> frame{input};
+        runModel(frame,
+                 {ampModel, cabSwitch, paPush, overdrive, trim, vintageMod, delayOn, volume});
+        output = frame.x;
     }
+    writeFrame(out, numOut, cabVolL, cabVolR);
+}
+
+void CAmpEngineEco::processFrames(const float* in, float* out, unsigned count, unsigned /*numIn*/,
+                                  unsigned numOut, int /*channelMode*/, unsigned /*fullEco*/,
+                                  unsigned ampModel, unsigned cabSwitch, float paPush,
+                                  float overdrive, float trim, unsigned vintageMod,
+                                  unsigned delayOn, float volume, float cabVolL, float cabVolR)
+{
+    if (count == 0)
+        return;
+    held.apply();
+    const RunSettings s{ampModel, cabSwitch, paPush, overdrive, trim, vintageMod, delayOn, volume};
+    for (unsigned done = 0; done < count; done += kChunkFrames)
+    {
+        const size_t first = 2 * size_t(done);
+        runChunk(in + first, out + first, std::min(count - done, kChunkFrames), numOut, s, cabVolL,
+                 cabVolR);
+    }
+}
+
+// n frames (at most kChunkFrames) through the chain, each stage over all of them in turn.
+void CAmpEngineEco::runChunk(const float* in, float* out, unsigned n, unsigned numOut,
+                             const RunSettings& s, float cabVolL, float cabVolR)
+{
+    const bool model = isModel(s.ampModel);
+    for (unsigned i = 0; i < n; ++i)
+        frames[i] = in[2 * i];
+    input = frames[n - 1];
+    if (model)
+    {
+        FrameChunk<double> chunk{frames, n};
+        runModel(chunk, s);
+    }
+    for (unsigned i = 0; i < n; ++i)
+    {
+        if (model)
+            output = frames[i];
+        writeFrame(out + 2 * i, numOut, cabVolL, cabVolR);
+    }
+}
+
+// Inline, like the per-frame steps below: the stage loops call each once per frame.
+inline void CAmpEngineEco::writeFrame(float* out, unsigned numOut, float cabVolL,
+                                      float cabVolR) const
+{
     out[0] = outputSample(output, cabVolL);
     if (numOut == 2)
         out[1] = outputSample(output, cabVolR);
 }
 
 // Both tone stacks on their last inputs, weighted.
-double CAmpEngineEco::toneMix()
+inline double CAmpEngineEco::toneMix()
 {
     return toneStackB->getOutput() * toneMixB + toneMixA * toneStackA->getOutput();
 }
 
-double CAmpEngineEco::runPreamp(unsigned ampModel, float overdrive, float trim, unsigned vintageMod)
+// The chain of a model from the gated input to the output before the cabinet volumes, stage by
+// stage over the frames in flight.
+template <class Frames>
+void CAmpEngineEco::runModel(Frames& frames, const RunSettings& s)
 {
-    const ModelLayout& layout = kLayouts[ampModel];
-    Shaper* const* stage = stages[ampModel];
+    const ModelLayout& layout = kLayouts[s.ampModel];
+    Shaper* const* stage = stages[s.ampModel];
     const double* gain = stageGain + layout.firstStageGain;
 
-    const double v = gatedInput(input) * trim;
-    filterE->processIIR((overdrive * gain[0]) * v);
-    stage[0]->process(filterE->getIIROutput());
-    brightFilter->process(stage[0]->getOutput());
-    const double b = brightFilter->getOutput();
-    if (vintageMod == 0)
+    const double drive = s.overdrive * gain[0];
+    frames.apply(
+        [&](double x)
+        {
+            const double v = gatedInput(x) * s.trim;
+            filterE->processIIR(drive * v);
+            return stage[0]->process(filterE->getIIROutput());
+        });
+    frames.apply([this](double x) { return brightFilter->process(x); });
+    if (s.vintageMod == 0)
     {
-        toneStackA->process(b);
-        toneStackB->process(b);
-        stage[1]->process(toneMix() * gain[1]);
+        frames.apply(
+            [&](double b)
+            {
+                toneStackA->process(b);
+                toneStackB->process(b);
+                return stage[1]->process(toneMix() * gain[1]);
+            });
     }
     else
     {
-        stage[1]->process(b * (gain[1] * 0.5));
+        const double halfGain = gain[1] * 0.5;
+        frames.apply([&](double b) { return stage[1]->process(b * halfGain); });
     }
     for (int i = 2; i < layout.stageCount; ++i)
-    {
-        CCircuitFilterF& filter = *filterF[i - 2];
-        filter.process(stage[i - 1]->getOutput());
-        stage[i]->process(filter.getOutput() * gain[i]);
-    }
-    const double last = stage[layout.stageCount - 1]->getOutput();
-    if (vintageMod == 0)
-        return last;
-    toneStackA->process(last);
-    toneStackB->process(last);
-    return 2.0 * toneMix();
+        frames.apply(
+            [&](double x)
+            {
+                CCircuitFilterF& filter = *filterF[i - 2];
+                filter.process(x);
+                return stage[i]->process(filter.getOutput() * gain[i]);
+            });
+    if (s.vintageMod != 0)
+        frames.apply(
+            [this](double last)
+            {
+                toneStackA->process(last);
+                toneStackB->process(last);
+                return 2.0 * toneMix();
+            });
+    runOutputStages(frames, s);
 }
 
-double CAmpEngineEco::runPowerAmp(double pre, float paPush)
+// Power amp, cabinet and delay, the volume and the model's output factor.
+template <class Frames>
+void CAmpEngineEco::runOutputStages(Frames& frames, const RunSettings& s)
+{
+    frames.apply([&](double pre) { return runPowerAmp(pre, s.paPush); });
+    frames.apply([&](double p) { return runCabinetAndDelay(p, s.cabSwitch, s.delayOn, s.volume); });
+    const double factor = modelOutputGain[s.ampModel];
+    frames.apply([factor](double x) { return x * factor; });
+}
+
+inline double CAmpEngineEco::runPowerAmp(double pre, float paPush)
 {
     const double y = dcBlocker->process(pre);
     powerAmpShaper->process(y * paPush);

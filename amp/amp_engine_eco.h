@@ -56,6 +56,12 @@ public:
                       unsigned fullEco, unsigned ampModel, unsigned cabSwitch, float paPush,
                       float overdrive, float trim, unsigned vintageMod, unsigned delayOn,
                       float volume, float cabVolL, float cabVolR);
+    // As count calls of processFrame with the same settings, frame by frame. in and out hold count
+    // interleaved frames of two samples each (in[2 i], in[2 i + 1]); any count >= 0.
+    void processFrames(const float* in, float* out, unsigned count, unsigned numIn, unsigned numOut,
+                       int channelMode, unsigned fullEco, unsigned ampModel, unsigned cabSwitch,
+                       float paPush, float overdrive, float trim, unsigned vintageMod,
+                       unsigned delayOn, float volume, float cabVolL, float cabVolR);
 
     // (output, 0): the last frame's output before the cabinet volumes.
     Stereo getOutput() const { return Stereo(output, 0.0); }
@@ -93,10 +99,35 @@ private:
     void holdModel(unsigned ampModel, unsigned normalBright, double brightness, float gain);
     void bindHeldDesigns();
 
+    // The settings the model's chain reads, constant over a run of frames.
+    struct RunSettings
+    {
+        unsigned ampModel;
+        unsigned cabSwitch;
+        float paPush;
+        float overdrive;
+        float trim;
+        unsigned vintageMod;
+        unsigned delayOn;
+        float volume;
+    };
+
+    // Frames in flight in processFrames: each stage runs over all of them before the next.
+    static constexpr unsigned kChunkFrames = 64;
+
+    void runChunk(const float* in, float* out, unsigned n, unsigned numOut, const RunSettings& s,
+                  float cabVolL, float cabVolR);
+    // The stage sequence, written once: Frames (one frame, or a chunk) applies each stage to
+    // every frame it carries.
+    template <class Frames>
+    void runModel(Frames& frames, const RunSettings& s);
+    template <class Frames>
+    void runOutputStages(Frames& frames, const RunSettings& s);
+
     double toneMix();
-    double runPreamp(unsigned ampModel, float overdrive, float trim, unsigned vintageMod);
     double runPowerAmp(double pre, float paPush);
     double runCabinetAndDelay(double p, unsigned cabSwitch, unsigned delayOn, float volume);
+    void writeFrame(float* out, unsigned numOut, float cabVolL, float cabVolR) const;
 
     int sampleRate = 0;
     float paPushRoot = 1.0f;
@@ -124,4 +155,7 @@ private:
     Shaper* stages[AmpEngineModels::kModelCount][AmpEngineModels::kMaxStages] = {};
 
     AmpEngineSetup::HeldDesigns<AmpEngineSetup::CircuitDesign, ToneDesign> held;
+
+    // The chunk in flight: each stage's results replace its inputs.
+    double frames[kChunkFrames] = {};
 };

@@ -1,7 +1,8 @@
 // Cost of the amplifier engines: ns per stereo frame (mean, and the worst 64-frame block) for
 // every model, the full engine in stereo and in mono and the economy engine, with the cabinet on
 // and off, at 44.1, 48 and 96 kHz; the cost of each heavy control change to an engine that runs no
-// frame (it holds the re-design), and that of a block carrying a change to both engines.
+// frame (it holds the re-design), and that of a block carrying a change to both engines; runs of
+// 256 frames frame by frame and as one processFrames call.
 #include "amp/amp_engine.h"
 #include "amp/amp_engine_eco.h"
 
@@ -143,6 +144,83 @@ void frameArgs(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK(BM_AmpEngineFrame)->Apply(frameArgs)->Unit(benchmark::kNanosecond);
+
+// A run of frames through the full engine, frame by frame (0) or as one processFrames call (1):
+// ns per stereo frame. Arguments: call, settings (0 the defaults, 1 "UHG2Amp" at width 1), rate.
+void BM_AmpEngineRun(benchmark::State& state)
+{
+    constexpr unsigned kRun = 256;
+    const bool run = state.range(0) != 0;
+    const bool worst = state.range(1) != 0;
+    Settings s;
+    s.model = worst ? 3 : 0;
+    s.rate = int(state.range(2));
+    const float width = worst ? 1.0f : 0.0f;
+    auto e = std::make_unique<CAmpEngine>(s.rate);
+    setUp(*e, s);
+    const std::vector<float>& in = input();
+    std::vector<float> out(2 * kRun);
+    size_t position = 0;
+    for (auto _ : state)
+    {
+        const float* x = &in[2 * position];
+        if (run)
+            e->processFrames(x, out.data(), kRun, 2, 2, 2, 0, width, s.model, 0, 1.0f, 1.0f, 1.0f,
+                             0, 0, 0.13f, 1.0f, 1.0f);
+        else
+            for (unsigned i = 0; i < kRun; ++i)
+                e->processFrame(x + 2 * i, &out[2 * i], 2, 2, 2, 0, width, s.model, 0, 1.0f, 1.0f,
+                                1.0f, 0, 0, 0.13f, 1.0f, 1.0f);
+        benchmark::DoNotOptimize(out.data());
+        position = (position + kRun) % kInputLength;
+    }
+    const double frames = double(state.iterations()) * kRun;
+    state.SetItemsProcessed(int64_t(frames));
+    state.counters["cpu_per_frame"] =
+        benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_AmpEngineRun)
+    ->ArgNames({"run", "worst", "rate"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {48000, 96000}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same for the economy engine. Arguments: call, model, rate.
+void BM_AmpEngineEcoRun(benchmark::State& state)
+{
+    constexpr unsigned kRun = 256;
+    const bool run = state.range(0) != 0;
+    Settings s;
+    s.model = unsigned(state.range(1));
+    s.rate = int(state.range(2));
+    auto e = std::make_unique<CAmpEngineEco>(s.rate);
+    setUp(*e, s);
+    const std::vector<float>& in = input();
+    std::vector<float> out(2 * kRun);
+    size_t position = 0;
+    for (auto _ : state)
+    {
+        const float* x = &in[2 * position];
+        if (run)
+            e->processFrames(x, out.data(), kRun, 2, 2, 2, 1, s.model, 0, 1.0f, 1.0f, 1.0f, 0, 0,
+                             0.13f, 1.0f, 1.0f);
+        else
+            for (unsigned i = 0; i < kRun; ++i)
+                e->processFrame(x + 2 * i, &out[2 * i], 2, 2, 2, 1, s.model, 0, 1.0f, 1.0f, 1.0f, 0,
+                                0, 0.13f, 1.0f, 1.0f);
+        benchmark::DoNotOptimize(out.data());
+        position = (position + kRun) % kInputLength;
+    }
+    const double frames = double(state.iterations()) * kRun;
+    state.SetItemsProcessed(int64_t(frames));
+    state.counters["cpu_per_frame"] =
+        benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_AmpEngineEcoRun)
+    ->ArgNames({"run", "model", "rate"})
+    ->ArgsProduct({{0, 1}, {0, 3}, {48000, 96000}})
+    ->Unit(benchmark::kMicrosecond);
 
 // Arguments: engine (0 full, 1 economy), control ID; model "UHG2Amp", the costliest re-designs.
 void BM_AmpEngineControlChange(benchmark::State& state)
