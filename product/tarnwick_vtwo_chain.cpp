@@ -314,21 +314,17 @@ void CTarnwickVTwo::runAmpEngine(Branches* b, int n, bool stereo, uint32_t input
     if (m_uPower != kPowerEffects)
     {
         const int mode = channelMode(inputCount);
-        for (int i = 0; i < n; ++i)
-        {
-            const float* in = engineIn + 2 * i;
-            float* out = engineOut + 2 * i;
-            if (m_ufulleco == kFull)
-                m_pAmpEngine->processFrame(in, out, inputCount, outputCount, mode, 0, m_fWidth,
-                                           m_uAmpModel, m_uCabSw, m_fPAPush, m_fOverdrive, m_fTrim,
-                                           m_uVintMod, m_uDelayOffOn, m_fVolume, m_fCabVolL,
-                                           m_fCabVolR);
-            else
-                m_pAmpEngineEco->processFrame(in, out, inputCount, outputCount, mode, m_ufulleco,
-                                              m_uAmpModel, m_uCabSw, m_fPAPush, m_fOverdrive,
-                                              m_fTrim, m_uVintMod, m_uDelayOffOn, m_fVolume,
-                                              m_fCabVolL, m_fCabVolR);
-        }
+        const unsigned count = static_cast<unsigned>(n);
+        if (m_ufulleco == kFull)
+            m_pAmpEngine->processFrames(engineIn, engineOut, count, inputCount, outputCount, mode,
+                                        0, m_fWidth, m_uAmpModel, m_uCabSw, m_fPAPush, m_fOverdrive,
+                                        m_fTrim, m_uVintMod, m_uDelayOffOn, m_fVolume, m_fCabVolL,
+                                        m_fCabVolR);
+        else
+            m_pAmpEngineEco->processFrames(engineIn, engineOut, count, inputCount, outputCount,
+                                           mode, m_ufulleco, m_uAmpModel, m_uCabSw, m_fPAPush,
+                                           m_fOverdrive, m_fTrim, m_uVintMod, m_uDelayOffOn,
+                                           m_fVolume, m_fCabVolL, m_fCabVolR);
     }
     for (int i = 0; i < n; ++i)
     {
