@@ -277,6 +277,7 @@ private:
         const float* right = nullptr;
     };
     static constexpr int kRunFrames = 256; // frames taken stage by stage at a time
+    void passFrames(const FrameRun& run);
     void runFrames(const FrameRun& run, uint32_t first, int n);
     void runSignalChain(const float* inputs, float* outputs, uint32_t inputCount,
                         uint32_t outputCount);

@@ -91,18 +91,37 @@ void CTarnwickVTwo::silenceFrame(float* outputs, uint32_t outputCount)
 uint32_t CTarnwickVTwo::processFrameRun(const FrameRun& run)
 {
     const uint32_t c = run.channelCount;
-    if (c == 0 || c > 2 || !run.inputs || !run.outputs || m_uPower == kPowerBypass ||
-        m_uPower == kPowerMute || controlsMoving() || valueSourcesBound())
+    if (c == 0 || c > 2 || !run.inputs || !run.outputs || controlsMoving() || valueSourcesBound())
         return 0;
     for (uint32_t ch = 0; ch < c; ++ch)
         if (!run.inputs[ch] || !run.outputs[ch])
             return 0;
-    for (uint32_t first = 0; first < run.frameCount; first += kRunFrames)
-        runFrames(run, first,
-                  static_cast<int>(std::min<uint32_t>(kRunFrames, run.frameCount - first)));
+    if (m_uPower == kPowerBypass || m_uPower == kPowerMute)
+        passFrames(run);
+    else
+        for (uint32_t first = 0; first < run.frameCount; first += kRunFrames)
+            runFrames(run, first,
+                      static_cast<int>(std::min<uint32_t>(kRunFrames, run.frameCount - first)));
     m_pAuxFrameValues = nullptr;
     m_bAuxValid = false;
     return run.frameCount;
+}
+
+// Bypass and Mute, frame by frame as processFrame takes them.
+void CTarnwickVTwo::passFrames(const FrameRun& run)
+{
+    const uint32_t c = run.channelCount;
+    for (uint32_t i = 0; i < run.frameCount; ++i)
+    {
+        const float in[2] = {run.inputs[0][i], run.inputs[c - 1][i]};
+        float out[2];
+        if (m_uPower == kPowerBypass)
+            bypassFrame(in, out, c, c);
+        else
+            silenceFrame(out, c);
+        for (uint32_t ch = 0; ch < c; ++ch)
+            run.outputs[ch][i] = out[ch];
+    }
 }
 
 // Frames [first, first + n) of the run; inputs are all read before outputs are written, which

@@ -204,12 +204,14 @@ INSTANTIATE_TEST_SUITE_P(
                 44100},
         RunCase{"OneChannelSideChain", with(kEveryEffect, {{kSignalSource, 1.0f}}), 2, 1, false,
                 44100},
-        RunCase{"SideChainNotSelected", kEveryEffect, 2, 2, false, 44100}),
+        RunCase{"SideChainNotSelected", kEveryEffect, 2, 2, false, 44100},
+        RunCase{"Bypass", with(kEveryEffect, {{kPower, 1.0f}}), 2, 0, true, 44100},
+        RunCase{"MuteMono", with(kEveryEffect, {{kPower, 1.0f / 3.0f}}), 1, 0, false, 44100}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
-// Bypass, Mute and a gliding control leave the frames to processFrame; once the glide has
-// settled, runs are taken again.
-TEST(RunsOfFramesDeclined, WhileBypassedMutedOrGliding)
+// A gliding control leaves the frames to processFrame; once the glide has settled, runs are taken
+// again.
+TEST(RunsOfFramesDeclined, WhileAControlGlides)
 {
     float in[2][8] = {}, out[2][8] = {};
     const float* inputs[2] = {in[0], in[1]};
@@ -219,9 +221,6 @@ TEST(RunsOfFramesDeclined, WhileBypassedMutedOrGliding)
     run.outputs = outputs;
     run.channelCount = 2;
     run.frameCount = 8;
-    for (float power : {1.0f / 3.0f, 1.0f})
-        EXPECT_EQ(preparedEffect(44100, {{kPower, power}})->processFrameRun(run), 0u) << power;
-
     auto effect = preparedEffect(44100, kEveryEffect);
     const float silence[2] = {};
     float frameOut[2];
