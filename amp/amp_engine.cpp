@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "amp/bright_filter.h"
-#include "amp/amp_engine_frames.h"
 #include "amp/amp_engine_setup.h"
 #include "amp/cabinet_sim.h"
 #include "amp/circuit_filter_c.h"
@@ -272,8 +271,11 @@ void CAmpEngine::processFrame(const float* in, float* out, unsigned /*numIn*/, u
     if (isModel(ampModel))
     {
         OneFrame<Stereo> frame{input};
-        runModel(frame, {fullEco, width, ampModel, cabSwitch, paPush, overdrive, trim, vintageMod,
-                         delayOn, volume});
+        const RunSettings s{
+            {ampModel, cabSwitch, paPush, overdrive, trim, vintageMod, delayOn, volume},
+            fullEco,
+            width};
+        runModel(frame, s);
         output = frame.x;
     }
     writeFrame(out, numOut, cabVolL, cabVolR);
@@ -288,8 +290,9 @@ void CAmpEngine::processFrames(const float* in, float* out, unsigned count, unsi
     if (count == 0)
         return;
     beginRun(width, channelMode);
-    const RunSettings s{fullEco,   width, ampModel,   cabSwitch, paPush,
-                        overdrive, trim,  vintageMod, delayOn,   volume};
+    const RunSettings s{{ampModel, cabSwitch, paPush, overdrive, trim, vintageMod, delayOn, volume},
+                        fullEco,
+                        width};
     for (unsigned done = 0; done < count; done += kChunkFrames)
     {
         const size_t first = 2 * size_t(done);

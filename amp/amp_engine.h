@@ -4,6 +4,7 @@
 #include <complex>
 #include <memory>
 
+#include "amp/amp_engine_frames.h"
 #include "amp/amp_engine_models.h"
 #include "amp/amp_engine_setup.h"
 #include "dsp/table_shaper.h"
@@ -121,22 +122,12 @@ private:
     void holdInputFilters(const InputDesign& d);
 
     // The settings the model's chain reads, constant over a run of frames.
-    struct RunSettings
+    struct RunSettings : AmpEngineFrames::ModelSettings
     {
         unsigned fullEco;
         float width;
-        unsigned ampModel;
-        unsigned cabSwitch;
-        float paPush;
-        float overdrive;
-        float trim;
-        unsigned vintageMod;
-        unsigned delayOn;
-        float volume;
     };
-
-    // Frames in flight in processFrames: each stage runs over all of them before the next.
-    static constexpr unsigned kChunkFrames = 64;
+    static constexpr unsigned kChunkFrames = AmpEngineFrames::kChunkFrames;
 
     void beginRun(float width, int channelMode);
     void runChunk(const float* in, float* out, unsigned n, unsigned numOut, int channelMode,

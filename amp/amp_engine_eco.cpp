@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "amp/bright_filter_iir.h"
-#include "amp/amp_engine_frames.h"
 #include "amp/amp_engine_setup.h"
 #include "amp/cabinet_sim.h"
 #include "amp/circuit_filter_e.h"

@@ -4,6 +4,7 @@
 #include <complex>
 #include <memory>
 
+#include "amp/amp_engine_frames.h"
 #include "amp/amp_engine_models.h"
 #include "amp/amp_engine_setup.h"
 #include "dsp/table_shaper.h"
@@ -99,21 +100,8 @@ private:
     void holdModel(unsigned ampModel, unsigned normalBright, double brightness, float gain);
     void bindHeldDesigns();
 
-    // The settings the model's chain reads, constant over a run of frames.
-    struct RunSettings
-    {
-        unsigned ampModel;
-        unsigned cabSwitch;
-        float paPush;
-        float overdrive;
-        float trim;
-        unsigned vintageMod;
-        unsigned delayOn;
-        float volume;
-    };
-
-    // Frames in flight in processFrames: each stage runs over all of them before the next.
-    static constexpr unsigned kChunkFrames = 64;
+    using RunSettings = AmpEngineFrames::ModelSettings;
+    static constexpr unsigned kChunkFrames = AmpEngineFrames::kChunkFrames;
 
     void runChunk(const float* in, float* out, unsigned n, unsigned numOut, const RunSettings& s,
                   float cabVolL, float cabVolR);

@@ -5,6 +5,22 @@
 namespace AmpEngineFrames
 {
 
+// Frames in flight in processFrames: each stage runs over all of them before the next.
+constexpr unsigned kChunkFrames = 64;
+
+// The settings a model's stage sequence reads, constant over a run of frames.
+struct ModelSettings
+{
+    unsigned ampModel;
+    unsigned cabSwitch;
+    float paPush;
+    float overdrive;
+    float trim;
+    unsigned vintageMod;
+    unsigned delayOn;
+    float volume;
+};
+
 // One frame in flight, carried from stage to stage in registers.
 template <class Sample>
 struct OneFrame

@@ -145,11 +145,32 @@ void frameArgs(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_AmpEngineFrame)->Apply(frameArgs)->Unit(benchmark::kNanosecond);
 
-// A run of frames through the full engine, frame by frame (0) or as one processFrames call (1):
-// ns per stereo frame. Arguments: call, settings (0 the defaults, 1 "UHG2Amp" at width 1), rate.
+// Runs of kRunFrames frames from the shared input through `process` (one run per iteration):
+// ns per stereo frame.
+constexpr unsigned kRunFrames = 256;
+
+template <class Process>
+void timeRuns(benchmark::State& state, Process process)
+{
+    const std::vector<float>& in = input();
+    std::vector<float> out(2 * kRunFrames);
+    size_t position = 0;
+    for (auto _ : state)
+    {
+        process(&in[2 * position], out.data());
+        benchmark::DoNotOptimize(out.data());
+        position = (position + kRunFrames) % kInputLength;
+    }
+    const double frames = double(state.iterations()) * kRunFrames;
+    state.SetItemsProcessed(int64_t(frames));
+    state.counters["cpu_per_frame"] =
+        benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// A run through the full engine, frame by frame (0) or as one processFrames call (1).
+// Arguments: call, settings (0 the defaults, 1 "UHG2Amp" at width 1), rate.
 void BM_AmpEngineRun(benchmark::State& state)
 {
-    constexpr unsigned kRun = 256;
     const bool run = state.range(0) != 0;
     const bool worst = state.range(1) != 0;
     Settings s;
@@ -158,26 +179,17 @@ void BM_AmpEngineRun(benchmark::State& state)
     const float width = worst ? 1.0f : 0.0f;
     auto e = std::make_unique<CAmpEngine>(s.rate);
     setUp(*e, s);
-    const std::vector<float>& in = input();
-    std::vector<float> out(2 * kRun);
-    size_t position = 0;
-    for (auto _ : state)
-    {
-        const float* x = &in[2 * position];
-        if (run)
-            e->processFrames(x, out.data(), kRun, 2, 2, 2, 0, width, s.model, 0, 1.0f, 1.0f, 1.0f,
-                             0, 0, 0.13f, 1.0f, 1.0f);
-        else
-            for (unsigned i = 0; i < kRun; ++i)
-                e->processFrame(x + 2 * i, &out[2 * i], 2, 2, 2, 0, width, s.model, 0, 1.0f, 1.0f,
-                                1.0f, 0, 0, 0.13f, 1.0f, 1.0f);
-        benchmark::DoNotOptimize(out.data());
-        position = (position + kRun) % kInputLength;
-    }
-    const double frames = double(state.iterations()) * kRun;
-    state.SetItemsProcessed(int64_t(frames));
-    state.counters["cpu_per_frame"] =
-        benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    timeRuns(state,
+             [&](const float* x, float* out)
+             {
+                 if (run)
+                     e->processFrames(x, out, kRunFrames, 2, 2, 2, 0, width, s.model, 0, 1.0f, 1.0f,
+                                      1.0f, 0, 0, 0.13f, 1.0f, 1.0f);
+                 else
+                     for (unsigned i = 0; i < kRunFrames; ++i)
+                         e->processFrame(x + 2 * i, &out[2 * i], 2, 2, 2, 0, width, s.model, 0,
+                                         1.0f, 1.0f, 1.0f, 0, 0, 0.13f, 1.0f, 1.0f);
+             });
 }
 
 BENCHMARK(BM_AmpEngineRun)
@@ -188,33 +200,23 @@ BENCHMARK(BM_AmpEngineRun)
 // The same for the economy engine. Arguments: call, model, rate.
 void BM_AmpEngineEcoRun(benchmark::State& state)
 {
-    constexpr unsigned kRun = 256;
     const bool run = state.range(0) != 0;
     Settings s;
     s.model = unsigned(state.range(1));
     s.rate = int(state.range(2));
     auto e = std::make_unique<CAmpEngineEco>(s.rate);
     setUp(*e, s);
-    const std::vector<float>& in = input();
-    std::vector<float> out(2 * kRun);
-    size_t position = 0;
-    for (auto _ : state)
-    {
-        const float* x = &in[2 * position];
-        if (run)
-            e->processFrames(x, out.data(), kRun, 2, 2, 2, 1, s.model, 0, 1.0f, 1.0f, 1.0f, 0, 0,
-                             0.13f, 1.0f, 1.0f);
-        else
-            for (unsigned i = 0; i < kRun; ++i)
-                e->processFrame(x + 2 * i, &out[2 * i], 2, 2, 2, 1, s.model, 0, 1.0f, 1.0f, 1.0f, 0,
-                                0, 0.13f, 1.0f, 1.0f);
-        benchmark::DoNotOptimize(out.data());
-        position = (position + kRun) % kInputLength;
-    }
-    const double frames = double(state.iterations()) * kRun;
-    state.SetItemsProcessed(int64_t(frames));
-    state.counters["cpu_per_frame"] =
-        benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    timeRuns(state,
+             [&](const float* x, float* out)
+             {
+                 if (run)
+                     e->processFrames(x, out, kRunFrames, 2, 2, 2, 1, s.model, 0, 1.0f, 1.0f, 1.0f,
+                                      0, 0, 0.13f, 1.0f, 1.0f);
+                 else
+                     for (unsigned i = 0; i < kRunFrames; ++i)
+                         e->processFrame(x + 2 * i, &out[2 * i], 2, 2, 2, 1, s.model, 0, 1.0f, 1.0f,
+                                         1.0f, 0, 0, 0.13f, 1.0f, 1.0f);
+             });
 }
 
 BENCHMARK(BM_AmpEngineEcoRun)
