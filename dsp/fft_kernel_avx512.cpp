@@ -253,6 +253,22 @@ inline __m512d upperSplit(const SplitTerms& s, __m512d q)
 {
     return _mm512_mul_pd(_mm512_set1_pd(0.5), _mm512_add_pd(negate(s.sum, kImaginary), q));
 }
+// Bins k .. k+3 and their partners l = half-k-3 .. half-k: the split terms and both products.
+struct SplitStep
+{
+    int l;
+    SplitTerms s;
+    Products mine, partner;
+};
+
+inline SplitStep splitStep(const double* x, const double* twiddles, int k, int half)
+{
+    const int l = half - k - 3;
+    const SplitTerms s = splitTerms(load(x + 2 * k), reversed(load(x + 2 * l)));
+    return {l, s, products(s, load(twiddles + 2 * k)),
+            products(s, reversed(load(twiddles + 2 * l)))};
+}
+
 inline void storeSplit(double* x, int k, int l, const SplitTerms& s, __m512d p, __m512d q)
 {
     store(x + 2 * k, lowerSplit(s, p));
@@ -270,10 +286,10 @@ int FftKernel::splitRealOcts(double* x, const double* twiddles, int half)
     int k = 0;
     for (; k + 4 <= half / 2; k += 4)
     {
-        const int l = half - k - 3;
-        const SplitTerms s = splitTerms(load(x + 2 * k), reversed(load(x + 2 * l)));
-        const Products mine = products(s, load(twiddles + 2 * k));
-        const Products partner = products(s, reversed(load(twiddles + 2 * l)));
+        const SplitStep step = splitStep(x, twiddles, k, half);
+        const int l = step.l;
+        const SplitTerms& s = step.s;
+        const Products &mine = step.mine, &partner = step.partner;
         const __m512d p =
             _mm512_mask_blend_pd(kImaginary, _mm512_add_pd(mine.byImag, mine.byReal),
                                  negate(_mm512_sub_pd(mine.byReal, mine.byImag), kImaginary));
@@ -298,10 +314,10 @@ int FftKernel::mergeRealOcts(double* x, const double* twiddles, int half)
     int k = 0;
     for (; k + 4 <= half / 2; k += 4)
     {
-        const int l = half - k - 3;
-        const SplitTerms s = splitTerms(load(x + 2 * k), reversed(load(x + 2 * l)));
-        const Products mine = products(s, load(twiddles + 2 * k));
-        const Products partner = products(s, reversed(load(twiddles + 2 * l)));
+        const SplitStep step = splitStep(x, twiddles, k, half);
+        const int l = step.l;
+        const SplitTerms& s = step.s;
+        const Products &mine = step.mine, &partner = step.partner;
         const __m512d p = _mm512_mask_blend_pd(kImaginary, _mm512_sub_pd(mine.byImag, mine.byReal),
                                                _mm512_add_pd(mine.byReal, mine.byImag));
         const __m512d q = _mm512_mask_blend_pd(
