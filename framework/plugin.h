@@ -149,8 +149,9 @@ public:
     void wakeControl(const CControlRecord* record);
     // True while a smoothing step may still change a control or the joystick.
     bool controlsMoving() const;
-    // True while some control has a value source bound.
-    bool valueSourcesBound() const { return sourcedControls.next(0) >= 0; }
+    // True when the per-frame poll and smoothing step can change nothing (no control moving, no
+    // value source bound): frames may then go as a run (processFrameRun).
+    bool controlsAtRest() const { return !controlsMoving() && sourcedControls.next(0) < 0; }
     // Counts the set operations' writes to controls and joystick axes, so a reader can tell
     // whether a value may have changed since it last looked.
     uint32_t controlWriteCount() const { return controlWrites; }

@@ -91,7 +91,7 @@ void CTarnwickVTwo::silenceFrame(float* outputs, uint32_t outputCount)
 uint32_t CTarnwickVTwo::processFrameRun(const FrameRun& run)
 {
     const uint32_t c = run.channelCount;
-    if (c == 0 || c > 2 || !run.inputs || !run.outputs || controlsMoving() || valueSourcesBound())
+    if (c == 0 || c > 2 || !run.inputs || !run.outputs || !controlsAtRest())
         return 0;
     for (uint32_t ch = 0; ch < c; ++ch)
         if (!run.inputs[ch] || !run.outputs[ch])

@@ -289,8 +289,7 @@ void Processor::processFrames(const BlockBuses& buses, ProcessData& data, BlockT
 
     for (int32 i = 0; i < data.numSamples;)
     {
-        const AudioBusBuffers* side = buses.side;
-        if (side)
+        if (const AudioBusBuffers* side = buses.side)
         {
             sideFrame[0] = side->channelBuffers32[0][i];
             if (side->numChannels == 2)

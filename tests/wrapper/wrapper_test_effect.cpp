@@ -251,7 +251,7 @@ void* CWrapperTestEffect::handleGuiMessage(GuiMessage* message)
 
 uint32_t CWrapperTestEffect::processFrameRun(const FrameRun& run)
 {
-    if (!options.takesRuns || controlsMoving() || valueSourcesBound())
+    if (!options.takesRuns || !controlsAtRest())
         return 0;
     if (runCallCount < kMaxRunCalls)
     {
