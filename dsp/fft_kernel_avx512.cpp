@@ -286,10 +286,7 @@ int FftKernel::splitRealOcts(double* x, const double* twiddles, int half)
     int k = 0;
     for (; k + 4 <= half / 2; k += 4)
     {
-        const SplitStep step = splitStep(x, twiddles, k, half);
-        const int l = step.l;
-        const SplitTerms& s = step.s;
-        const Products &mine = step.mine, &partner = step.partner;
+        const auto [l, s, mine, partner] = splitStep(x, twiddles, k, half);
         const __m512d p =
             _mm512_mask_blend_pd(kImaginary, _mm512_add_pd(mine.byImag, mine.byReal),
                                  negate(_mm512_sub_pd(mine.byReal, mine.byImag), kImaginary));
@@ -314,10 +311,7 @@ int FftKernel::mergeRealOcts(double* x, const double* twiddles, int half)
     int k = 0;
     for (; k + 4 <= half / 2; k += 4)
     {
-        const SplitStep step = splitStep(x, twiddles, k, half);
-        const int l = step.l;
-        const SplitTerms& s = step.s;
-        const Products &mine = step.mine, &partner = step.partner;
+        const auto [l, s, mine, partner] = splitStep(x, twiddles, k, half);
         const __m512d p = _mm512_mask_blend_pd(kImaginary, _mm512_sub_pd(mine.byImag, mine.byReal),
                                                _mm512_add_pd(mine.byReal, mine.byImag));
         const __m512d q = _mm512_mask_blend_pd(
