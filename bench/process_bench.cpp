@@ -1,6 +1,7 @@
 // The whole effect through the VST3 process call of the Processor carrying the product effect,
 // as a host drives it: per configuration, sample rate, layout and block size, the real-time
 // factor (thread CPU time / audio time) and the mean, p99 and max wall-clock time per block.
+// BM_FixedWork gives the same block statistics for fixed arithmetic, as the machine's floor.
 #include <benchmark/benchmark.h>
 
 #include "vst3_hosting/parameter_changes.h"
@@ -200,6 +201,19 @@ private:
     Processor* processor;
 };
 
+// Mean, p99 and max of the blocks' wall-clock times, in microseconds.
+void countBlockTimes(benchmark::State& state, std::vector<double>& blockSeconds)
+{
+    double sum = 0.0;
+    for (double s : blockSeconds)
+        sum += s;
+    std::sort(blockSeconds.begin(), blockSeconds.end());
+    const size_t p99 = std::min(blockSeconds.size() - 1, blockSeconds.size() * 99 / 100);
+    state.counters["mean_us"] = 1e6 * sum / static_cast<double>(blockSeconds.size());
+    state.counters["p99_us"] = 1e6 * blockSeconds[p99];
+    state.counters["max_us"] = 1e6 * blockSeconds.back();
+}
+
 // Arguments: configuration, sample rate, channels, block size.
 void BM_Process(benchmark::State& state)
 {
@@ -228,18 +242,52 @@ void BM_Process(benchmark::State& state)
     const double cpuSeconds = threadSeconds() - cpuStart;
 
     const double audioSeconds = static_cast<double>(blockSeconds.size()) * frames / rate;
-    double sum = 0.0;
-    for (double s : blockSeconds)
-        sum += s;
-    std::sort(blockSeconds.begin(), blockSeconds.end());
-    const size_t p99 = std::min(blockSeconds.size() - 1, blockSeconds.size() * 99 / 100);
     state.counters["rtf"] = cpuSeconds / audioSeconds;
-    state.counters["mean_us"] = 1e6 * sum / static_cast<double>(blockSeconds.size());
-    state.counters["p99_us"] = 1e6 * blockSeconds[p99];
-    state.counters["max_us"] = 1e6 * blockSeconds.back();
+    countBlockTimes(state, blockSeconds);
     state.SetLabel(std::string(kConfigurationNames[configuration]) + " " +
                    std::to_string(state.range(1)) + " Hz " + (channels == 1 ? "mono" : "stereo") +
                    " block " + std::to_string(frames));
+}
+
+// A dependent chain of multiplies and adds: no memory traffic, the same work every call.
+double fixedWork(int64_t steps)
+{
+    double x = 1.0;
+    for (int64_t i = 0; i < steps; ++i)
+    {
+        x = x * 1.0000001 + 1e-9;
+        benchmark::DoNotOptimize(x);
+    }
+    return x;
+}
+
+double secondsOf(int64_t steps)
+{
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(fixedWork(steps));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count();
+}
+
+// The machine's own floor for the block statistics: blocks of identical arithmetic lasting about
+// the argument in microseconds. Whatever p99 exceeds here comes from the machine (interrupts,
+// the hypervisor), not from the work. Argument: target microseconds per block.
+void BM_FixedWork(benchmark::State& state)
+{
+    constexpr int64_t kProbeSteps = 100000;
+    std::vector<double> probes;
+    for (int i = 0; i < 101; ++i)
+        probes.push_back(secondsOf(kProbeSteps));
+    std::nth_element(probes.begin(), probes.begin() + 50, probes.end());
+    const double stepsPerSecond = static_cast<double>(kProbeSteps) / probes[50];
+    const auto steps =
+        static_cast<int64_t>(1e-6 * static_cast<double>(state.range(0)) * stepsPerSecond);
+
+    std::vector<double> blockSeconds;
+    blockSeconds.reserve(static_cast<size_t>(state.max_iterations));
+    for (auto _ : state)
+        blockSeconds.push_back(secondsOf(steps));
+    countBlockTimes(state, blockSeconds);
 }
 
 // Each case runs four seconds of audio, or TARNWICK_BENCH_SECONDS (for profiling).
@@ -255,6 +303,11 @@ void registerCases()
                         ->Args({configuration, rate, channels, frames})
                         ->Iterations(seconds * rate / frames)
                         ->Unit(benchmark::kMicrosecond);
+    for (int64_t micros : {5, 10, 20, 40, 130, 520})
+        benchmark::RegisterBenchmark("BM_FixedWork", BM_FixedWork)
+            ->Arg(micros)
+            ->Iterations(seconds * 1000000 / 20 / micros)
+            ->Unit(benchmark::kMicrosecond);
 }
 
 const bool registered = (registerCases(), true);
