@@ -179,14 +179,15 @@ void BM_PhaserStereoPair(benchmark::State& state)
 }
 BENCHMARK(BM_PhaserStereoPair)->ArgName("partner")->Arg(0)->Arg(1);
 
-// The same pair taken through runs of 256 frames (arg 1) or in mono (arg 0); per_sample counts
-// one frame.
+// The same pair taken through runs of 256 frames, in stereo or mono, with the default feedback
+// or none; per_sample counts one frame.
 void BM_PhaserFrames(benchmark::State& state)
 {
     const bool stereo = state.range(0) != 0;
+    const double feedback = state.range(1) ? 0.5 : 0.0;
     CPhaser left(kRate, 1024), right(kRate, 1024);
     for (CPhaser* phaser : {&left, &right})
-        phaser->prepare(0.34, 0.5, 0, 0, 0.5, 1.0, 3.75, 0.3, 0.5);
+        phaser->prepare(0.34, 0.5, 0, 0, feedback, 1.0, 3.75, 0.3, 0.5);
     struct Frame
     {
         double left, right;
@@ -203,7 +204,7 @@ void BM_PhaserFrames(benchmark::State& state)
     }
     reportPerSample(state);
 }
-BENCHMARK(BM_PhaserFrames)->ArgName("stereo")->Arg(0)->Arg(1);
+BENCHMARK(BM_PhaserFrames)->ArgNames({"stereo", "feedback"})->ArgsProduct({{0, 1}, {0, 1}});
 
 // Decaying tails in silence: the flush guards keep subnormals out of the loops.
 void BM_PhaserSilentTail(benchmark::State& state)

@@ -307,11 +307,25 @@ struct CPhaser::PairRun
     void design(__m128d* c);
     void load(State& st) const;
     void store(const State& st);
+    template <bool kNoFeedback>
+    static __m128d stageInput(const State& st, __m128d x, __m128d feedback);
     template <bool kFull>
-    static bool step(State& st, __m128d x, const __m128d* c, __m128d feedback);
+    static bool step(State& st, __m128d s, const __m128d* c);
     __m128d stepScalar(State& st, double* pair);
+    template <bool kNoFeedback>
     void filter(double* pairs, int n);
 };
+
+// The first stage's input, feedback * last + x. Without feedback that is x itself, exactly,
+// unless x is a zero (whose sign the product can change): then the frame's stages need not wait
+// for the last frame's.
+template <bool kNoFeedback>
+inline __m128d CPhaser::PairRun::stageInput(const State& st, __m128d x, __m128d feedback)
+{
+    if (kNoFeedback && _mm_movemask_pd(_mm_cmpeq_pd(x, _mm_setzero_pd())) == 0)
+        return x;
+    return _mm_add_pd(_mm_mul_pd(feedback, st.last), x);
+}
 
 // The next frame's designs; the right object reuses those the left has just made.
 inline void CPhaser::PairRun::design(__m128d* c)
@@ -359,12 +373,11 @@ void CPhaser::PairRun::store(const State& st)
 // short form drops 0 * x2 and 0 * y2 and wants non-zero sums clear of the gate; the full form
 // is the whole difference equation with the gate.
 template <bool kFull>
-inline bool CPhaser::PairRun::step(State& st, __m128d x, const __m128d* c, __m128d feedback)
+inline bool CPhaser::PairRun::step(State& st, __m128d s, const __m128d* c)
 {
     const __m128d zero = _mm_setzero_pd();
     const __m128d largest = _mm_set1_pd(std::numeric_limits<double>::max());
     const __m128d gate = _mm_set1_pd(kOutputFloor);
-    __m128d s = _mm_add_pd(_mm_mul_pd(feedback, st.last), x);
     __m128d ok = _mm_cmple_pd(magnitude(s), largest);
     __m128d in[kStageCount];
     for (int k = 0; k < kStageCount; ++k)
@@ -408,6 +421,7 @@ __m128d CPhaser::PairRun::stepScalar(State& st, double* pair)
     return _mm_loadu_pd(pair);
 }
 
+template <bool kNoFeedback>
 void CPhaser::PairRun::filter(double* pairs, int n)
 {
     const __m128d feedback = pairOf(left.feedback, right.feedback);
@@ -425,7 +439,8 @@ void CPhaser::PairRun::filter(double* pairs, int n)
         __m128d c[kStageCount];
         design(c);
         const __m128d x = _mm_loadu_pd(pair);
-        if (!step<false>(st, x, c, feedback) && !step<true>(st, x, c, feedback))
+        const __m128d s = stageInput<kNoFeedback>(st, x, feedback);
+        if (!step<false>(st, s, c) && !step<true>(st, s, c))
         {
             out = stepScalar(st, pair);
             continue;
@@ -445,5 +460,8 @@ void CPhaser::processPairs(CPhaser& left, CPhaser* right, double* pairs, int n)
     if (n <= 0)
         return;
     PairRun run(left, right);
-    run.filter(pairs, n);
+    if (left.feedback == 0.0 && run.right.feedback == 0.0)
+        run.filter<true>(pairs, n);
+    else
+        run.filter<false>(pairs, n);
 }
