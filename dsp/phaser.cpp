@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 CPhaser::CPhaser(int rate, int tableSize)
@@ -204,10 +205,34 @@ inline void CPhaser::designStage(int k, double f, const CPhaser* partner)
     stage.a2 = 0.0;
 }
 
+// A partner that has just swept to the same v over the same ranges at the same rate holds
+// every break this sweep would compute, each stage designed for it: the stages take its
+// designs as designStage would (a stage already on that break holds the same design).
+bool CPhaser::takePartnerSweep(double v, const CPhaser& partner)
+{
+    if (!(v == partner.lastSweep) || sampleRate != partner.sampleRate ||
+        std::memcmp(stageRanges.data(), partner.stageRanges.data(), sizeof stageRanges) != 0)
+        return false;
+    for (int k = 0; k < kStageCount; ++k)
+    {
+        stageBreakHz[k] = partner.stageBreakHz[k];
+        BiQuad& stage = stages[k];
+        stage.b0 = partner.stages[k].b0;
+        stage.b1 = 1.0;
+        stage.b2 = 0.0;
+        stage.a1 = stage.b0;
+        stage.a2 = 0.0;
+    }
+    lastSweep = v;
+    return true;
+}
+
 // Same arithmetic as sweepFrequency and setAllPassCoefficients, with the spans and the highest
 // break taken from the cache.
 void CPhaser::sweepWith(double v, const CPhaser* partner)
 {
+    if (partner && takePartnerSweep(v, *partner))
+        return;
     const double squared = v * v;
     for (int k = 0; k < kStageCount; ++k)
     {

@@ -72,6 +72,7 @@ private:
     void clearState();
     void invalidateSweep();
     void sweepWith(double v, const CPhaser* partner);
+    bool takePartnerSweep(double v, const CPhaser& partner);
     void designStage(int k, double breakHz, const CPhaser* partner);
     double run(double x, const CPhaser* partner);
     void advanceSweep(const CPhaser* partner);
