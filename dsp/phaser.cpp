@@ -297,9 +297,10 @@ double CPhaser::process(double x, const CPhaser& partner)
 // A pair run in two lanes, lane 0 the left channel and lane 1 the right (in mono a copy of the
 // left that is never stored). Each lane's arithmetic is that of filter() and BiQuad::process
 // with the coefficients every design sets (b1 = 1, b2 = a2 = 0, b0 = a1 = c). Most frames drop
-// the terms 0 * x2 and 0 * y2, exact while the sums are not zero, which shortens the chain of
-// dependent steps from one frame to the next; a frame with a zero sum or a gated value takes
-// the whole equation, and one with a non-finite value runs through the scalar filter().
+// the terms 0 * x2 and 0 * y2, which shortens the chain of dependent steps from one frame to
+// the next: adding a zero can only change a zero's sign, so a stage result that is neither zero
+// nor gated comes out the same. A frame with a zero or gated result takes the whole equation,
+// one with a non-finite value the scalar filter().
 struct CPhaser::PairRun
 {
     struct State
@@ -395,8 +396,8 @@ void CPhaser::PairRun::store(const State& st)
 }
 
 // One frame's stages in both lanes; false (and nothing changed) where a lane needs more. The
-// short form drops 0 * x2 and 0 * y2 and wants non-zero sums clear of the gate; the full form
-// is the whole difference equation with the gate.
+// short form drops 0 * x2 and 0 * y2 and wants every result non-zero and clear of the gate; the
+// full form is the whole difference equation with the gate.
 template <bool kFull>
 inline bool CPhaser::PairRun::step(State& st, __m128d s, const __m128d* c)
 {
