@@ -179,6 +179,33 @@ void BM_PhaserStereoPair(benchmark::State& state)
 }
 BENCHMARK(BM_PhaserStereoPair)->ArgName("partner")->Arg(0)->Arg(1);
 
+// The same pair taken through runs of 256 frames, in stereo or mono, with the default feedback
+// or none; per_sample counts one frame.
+void BM_PhaserFrames(benchmark::State& state)
+{
+    const bool stereo = state.range(0) != 0;
+    const double feedback = state.range(1) ? 0.5 : 0.0;
+    CPhaser left(kRate, 1024), right(kRate, 1024);
+    for (CPhaser* phaser : {&left, &right})
+        phaser->prepare(0.34, 0.5, 0, 0, feedback, 1.0, 3.75, 0.3, 0.5);
+    struct Frame
+    {
+        double left, right;
+    };
+    std::vector<Frame> frames(kBlock);
+    const std::vector<double>& input = guitarLikeInput();
+    for (auto _ : state)
+    {
+        for (int n = 0; n < kBlock; ++n)
+            frames[n] = {input[n], -input[n]};
+        for (int start = 0; start < kBlock; start += 256)
+            CPhaser::processFrames(left, stereo ? &right : nullptr, frames.data() + start, 256);
+        benchmark::DoNotOptimize(frames.data());
+    }
+    reportPerSample(state);
+}
+BENCHMARK(BM_PhaserFrames)->ArgNames({"stereo", "feedback"})->ArgsProduct({{0, 1}, {0, 1}});
+
 // Decaying tails in silence: the flush guards keep subnormals out of the loops.
 void BM_PhaserSilentTail(benchmark::State& state)
 {

@@ -1,6 +1,9 @@
 #include "dsp/phaser.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 CPhaser::CPhaser(int rate, int tableSize)
@@ -202,10 +205,34 @@ inline void CPhaser::designStage(int k, double f, const CPhaser* partner)
     stage.a2 = 0.0;
 }
 
+// A partner that has just swept to the same v over the same ranges at the same rate holds
+// every break this sweep would compute, each stage designed for it: the stages take its
+// designs as designStage would (a stage already on that break holds the same design).
+bool CPhaser::takePartnerSweep(double v, const CPhaser& partner)
+{
+    if (!(v == partner.lastSweep) || sampleRate != partner.sampleRate ||
+        std::memcmp(stageRanges.data(), partner.stageRanges.data(), sizeof stageRanges) != 0)
+        return false;
+    for (int k = 0; k < kStageCount; ++k)
+    {
+        stageBreakHz[k] = partner.stageBreakHz[k];
+        BiQuad& stage = stages[k];
+        stage.b0 = partner.stages[k].b0;
+        stage.b1 = 1.0;
+        stage.b2 = 0.0;
+        stage.a1 = stage.b0;
+        stage.a2 = 0.0;
+    }
+    lastSweep = v;
+    return true;
+}
+
 // Same arithmetic as sweepFrequency and setAllPassCoefficients, with the spans and the highest
 // break taken from the cache.
 void CPhaser::sweepWith(double v, const CPhaser* partner)
 {
+    if (partner && takePartnerSweep(v, *partner))
+        return;
     const double squared = v * v;
     for (int k = 0; k < kStageCount; ++k)
     {
@@ -223,13 +250,18 @@ void CPhaser::sweep(double v)
     sweepWith(v, nullptr);
 }
 
-inline double CPhaser::run(double x, const CPhaser* partner)
+// One LFO step; the stages are re-designed (six tan() calls) only when the sweep moved.
+inline void CPhaser::advanceSweep(const CPhaser* partner)
 {
-    const double w = (wideMode == 0) ? wetMix * 0.5 : wetMix;
     const double v = depth * lfo.step(wideMode == 1);
-    if (!(v == lastSweep)) // six tan() calls only when the sweep moved
+    if (!(v == lastSweep))
         sweepWith(v, partner);
+}
 
+// The stages and the mix for one input, on the current designs.
+inline double CPhaser::filter(double x)
+{
+    const double w = wetWeight();
     double s = feedback * lastStageOutput + x;
     if (!std::isfinite(s))
     {
@@ -246,6 +278,12 @@ inline double CPhaser::run(double x, const CPhaser* partner)
     return output;
 }
 
+inline double CPhaser::run(double x, const CPhaser* partner)
+{
+    advanceSweep(partner);
+    return filter(x);
+}
+
 double CPhaser::process(double x)
 {
     return run(x, nullptr);
@@ -254,4 +292,202 @@ double CPhaser::process(double x)
 double CPhaser::process(double x, const CPhaser& partner)
 {
     return run(x, &partner);
+}
+
+// A pair run in two lanes, lane 0 the left channel and lane 1 the right (in mono a copy of the
+// left that is never stored). Each lane's arithmetic is that of filter() and BiQuad::process
+// with the coefficients every design sets (b1 = 1, b2 = a2 = 0, b0 = a1 = c). Most frames drop
+// the terms 0 * x2 and 0 * y2, which shortens the chain of dependent steps from one frame to
+// the next: adding a zero can only change a zero's sign, so a stage result that is neither zero
+// nor gated comes out the same. A frame with a zero or gated result takes the whole equation,
+// one with a non-finite value the scalar filter().
+struct CPhaser::PairRun
+{
+    struct State
+    {
+        __m128d x1[kStageCount], x2[kStageCount], y1[kStageCount], y2[kStageCount];
+        __m128d last;
+    };
+
+    PairRun(CPhaser& l, CPhaser* r) : left(l), right(r ? *r : l), stereo(r != nullptr) {}
+
+    CPhaser& left;
+    CPhaser& right; // the left object in mono
+    const bool stereo;
+
+    static __m128d pairOf(double l, double r) { return _mm_set_pd(r, l); }
+    static double lane0(__m128d v) { return _mm_cvtsd_f64(v); }
+    static double lane1(__m128d v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
+    static __m128d magnitude(__m128d v) { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
+    // BiQuad's gate: y in (0, gateHigh) or (gateLow, 0).
+    static __m128d gated(__m128d y)
+    {
+        const __m128d zero = _mm_setzero_pd();
+        const __m128d above =
+            _mm_and_pd(_mm_cmpgt_pd(y, zero), _mm_cmplt_pd(y, _mm_set1_pd(kOutputFloor)));
+        const __m128d below =
+            _mm_and_pd(_mm_cmplt_pd(y, zero), _mm_cmpgt_pd(y, _mm_set1_pd(-kOutputFloor)));
+        return _mm_or_pd(above, below);
+    }
+
+    void design(__m128d* c);
+    void load(State& st) const;
+    void store(const State& st);
+    template <bool kNoFeedback>
+    static __m128d stageInput(const State& st, __m128d x, __m128d feedback);
+    template <bool kFull>
+    static bool step(State& st, __m128d s, const __m128d* c);
+    __m128d stepScalar(State& st, double* pair);
+    template <bool kNoFeedback>
+    void filter(double* pairs, int n);
+};
+
+// The first stage's input, feedback * last + x. Without feedback that is x itself, exactly,
+// unless x is a zero (whose sign the product can change): then the frame's stages need not wait
+// for the last frame's.
+template <bool kNoFeedback>
+inline __m128d CPhaser::PairRun::stageInput(const State& st, __m128d x, __m128d feedback)
+{
+    if (kNoFeedback && _mm_movemask_pd(_mm_cmpeq_pd(x, _mm_setzero_pd())) == 0)
+        return x;
+    return _mm_add_pd(_mm_mul_pd(feedback, st.last), x);
+}
+
+// The next frame's designs; the right object reuses those the left has just made.
+inline void CPhaser::PairRun::design(__m128d* c)
+{
+    left.advanceSweep(nullptr);
+    if (stereo)
+        right.advanceSweep(&left);
+    for (int k = 0; k < kStageCount; ++k)
+        c[k] = pairOf(left.stages[k].b0, right.stages[k].b0);
+}
+
+void CPhaser::PairRun::load(State& st) const
+{
+    for (int k = 0; k < kStageCount; ++k)
+    {
+        const BiQuad& l = left.stages[k];
+        const BiQuad& r = right.stages[k];
+        st.x1[k] = pairOf(l.x1, r.x1);
+        st.x2[k] = pairOf(l.x2, r.x2);
+        st.y1[k] = pairOf(l.y1, r.y1);
+        st.y2[k] = pairOf(l.y2, r.y2);
+    }
+    st.last = pairOf(left.lastStageOutput, right.lastStageOutput);
+}
+
+void CPhaser::PairRun::store(const State& st)
+{
+    for (int k = 0; k < kStageCount; ++k)
+    {
+        BiQuad& l = left.stages[k];
+        l.x1 = lane0(st.x1[k]), l.x2 = lane0(st.x2[k]);
+        l.y1 = lane0(st.y1[k]), l.y2 = lane0(st.y2[k]);
+        if (!stereo)
+            continue;
+        BiQuad& r = right.stages[k];
+        r.x1 = lane1(st.x1[k]), r.x2 = lane1(st.x2[k]);
+        r.y1 = lane1(st.y1[k]), r.y2 = lane1(st.y2[k]);
+    }
+    left.lastStageOutput = lane0(st.last);
+    if (stereo)
+        right.lastStageOutput = lane1(st.last);
+}
+
+// One frame's stages in both lanes; false (and nothing changed) where a lane needs more. The
+// short form drops 0 * x2 and 0 * y2 and wants every result non-zero and clear of the gate; the
+// full form is the whole difference equation with the gate.
+template <bool kFull>
+inline bool CPhaser::PairRun::step(State& st, __m128d s, const __m128d* c)
+{
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d largest = _mm_set1_pd(std::numeric_limits<double>::max());
+    const __m128d gate = _mm_set1_pd(kOutputFloor);
+    __m128d ok = _mm_cmple_pd(magnitude(s), largest);
+    __m128d in[kStageCount];
+    for (int k = 0; k < kStageCount; ++k)
+    {
+        const __m128d ck = c[k];
+        in[k] = s;
+        if (kFull)
+        {
+            __m128d t = _mm_add_pd(_mm_mul_pd(ck, s), _mm_mul_pd(_mm_set1_pd(1.0), st.x1[k]));
+            t = _mm_add_pd(t, _mm_mul_pd(zero, st.x2[k]));
+            s = _mm_sub_pd(_mm_sub_pd(t, _mm_mul_pd(ck, st.y1[k])), _mm_mul_pd(zero, st.y2[k]));
+            ok = _mm_and_pd(ok, _mm_cmple_pd(magnitude(s), largest));
+            s = _mm_andnot_pd(gated(s), s);
+            continue;
+        }
+        const __m128d t = _mm_add_pd(_mm_mul_pd(ck, s), st.x1[k]);
+        s = _mm_sub_pd(t, _mm_mul_pd(ck, st.y1[k]));
+        const __m128d m = magnitude(s);
+        ok = _mm_and_pd(ok, _mm_and_pd(_mm_cmpge_pd(m, gate), _mm_cmple_pd(m, largest)));
+    }
+    if (_mm_movemask_pd(ok) != 3)
+        return false;
+    for (int k = 0; k < kStageCount; ++k)
+    {
+        st.x2[k] = st.x1[k];
+        st.x1[k] = in[k];
+        st.y2[k] = st.y1[k];
+        st.y1[k] = k + 1 < kStageCount ? in[k + 1] : s;
+    }
+    st.last = s;
+    return true;
+}
+
+// The frame through the objects' own filter().
+__m128d CPhaser::PairRun::stepScalar(State& st, double* pair)
+{
+    store(st);
+    pair[0] = left.filter(pair[0]);
+    pair[1] = stereo ? right.filter(pair[1]) : pair[0];
+    load(st);
+    return _mm_loadu_pd(pair);
+}
+
+template <bool kNoFeedback>
+void CPhaser::PairRun::filter(double* pairs, int n)
+{
+    const __m128d feedback = pairOf(left.feedback, right.feedback);
+    const double wetLeft = left.wetWeight();
+    const double wetRight = right.wetWeight();
+    const __m128d wet = pairOf(wetLeft, wetRight);
+    const __m128d dry = pairOf(1.0 - wetLeft, 1.0 - wetRight);
+    const __m128d floor = _mm_set1_pd(kOutputFloor);
+    State st;
+    load(st);
+    __m128d out = _mm_setzero_pd();
+    for (int i = 0; i < n; ++i)
+    {
+        double* pair = pairs + 2 * i;
+        __m128d c[kStageCount];
+        design(c);
+        const __m128d x = _mm_loadu_pd(pair);
+        const __m128d s = stageInput<kNoFeedback>(st, x, feedback);
+        if (!step<false>(st, s, c) && !step<true>(st, s, c))
+        {
+            out = stepScalar(st, pair);
+            continue;
+        }
+        out = _mm_add_pd(_mm_mul_pd(dry, x), _mm_mul_pd(wet, st.last));
+        out = _mm_andnot_pd(_mm_cmplt_pd(magnitude(out), floor), out); // no subnormal out
+        _mm_storeu_pd(pair, out);
+    }
+    store(st);
+    left.output = lane0(out);
+    if (stereo)
+        right.output = lane1(out);
+}
+
+void CPhaser::processPairs(CPhaser& left, CPhaser* right, double* pairs, int n)
+{
+    if (n <= 0)
+        return;
+    PairRun run(left, right);
+    if (left.feedback == 0.0 && run.right.feedback == 0.0)
+        run.filter<true>(pairs, n);
+    else
+        run.filter<false>(pairs, n);
 }

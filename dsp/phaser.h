@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -53,6 +54,14 @@ public:
     double process(double x, const CPhaser& partner);
     double getOutput() const { return output; }
 
+    // Frames taken through the pair at a time by processFrames.
+    static constexpr int kRunChunk = 64;
+    // n frames of a pair, frame by frame exactly as left.process(frame.left) followed, with a
+    // right object, by right->process(frame.right, left); each output replaces its input.
+    // Without a right object (mono) the right slot takes the left output.
+    template <class Frame>
+    static void processFrames(CPhaser& left, CPhaser* right, Frame* frames, int n);
+
     int32_t getSampleRate() const { return sampleRate; }
     double getStageMinHz(int stage) const { return stageRanges[stage][0]; }
     double getStageMaxHz(int stage) const { return stageRanges[stage][1]; }
@@ -63,8 +72,15 @@ private:
     void clearState();
     void invalidateSweep();
     void sweepWith(double v, const CPhaser* partner);
+    bool takePartnerSweep(double v, const CPhaser& partner);
     void designStage(int k, double breakHz, const CPhaser* partner);
     double run(double x, const CPhaser* partner);
+    void advanceSweep(const CPhaser* partner);
+    double filter(double x);
+    double wetWeight() const { return (wideMode == 0) ? wetMix * 0.5 : wetMix; }
+    // processFrames over interleaved left/right samples, n <= kRunChunk.
+    static void processPairs(CPhaser& left, CPhaser* right, double* pairs, int n);
+    struct PairRun;
 
     const double pi = 3.141592653589793;
     int32_t lfoWaveform = 2;
@@ -102,3 +118,25 @@ private:
     CModulationLfo lfo;
     std::array<BiQuad, kStageCount> stages;
 };
+
+template <class Frame>
+void CPhaser::processFrames(CPhaser& left, CPhaser* right, Frame* frames, int n)
+{
+    double pairs[2 * kRunChunk];
+    for (int start = 0; start < n; start += kRunChunk)
+    {
+        Frame* f = frames + start;
+        const int count = std::min(kRunChunk, n - start);
+        for (int i = 0; i < count; ++i)
+        {
+            pairs[2 * i] = f[i].left;
+            pairs[2 * i + 1] = right ? f[i].right : f[i].left;
+        }
+        processPairs(left, right, pairs, count);
+        for (int i = 0; i < count; ++i)
+        {
+            f[i].left = pairs[2 * i];
+            f[i].right = pairs[2 * i + (right ? 1 : 0)];
+        }
+    }
+}

@@ -288,17 +288,8 @@ void CTarnwickVTwo::runEqualiser(Branches* b, int n, bool stereo)
 
 void CTarnwickVTwo::runModulation(Branches* b, int n, bool stereo)
 {
-    if (m_uPhaserOffOn == 1)
-        forEachBranch(b, n, stereo,
-                      [this](double x, bool right)
-                      {
-                          // The right phaser reuses the stage designs the left has just made.
-                          if (right)
-                              m_pPhaserR->process(x, *m_pPhaserL);
-                          else
-                              m_pPhaserL->process(x);
-                          return (right ? m_pPhaserR : m_pPhaserL)->getOutput();
-                      });
+    if (m_uPhaserOffOn == 1) // the right phaser reuses the stage designs the left has just made
+        CPhaser::processFrames(*m_pPhaserL, stereo ? m_pPhaserR.get() : nullptr, b, n);
     const auto runPair = [&](CModulatedDelay& left, CModulatedDelay& right)
     {
         forEachBranch(b, n, stereo,

@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -205,5 +207,124 @@ TEST(Phaser, PartnerGivesTheSameResultAsRunningAlone)
         }
         for (int k = 0; k < CPhaser::kStageCount; ++k)
             EXPECT_EQ(paired.getStage(k).b0, alone.getStage(k).b0) << row.name;
+    }
+}
+
+namespace
+{
+
+struct Frame
+{
+    double left, right;
+};
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Every field of every stage, the output and the LFO phases, bit for bit.
+bool sameState(const CPhaser& a, const CPhaser& b)
+{
+    for (int k = 0; k < CPhaser::kStageCount; ++k)
+    {
+        const BiQuad& p = a.getStage(k);
+        const BiQuad& q = b.getStage(k);
+        for (auto field : {&BiQuad::b0, &BiQuad::b1, &BiQuad::b2, &BiQuad::a1, &BiQuad::a2,
+                           &BiQuad::x1, &BiQuad::x2, &BiQuad::y1, &BiQuad::y2})
+            if (!sameBits(p.*field, q.*field))
+                return false;
+    }
+    return sameBits(a.getOutput(), b.getOutput()) && sameBits(a.getLfo().phase, b.getLfo().phase) &&
+           sameBits(a.getLfo().quadraturePhase, b.getLfo().quadraturePhase);
+}
+
+// Noise, a loud burst, non-finite samples (each clears the stages), then values around the
+// stages' gate, silence and signed zeros on cleared stages.
+double runTestInput(int n, int channel)
+{
+    static constexpr double kInf = std::numeric_limits<double>::infinity();
+    uint32_t seed = static_cast<uint32_t>(n) * 2654435761u + static_cast<uint32_t>(channel);
+    seed ^= seed >> 13;
+    seed *= 1274126177u;
+    const double noise = static_cast<double>(seed) / 4294967296.0 - 0.5;
+    const int phase = n % 3000;
+    if (phase < 400)
+        return 0.8 * noise;
+    if (phase < 450)
+        return 1e300 * noise;
+    if (phase == 450 || phase == 1000)
+        return channel ? std::numeric_limits<double>::quiet_NaN() : kInf;
+    if (phase == 451 && channel == 0)
+        return -kInf;
+    if (phase < 600)
+        return 1e-36 * noise;
+    if (phase < 1000)
+        return 0.0;
+    if (phase < 1100)
+        return n % 2 ? -0.0 : 0.0;
+    if (phase < 1200)
+        return -0.0;
+    return 0.3 * std::sin(0.01 * n) + 0.1 * noise;
+}
+
+} // namespace
+
+// Runs of any length give, frame by frame and in the objects' state, exactly the per-sample
+// calls: the left object, then the right one against the left as partner.
+TEST(Phaser, FramesMatchPerSampleCalls)
+{
+    const struct
+    {
+        const char* name;
+        bool stereo;
+        int waveform, rightWide;
+        double rate, depth, feedback, rightFeedback, wet, multiplier;
+    } rows[] = {
+        {"defaults", true, 0, 0, 0.34, 0.5, 0.4995, 0.4995, 0.4995, 1.0},
+        {"mono", false, 0, 0, 0.34, 0.5, 0.4995, 0.4995, 0.4995, 1.0},
+        {"right wide, triangle", true, 2, 1, 5.0, 1.0, 0.7, 0.7, 0.99, 1.0},
+        {"no feedback", true, 0, 0, 0.34, 0.5, 0.0, 0.0, 0.5, 1.0},
+        {"no feedback, mono", false, 2, 0, 2.0, 1.0, 0.0, 0.0, 0.5, 1.0},
+        {"negative zero feedback", true, 0, 1, 1.0, 1.0, -0.0, 0.0, 0.3, 1.0},
+        {"negative zero feedback, high breaks", true, 0, 0, 1.0, 1.0, -0.0, -0.0, 0.3, 10.0},
+        {"high breaks, mono", false, 2, 0, 3.0, 1.0, 0.5, 0.5, 0.5, 10.0},
+        {"highest feedback", true, 0, 1, 5.0, 1.0, 0.989010989010989, 0.98, 0.99, 1.0},
+        {"runaway feedback", true, 2, 0, 0.5, 1.0, 1.5, -1.5, 0.5, 1.0},
+        {"sweep at rest", true, 0, 0, 0.34, 0.0, 0.5, 0.5, 0.5, 1.0},
+    };
+    std::vector<int> runs;
+    for (int repeat = 0; repeat < 4; ++repeat)
+        runs.insert(runs.end(), {1, 2, 7, 64, 255, 256, 300, 0, 3, 65, 128, 1000, 33});
+    runs.insert(runs.end(), 3000, 1); // the state compared after every frame of a whole cycle
+    for (const auto& row : rows)
+    {
+        CPhaser left(44100, 1024), right(44100, 1024), runLeft(44100, 1024), runRight(44100, 1024);
+        for (CPhaser* p : {&left, &runLeft})
+            p->prepare(48000, row.rate, row.depth, row.waveform, 0, row.feedback, row.multiplier,
+                       row.multiplier, 0.3, row.wet);
+        for (CPhaser* p : {&right, &runRight})
+            p->prepare(48000, row.rate, row.depth, row.waveform, row.rightWide, row.rightFeedback,
+                       row.multiplier, row.multiplier, 0.3, row.wet);
+        std::vector<Frame> frames;
+        int n = 0;
+        for (int length : runs)
+        {
+            frames.resize(static_cast<size_t>(length));
+            for (int i = 0; i < length; ++i)
+                frames[i] = {runTestInput(n + i, 0), runTestInput(n + i, 1)};
+            CPhaser::processFrames(runLeft, row.stereo ? &runRight : nullptr, frames.data(),
+                                   length);
+            for (int i = 0; i < length; ++i, ++n)
+            {
+                const double l = left.process(runTestInput(n, 0));
+                const double r =
+                    row.stereo ? right.process(runTestInput(n, 1), left) : left.getOutput();
+                ASSERT_TRUE(sameBits(frames[i].left, l)) << row.name << " at " << n;
+                ASSERT_TRUE(sameBits(frames[i].right, r)) << row.name << " at " << n;
+            }
+            ASSERT_TRUE(sameState(left, runLeft)) << row.name << " at " << n;
+            ASSERT_TRUE(sameState(right, runRight)) << row.name << " at " << n;
+        }
     }
 }
