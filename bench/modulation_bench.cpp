@@ -138,6 +138,30 @@ BENCHMARK(BM_ModulatedDelay)
     ->Arg(CModulatedDelay::kVibrato)
     ->Arg(CModulatedDelay::kChorus);
 
+// The same through runs of 256 samples, as the product calls it.
+void BM_ModulatedDelayRun(benchmark::State& state)
+{
+    const int mode = static_cast<int>(state.range(0));
+    CModulatedDelay delay(kRate, 1024, 2 * kRate, mode);
+    delay.prepare(kRate, 1.0, 1.0, 0, 0, 0.5, 0.5, mode);
+    const std::vector<double>& input = guitarLikeInput();
+    std::vector<double> samples(input.size());
+    for (auto _ : state)
+    {
+        samples = input;
+        for (size_t first = 0; first < samples.size(); first += 256)
+            delay.processRun(samples.data() + first, 256);
+        benchmark::DoNotOptimize(samples.data());
+        benchmark::ClobberMemory();
+    }
+    reportPerSample(state);
+}
+BENCHMARK(BM_ModulatedDelayRun)
+    ->ArgName("mode")
+    ->Arg(CModulatedDelay::kFlanger)
+    ->Arg(CModulatedDelay::kVibrato)
+    ->Arg(CModulatedDelay::kChorus);
+
 void BM_PhaserTypical(benchmark::State& state)
 {
     CPhaser phaser(kRate, 1024);

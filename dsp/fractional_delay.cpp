@@ -105,3 +105,78 @@ void CFractionalDelay::silenceReachable()
         i = (i == 0) ? bufferLength - 1 : i - 1;
     }
 }
+
+// The settings and indices are held in locals: the buffer stores would otherwise force them to
+// be reloaded every sample. Each step is that of setDelayMs and process, in their order.
+void CFractionalDelay::processSweptRun(const double* ms, double* samples, int n)
+{
+    if (n <= 0)
+        return;
+    double* const line = buffer.data();
+    const int32_t length = bufferLength;
+    const double scale = samplesPerMs;
+    const double longest = longestDelay;
+    const double gain = feedback;
+    const double wet = wetMix;
+    const double dry = 1.0 - wetMix;
+    const bool external = useExternalFeedback;
+    const double externalValue = externalFeedback;
+    int32_t write = writeIndex;
+    int32_t deepest = reach;
+    double y = output;
+    double span = 0.0;
+    int32_t whole = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        span = scale * ms[i];
+        if (!(span > 0.0))
+            span = 0.0;
+        else if (span > longest)
+            span = longest;
+        whole = static_cast<int32_t>(span);
+        int32_t read = write - whole;
+        if (read < 0)
+            read += length;
+        if (whole > deepest)
+            deepest = whole;
+
+        const double x = samples[i];
+        double b = line[read];
+        if (read == write && span < 1.0)
+            b = x;
+        const int32_t older = (read == 0) ? length - 1 : read - 1;
+        const double f = span - whole;
+        double d = f * line[older] + (1.0 - f) * b;
+        if (span == 0.0)
+            d = x;
+
+        double stored = x + (external ? externalValue : d * gain);
+        y = dry * x + wet * d;
+        if (!std::isfinite(stored) || !std::isfinite(y))
+        {
+            writeIndex = write;
+            reach = deepest;
+            silenceReachable();
+            stored = 0.0;
+            y = 0.0;
+        }
+        else
+        {
+            stored = sample_guards::flushTiny(stored);
+            y = sample_guards::flushTiny(y);
+        }
+        line[write] = stored;
+        if (++write == length)
+            write = 0;
+        samples[i] = y;
+    }
+    delayMs = ms[n - 1];
+    delaySamples = span;
+    integerDelay = whole;
+    writeIndex = write;
+    readIndex = write - whole; // process() advanced the read point with the write point
+    if (readIndex < 0)
+        readIndex += length;
+    reach = deepest;
+    output = y;
+}

@@ -53,6 +53,8 @@ public:
         return y;
     }
     double getOutput() const { return output; }
+    // For each of n samples in place: setDelayMs(delayMs[i]), then process.
+    void processSweptRun(const double* delayMs, double* samples, int n);
 
     // Cheap enough to call every sample: the read point moves, the line is kept.
     void setDelayMs(double ms)

@@ -1,5 +1,7 @@
 #include "dsp/modulated_delay.h"
 
+#include <algorithm>
+
 CModulatedDelay::CModulatedDelay(int rate, int tableSize, int length, int mode_)
     : mode(mode_)
     , lfoTableSize(tableSize)
@@ -166,4 +168,37 @@ void CModulatedDelay::setDelayMs(double ms)
 {
     delayMs = ms;
     delay.setDelayMs(ms);
+}
+
+// The delay times depend on the LFO alone, so a chunk's are worked out before its audio.
+void CModulatedDelay::processRun(double* samples, int n)
+{
+    double times[kRunChunk];
+    for (int first = 0; first < n; first += kRunChunk)
+    {
+        const int count = std::min(kRunChunk, n - first);
+        lfo.stepRun(wideMode == 1, times, count);
+        delaysForLfo(times, count);
+        delay.processSweptRun(times, samples + first, count);
+        delayMs = times[count - 1];
+    }
+    if (n > 0)
+        output = delay.getOutput();
+}
+
+// delayForLfo over an array in place, with the settings read once.
+void CModulatedDelay::delaysForLfo(double* values, int n) const
+{
+    const double amount = depth;
+    const double range = maxDelayMs - minDelayMs;
+    const double lowest = minDelayMs;
+    const bool offset = mode != kVibrato;
+    const double offsetMs = delayOffsetMs;
+    for (int i = 0; i < n; ++i)
+    {
+        double ms = amount * values[i] * range + lowest;
+        if (offset)
+            ms += offsetMs;
+        values[i] = ms;
+    }
 }

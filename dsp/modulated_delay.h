@@ -54,6 +54,8 @@ public:
         return output;
     }
     double getOutput() const { return output; }
+    // process() for each of n samples, in place.
+    void processRun(double* samples, int n);
 
     int32_t getMode() const { return mode; }
     int32_t getSampleRate() const { return sampleRate; }
@@ -66,6 +68,9 @@ public:
     double delayOffsetMs = 0.0; // written directly by the owner; added outside vibrato mode
 
 private:
+    static constexpr int kRunChunk = 64; // samples whose delay times are worked out together
+
+    void delaysForLfo(double* values, int n) const;
     void applySampleRate(int sampleRate);
     void rebuildLfoAndDelay();
 

@@ -76,9 +76,9 @@ void CModulationLfo::restart()
 }
 
 // Folds a position more than one table length outside back in; NaN restarts at 0.
-double CModulationLfo::fold(double position) const
+double CModulationLfo::fold(double position, int size)
 {
-    const double n = tableSize;
+    const double n = size;
     position = std::fmod(position, n);
     if (position < 0.0)
         position += n;
@@ -95,4 +95,29 @@ void CModulationLfo::rebuild(int newSampleRate, double newRateHz, int newWavefor
     bandLimited = newBandLimited;
     unipolar = newUnipolar;
     reset();
+}
+
+// The settings cannot change within a run, so they are read once; the phases stay in registers.
+void CModulationLfo::stepRun(bool quadrature, double* values, int n)
+{
+    const double* table = selectTable();
+    const int size = tableSize;
+    const double step = increment;
+    const bool inverted = invert;
+    const bool toUnipolar = unipolar == 1;
+    double main = phase;
+    double ahead = quadraturePhase;
+    for (int i = 0; i < n; ++i)
+    {
+        double value = readTable(table, size, quadrature ? ahead : main);
+        main = wrapPosition(main + step, size);
+        ahead = wrapPosition(ahead + step, size);
+        if (inverted)
+            value = -value;
+        if (toUnipolar)
+            value = (value + 1.0) * 0.5;
+        values[i] = value;
+    }
+    phase = main;
+    quadraturePhase = ahead;
 }

@@ -301,13 +301,21 @@ void CTarnwickVTwo::runModulation(Branches* b, int n, bool stereo)
                       });
     const auto runPair = [&](CModulatedDelay& left, CModulatedDelay& right)
     {
-        forEachBranch(b, n, stereo,
-                      [&](double x, bool isRight)
-                      {
-                          CModulatedDelay& d = isRight ? right : left;
-                          d.process(x);
-                          return d.getOutput();
-                      });
+        double l[kRunFrames];
+        double r[kRunFrames];
+        for (int i = 0; i < n; ++i)
+        {
+            l[i] = b[i].left;
+            r[i] = b[i].right;
+        }
+        left.processRun(l, n);
+        if (stereo)
+            right.processRun(r, n);
+        for (int i = 0; i < n; ++i)
+        {
+            b[i].left = l[i];
+            b[i].right = stereo ? r[i] : l[i];
+        }
     };
     if (m_uFlangerOffOn == 1)
         runPair(*m_pFlangerL, *m_pFlangerR);
