@@ -56,6 +56,9 @@ public:
     double getOutput() const { return output; }
     // process() for each of n samples, in place.
     void processRun(double* samples, int n);
+    // processRun of a stereo pair: left over leftSamples, right over rightSamples.
+    static void processPairRun(CModulatedDelay& left, CModulatedDelay& right, double* leftSamples,
+                               double* rightSamples, int n);
 
     int32_t getMode() const { return mode; }
     int32_t getSampleRate() const { return sampleRate; }
@@ -71,6 +74,8 @@ private:
     static constexpr int kRunChunk = 64; // samples whose delay times are worked out together
 
     void delaysForLfo(double* values, int n) const;
+    static void delaysForLfoPair(const CModulatedDelay& left, const CModulatedDelay& right,
+                                 double* values, int n);
     void applySampleRate(int sampleRate);
     void rebuildLfoAndDelay();
 

@@ -40,6 +40,9 @@ public:
     }
     // step(quadrature) for each of n samples, the outputs into values.
     void stepRun(bool quadrature, double* values, int n);
+    // stepRun of two LFOs side by side: values[2i] from a, values[2i + 1] from b.
+    static void stepPairRun(CModulationLfo& a, bool aQuadrature, CModulationLfo& b,
+                            bool bQuadrature, double* values, int n);
 
     const double pi = 3.141592653589793;
     const int32_t tableSize;

@@ -308,9 +308,10 @@ void CTarnwickVTwo::runModulation(Branches* b, int n, bool stereo)
             l[i] = b[i].left;
             r[i] = b[i].right;
         }
-        left.processRun(l, n);
         if (stereo)
-            right.processRun(r, n);
+            CModulatedDelay::processPairRun(left, right, l, r, n);
+        else
+            left.processRun(l, n);
         for (int i = 0; i < n; ++i)
         {
             b[i].left = l[i];
