@@ -212,6 +212,58 @@ inline double upperLane(__m128d v)
 
 } // namespace
 
+// One lane's setDelayMs position and the two samples process() interpolates between.
+inline CFractionalDelay::Taps CFractionalDelay::taps(Cursor& c, int32_t whole, double x)
+{
+    if (whole > c.deepest)
+        c.deepest = whole;
+    int32_t read = c.write - whole;
+    if (read < 0)
+        read += c.length;
+    // whole == 0 exactly when read == write and the delay is below one sample
+    const double newer = whole == 0 ? x : c.line[read];
+    const int32_t older = (read == 0) ? c.length - 1 : read - 1;
+    return {newer, c.line[older]};
+}
+
+// The lanes (bit 0 lane 0) where either value is not finite.
+inline int CFractionalDelay::nonFiniteLanes(__m128d stored, __m128d y)
+{
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
+    const __m128d largest = _mm_set1_pd(std::numeric_limits<double>::max());
+    const __m128d finite = _mm_and_pd(_mm_cmple_pd(_mm_and_pd(stored, magnitude), largest),
+                                      _mm_cmple_pd(_mm_and_pd(y, magnitude), largest));
+    return _mm_movemask_pd(finite) ^ 3;
+}
+
+// sample_guards::flushTiny on each lane.
+inline __m128d CFractionalDelay::flushTinyLanes(__m128d v)
+{
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
+    const __m128d tiny = _mm_cmplt_pd(_mm_and_pd(v, magnitude), _mm_set1_pd(kFlushLevel));
+    return _mm_andnot_pd(tiny, v);
+}
+
+// process()'s non-finite branch for the lanes in bad: silence the line, store and output 0.
+void CFractionalDelay::resetLanes(CFractionalDelay& a, const Cursor& ca, CFractionalDelay& b,
+                                  const Cursor& cb, int bad, __m128d& stored, __m128d& y)
+{
+    if (bad & 1)
+    {
+        a.writeIndex = ca.write;
+        a.reach = ca.deepest;
+        a.silenceReachable();
+    }
+    if (bad & 2)
+    {
+        b.writeIndex = cb.write;
+        b.reach = cb.deepest;
+        b.silenceReachable();
+    }
+    const __m128d keep = laneMask(!(bad & 1), !(bad & 2));
+    stored = _mm_and_pd(keep, stored);
+    y = _mm_and_pd(keep, y);
+}
 // Lane 0 is a, lane 1 is b: every lane does processSweptRun's arithmetic; the indices and the
 // line reads and writes are scalar. A non-finite lane takes its reset alone.
 void CFractionalDelay::processSweptPairRun(CFractionalDelay& a, CFractionalDelay& b,
@@ -270,58 +322,6 @@ void CFractionalDelay::processSweptPairRun(CFractionalDelay& a, CFractionalDelay
     b.finishRun(cb, ms[2 * n - 1], upperLane(span), wholeB, upperLane(y));
 }
 
-// One lane's setDelayMs position and the two samples process() interpolates between.
-CFractionalDelay::Taps CFractionalDelay::taps(Cursor& c, int32_t whole, double x)
-{
-    if (whole > c.deepest)
-        c.deepest = whole;
-    int32_t read = c.write - whole;
-    if (read < 0)
-        read += c.length;
-    // whole == 0 exactly when read == write and the delay is below one sample
-    const double newer = whole == 0 ? x : c.line[read];
-    const int32_t older = (read == 0) ? c.length - 1 : read - 1;
-    return {newer, c.line[older]};
-}
-
-// The lanes (bit 0 lane 0) where either value is not finite.
-int CFractionalDelay::nonFiniteLanes(__m128d stored, __m128d y)
-{
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
-    const __m128d largest = _mm_set1_pd(std::numeric_limits<double>::max());
-    const __m128d finite = _mm_and_pd(_mm_cmple_pd(_mm_and_pd(stored, magnitude), largest),
-                                      _mm_cmple_pd(_mm_and_pd(y, magnitude), largest));
-    return _mm_movemask_pd(finite) ^ 3;
-}
-
-// sample_guards::flushTiny on each lane.
-__m128d CFractionalDelay::flushTinyLanes(__m128d v)
-{
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
-    const __m128d tiny = _mm_cmplt_pd(_mm_and_pd(v, magnitude), _mm_set1_pd(kFlushLevel));
-    return _mm_andnot_pd(tiny, v);
-}
-
-// process()'s non-finite branch for the lanes in bad: silence the line, store and output 0.
-void CFractionalDelay::resetLanes(CFractionalDelay& a, const Cursor& ca, CFractionalDelay& b,
-                                  const Cursor& cb, int bad, __m128d& stored, __m128d& y)
-{
-    if (bad & 1)
-    {
-        a.writeIndex = ca.write;
-        a.reach = ca.deepest;
-        a.silenceReachable();
-    }
-    if (bad & 2)
-    {
-        b.writeIndex = cb.write;
-        b.reach = cb.deepest;
-        b.silenceReachable();
-    }
-    const __m128d keep = laneMask(!(bad & 1), !(bad & 2));
-    stored = _mm_and_pd(keep, stored);
-    y = _mm_and_pd(keep, y);
-}
 #else
 void CFractionalDelay::processSweptPairRun(CFractionalDelay& a, CFractionalDelay& b,
                                            const double* ms, double* aSamples, double* bSamples,

@@ -137,16 +137,12 @@ inline __m128d select(__m128d mask, __m128d x, __m128d y)
     return _mm_or_pd(_mm_and_pd(mask, x), _mm_andnot_pd(mask, y));
 }
 
-// The single wrap of wrapPosition on both lanes; returns the lanes left outside as bits.
-inline int wrapPair(__m128d& position, __m128d size)
+// True when both lanes lie inside the table, where wrapPosition leaves them as they are.
+inline bool bothInside(__m128d position, __m128d size)
 {
-    const __m128d zero = _mm_setzero_pd();
-    const __m128d above = _mm_cmpge_pd(position, size);
-    const __m128d below = _mm_cmplt_pd(position, zero);
-    position = select(above, _mm_sub_pd(position, size),
-                      select(below, _mm_add_pd(position, size), position));
-    const __m128d inside = _mm_and_pd(_mm_cmpge_pd(position, zero), _mm_cmplt_pd(position, size));
-    return _mm_movemask_pd(inside) ^ 3;
+    const __m128d inside =
+        _mm_and_pd(_mm_cmpge_pd(position, _mm_setzero_pd()), _mm_cmplt_pd(position, size));
+    return _mm_movemask_pd(inside) == 3;
 }
 
 } // namespace
@@ -169,16 +165,12 @@ void CModulationLfo::stepPairRun(CModulationLfo& a, bool aQuadrature, CModulatio
         _mm_castsi128_pd(_mm_set_epi64x(b.unipolar == 1 ? -1 : 0, a.unipolar == 1 ? -1 : 0));
     const __m128d one = _mm_set1_pd(1.0);
     const __m128d half = _mm_set1_pd(0.5);
-    // Lanes the single wrap leaves outside the table go to the slow fold, as in wrapPosition.
-    const auto foldLanes = [sizeA, sizeB](__m128d position, int outside)
+    // The wrap, rare at audio rates, branches on the lanes: the phases' chain stays one add long.
+    const auto wrapLanes = [sizeA, sizeB](__m128d position)
     {
         double lanes[2];
         _mm_storeu_pd(lanes, position);
-        if (outside & 1)
-            lanes[0] = fold(lanes[0], sizeA);
-        if (outside & 2)
-            lanes[1] = fold(lanes[1], sizeB);
-        return _mm_loadu_pd(lanes);
+        return _mm_set_pd(wrapPosition(lanes[1], sizeB), wrapPosition(lanes[0], sizeA));
     };
     __m128d phase = _mm_set_pd(b.phase, a.phase);
     __m128d quadrature = _mm_set_pd(b.quadraturePhase, a.quadraturePhase);
@@ -196,10 +188,10 @@ void CModulationLfo::stepPairRun(CModulationLfo& a, bool aQuadrature, CModulatio
         __m128d value = _mm_add_pd(_mm_mul_pd(f, upper), _mm_mul_pd(_mm_sub_pd(one, f), lower));
         phase = _mm_add_pd(phase, step);
         quadrature = _mm_add_pd(quadrature, step);
-        if (const int outside = wrapPair(phase, size))
-            phase = foldLanes(phase, outside);
-        if (const int outside = wrapPair(quadrature, size))
-            quadrature = foldLanes(quadrature, outside);
+        if (!bothInside(phase, size))
+            phase = wrapLanes(phase);
+        if (!bothInside(quadrature, size))
+            quadrature = wrapLanes(quadrature);
         value = _mm_xor_pd(value, sign);
         value = select(unipolar, _mm_mul_pd(_mm_add_pd(value, one), half), value);
         _mm_storeu_pd(values + 2 * i, value);
