@@ -59,7 +59,8 @@ public:
     double getOutput() const { return output; }
     // For each of n samples in place: setDelayMs(delayMs[i]), then process.
     void processSweptRun(const double* delayMs, double* samples, int n);
-    // processSweptRun of two lines side by side, a taking delayMs[2i], b delayMs[2i + 1].
+    // processSweptRun of two distinct lines side by side, a taking delayMs[2i], b
+    // delayMs[2i + 1].
     static void processSweptPairRun(CFractionalDelay& a, CFractionalDelay& b, const double* delayMs,
                                     double* aSamples, double* bSamples, int n);
 

@@ -56,7 +56,8 @@ public:
     double getOutput() const { return output; }
     // process() for each of n samples, in place.
     void processRun(double* samples, int n);
-    // processRun of a stereo pair: left over leftSamples, right over rightSamples.
+    // processRun of a stereo pair (two distinct objects): left over leftSamples, right over
+    // rightSamples.
     static void processPairRun(CModulatedDelay& left, CModulatedDelay& right, double* leftSamples,
                                double* rightSamples, int n);
 
