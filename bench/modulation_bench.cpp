@@ -138,6 +138,63 @@ BENCHMARK(BM_ModulatedDelay)
     ->Arg(CModulatedDelay::kVibrato)
     ->Arg(CModulatedDelay::kChorus);
 
+// The same through runs of 256 samples, as the product calls it.
+void BM_ModulatedDelayRun(benchmark::State& state)
+{
+    const int mode = static_cast<int>(state.range(0));
+    CModulatedDelay delay(kRate, 1024, 2 * kRate, mode);
+    delay.prepare(kRate, 1.0, 1.0, 0, 0, 0.5, 0.5, mode);
+    const std::vector<double>& input = guitarLikeInput();
+    std::vector<double> samples(input.size());
+    for (auto _ : state)
+    {
+        samples = input;
+        for (size_t first = 0; first < samples.size(); first += 256)
+            delay.processRun(samples.data() + first, 256);
+        benchmark::DoNotOptimize(samples.data());
+        benchmark::ClobberMemory();
+    }
+    reportPerSample(state);
+}
+BENCHMARK(BM_ModulatedDelayRun)
+    ->ArgName("mode")
+    ->Arg(CModulatedDelay::kFlanger)
+    ->Arg(CModulatedDelay::kVibrato)
+    ->Arg(CModulatedDelay::kChorus);
+
+// A stereo pair on the chorus, the right channel in wide mode, sample by sample (arg 0) or
+// through runs of 256 frames (arg 1); per_sample counts one stereo frame.
+void BM_ModulatedDelayPair(benchmark::State& state)
+{
+    const bool runs = state.range(0) != 0;
+    const int mode = CModulatedDelay::kChorus;
+    CModulatedDelay left(kRate, 1024, 2 * kRate, mode), right(kRate, 1024, 2 * kRate, mode);
+    left.prepare(kRate, 1.0, 1.0, 0, 0, 0.5, 0.5, mode);
+    right.prepare(kRate, 1.0, 1.0, 0, 1, 0.5, 0.5, mode);
+    const std::vector<double>& input = guitarLikeInput();
+    std::vector<double> l(input.size()), r(input.size());
+    for (auto _ : state)
+    {
+        l = input;
+        r = input;
+        if (runs)
+            for (size_t first = 0; first < l.size(); first += 256)
+                CModulatedDelay::processPairRun(left, right, l.data() + first, r.data() + first,
+                                                256);
+        else
+            for (size_t n = 0; n < l.size(); ++n)
+            {
+                l[n] = left.process(l[n]);
+                r[n] = right.process(r[n]);
+            }
+        benchmark::DoNotOptimize(l.data());
+        benchmark::DoNotOptimize(r.data());
+        benchmark::ClobberMemory();
+    }
+    reportPerSample(state);
+}
+BENCHMARK(BM_ModulatedDelayPair)->ArgName("run")->Arg(0)->Arg(1);
+
 void BM_PhaserTypical(benchmark::State& state)
 {
     CPhaser phaser(kRate, 1024);

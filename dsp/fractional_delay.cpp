@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 CFractionalDelay::CFractionalDelay(int rate, double ms) : CFractionalDelay(rate, ms, 2 * rate) {}
 
@@ -105,3 +107,237 @@ void CFractionalDelay::silenceReachable()
         i = (i == 0) ? bufferLength - 1 : i - 1;
     }
 }
+
+// The settings and indices are held in locals: the buffer stores would otherwise force them to
+// be reloaded every sample. Each step is that of setDelayMs and process, in their order.
+void CFractionalDelay::processSweptRun(const double* ms, double* samples, int n)
+{
+    if (n <= 0)
+        return;
+    double* const line = buffer.data();
+    const int32_t length = bufferLength;
+    const double scale = samplesPerMs;
+    const double longest = longestDelay;
+    const double gain = feedback;
+    const double wet = wetMix;
+    const double dry = 1.0 - wetMix;
+    const bool external = useExternalFeedback;
+    const double externalValue = externalFeedback;
+    int32_t write = writeIndex;
+    int32_t deepest = reach;
+    double y = output;
+    double span = 0.0;
+    int32_t whole = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        span = scale * ms[i];
+        if (!(span > 0.0))
+            span = 0.0;
+        else if (span > longest)
+            span = longest;
+        whole = static_cast<int32_t>(span);
+        int32_t read = write - whole;
+        if (read < 0)
+            read += length;
+        if (whole > deepest)
+            deepest = whole;
+
+        const double x = samples[i];
+        double b = line[read];
+        if (read == write && span < 1.0)
+            b = x;
+        const int32_t older = (read == 0) ? length - 1 : read - 1;
+        const double f = span - whole;
+        double d = f * line[older] + (1.0 - f) * b;
+        if (span == 0.0)
+            d = x;
+
+        double stored = x + (external ? externalValue : d * gain);
+        y = dry * x + wet * d;
+        if (!std::isfinite(stored) || !std::isfinite(y))
+        {
+            writeIndex = write;
+            reach = deepest;
+            silenceReachable();
+            stored = 0.0;
+            y = 0.0;
+        }
+        else
+        {
+            stored = sample_guards::flushTiny(stored);
+            y = sample_guards::flushTiny(y);
+        }
+        line[write] = stored;
+        if (++write == length)
+            write = 0;
+        samples[i] = y;
+    }
+    finishRun({line, length, write, deepest}, ms[n - 1], span, whole, y);
+}
+
+// The state after a run, as the last setDelayMs and process left it.
+void CFractionalDelay::finishRun(const Cursor& cursor, double lastDelayMs, double span,
+                                 int32_t whole, double y)
+{
+    delayMs = lastDelayMs;
+    delaySamples = span;
+    integerDelay = whole;
+    writeIndex = cursor.write;
+    readIndex = cursor.write - whole; // process() advanced the read point with the write point
+    if (readIndex < 0)
+        readIndex += cursor.length;
+    reach = cursor.deepest;
+    output = y;
+}
+
+#if defined(__SSE2__)
+namespace
+{
+
+// Per lane, mask ? x : y.
+inline __m128d select(__m128d mask, __m128d x, __m128d y)
+{
+    return _mm_or_pd(_mm_and_pd(mask, x), _mm_andnot_pd(mask, y));
+}
+
+inline __m128d laneMask(bool a, bool b)
+{
+    return _mm_castsi128_pd(_mm_set_epi64x(b ? -1 : 0, a ? -1 : 0));
+}
+
+inline double upperLane(__m128d v)
+{
+    return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
+}
+
+} // namespace
+
+// One lane's setDelayMs position and the two samples process() interpolates between.
+inline CFractionalDelay::Taps CFractionalDelay::taps(Cursor& c, int32_t whole, double x)
+{
+    if (whole > c.deepest)
+        c.deepest = whole;
+    int32_t read = c.write - whole;
+    if (read < 0)
+        read += c.length;
+    // whole == 0 exactly when read == write and the delay is below one sample
+    const double newer = whole == 0 ? x : c.line[read];
+    const int32_t older = (read == 0) ? c.length - 1 : read - 1;
+    return {newer, c.line[older]};
+}
+
+// The lanes (bit 0 lane 0) where either value is not finite.
+inline int CFractionalDelay::nonFiniteLanes(__m128d stored, __m128d y)
+{
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
+    const __m128d largest = _mm_set1_pd(std::numeric_limits<double>::max());
+    const __m128d finite = _mm_and_pd(_mm_cmple_pd(_mm_and_pd(stored, magnitude), largest),
+                                      _mm_cmple_pd(_mm_and_pd(y, magnitude), largest));
+    return _mm_movemask_pd(finite) ^ 3;
+}
+
+// sample_guards::flushTiny on each lane.
+inline __m128d CFractionalDelay::flushTinyLanes(__m128d v)
+{
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
+    const __m128d tiny = _mm_cmplt_pd(_mm_and_pd(v, magnitude), _mm_set1_pd(kFlushLevel));
+    return _mm_andnot_pd(tiny, v);
+}
+
+// process()'s non-finite branch for the lanes in bad: silence the line, store and output 0.
+void CFractionalDelay::resetLanes(CFractionalDelay& a, const Cursor& ca, CFractionalDelay& b,
+                                  const Cursor& cb, int bad, __m128d& stored, __m128d& y)
+{
+    if (bad & 1)
+    {
+        a.writeIndex = ca.write;
+        a.reach = ca.deepest;
+        a.silenceReachable();
+    }
+    if (bad & 2)
+    {
+        b.writeIndex = cb.write;
+        b.reach = cb.deepest;
+        b.silenceReachable();
+    }
+    const __m128d keep = laneMask(!(bad & 1), !(bad & 2));
+    stored = _mm_and_pd(keep, stored);
+    y = _mm_and_pd(keep, y);
+}
+// Lane 0 is a, lane 1 is b: every lane does processSweptRun's arithmetic; the indices and the
+// line reads and writes are scalar. A non-finite lane takes its reset alone.
+void CFractionalDelay::processSweptPairRun(CFractionalDelay& a, CFractionalDelay& b,
+                                           const double* ms, double* aSamples, double* bSamples,
+                                           int n)
+{
+    if (n <= 0)
+        return;
+    Cursor ca{a.buffer.data(), a.bufferLength, a.writeIndex, a.reach};
+    Cursor cb{b.buffer.data(), b.bufferLength, b.writeIndex, b.reach};
+    const __m128d scale = _mm_set_pd(b.samplesPerMs, a.samplesPerMs);
+    const __m128d longest = _mm_set_pd(b.longestDelay, a.longestDelay);
+    const __m128d gain = _mm_set_pd(b.feedback, a.feedback);
+    const __m128d wet = _mm_set_pd(b.wetMix, a.wetMix);
+    const __m128d dry = _mm_sub_pd(_mm_set1_pd(1.0), wet);
+    const __m128d external = laneMask(a.useExternalFeedback, b.useExternalFeedback);
+    const __m128d externalValue = _mm_set_pd(b.externalFeedback, a.externalFeedback);
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d one = _mm_set1_pd(1.0);
+    __m128d span = zero;
+    __m128d y = _mm_set_pd(b.output, a.output);
+    int32_t wholeA = 0, wholeB = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        span = _mm_mul_pd(scale, _mm_loadu_pd(ms + 2 * i));
+        span = select(_mm_cmpgt_pd(span, zero), select(_mm_cmpgt_pd(span, longest), longest, span),
+                      zero);
+        const __m128i whole = _mm_cvttpd_epi32(span);
+        wholeA = _mm_cvtsi128_si32(whole);
+        wholeB = _mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 1));
+        const double xA = aSamples[i];
+        const double xB = bSamples[i];
+        const Taps ta = taps(ca, wholeA, xA);
+        const Taps tb = taps(cb, wholeB, xB);
+        const __m128d x = _mm_set_pd(xB, xA);
+        const __m128d f = _mm_sub_pd(span, _mm_cvtepi32_pd(whole));
+        __m128d d = _mm_add_pd(_mm_mul_pd(f, _mm_set_pd(tb.older, ta.older)),
+                               _mm_mul_pd(_mm_sub_pd(one, f), _mm_set_pd(tb.newer, ta.newer)));
+        d = select(_mm_cmpeq_pd(span, zero), x, d);
+        __m128d stored = _mm_add_pd(x, select(external, externalValue, _mm_mul_pd(d, gain)));
+        y = _mm_add_pd(_mm_mul_pd(dry, x), _mm_mul_pd(wet, d));
+        if (const int bad = nonFiniteLanes(stored, y))
+            resetLanes(a, ca, b, cb, bad, stored, y);
+        stored = flushTinyLanes(stored);
+        y = flushTinyLanes(y);
+        ca.line[ca.write] = _mm_cvtsd_f64(stored);
+        cb.line[cb.write] = upperLane(stored);
+        aSamples[i] = _mm_cvtsd_f64(y);
+        bSamples[i] = upperLane(y);
+        if (++ca.write == ca.length)
+            ca.write = 0;
+        if (++cb.write == cb.length)
+            cb.write = 0;
+    }
+    a.finishRun(ca, ms[2 * n - 2], _mm_cvtsd_f64(span), wholeA, _mm_cvtsd_f64(y));
+    b.finishRun(cb, ms[2 * n - 1], upperLane(span), wholeB, upperLane(y));
+}
+
+#else
+void CFractionalDelay::processSweptPairRun(CFractionalDelay& a, CFractionalDelay& b,
+                                           const double* ms, double* aSamples, double* bSamples,
+                                           int n)
+{
+    constexpr int kChunk = 64;
+    double lane[kChunk];
+    for (int first = 0; first < n; first += kChunk)
+    {
+        const int count = std::min(kChunk, n - first);
+        for (int i = 0; i < count; ++i)
+            lane[i] = ms[2 * (first + i)];
+        a.processSweptRun(lane, aSamples + first, count);
+        for (int i = 0; i < count; ++i)
+            lane[i] = ms[2 * (first + i) + 1];
+        b.processSweptRun(lane, bSamples + first, count);
+    }
+}
+#endif

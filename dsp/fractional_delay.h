@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dsp/sample_guards.h"
 
 // Delay in milliseconds with linear interpolation between neighbouring samples, feedback (its
@@ -53,6 +57,12 @@ public:
         return y;
     }
     double getOutput() const { return output; }
+    // For each of n samples in place: setDelayMs(delayMs[i]), then process.
+    void processSweptRun(const double* delayMs, double* samples, int n);
+    // processSweptRun of two distinct lines side by side, a taking delayMs[2i], b
+    // delayMs[2i + 1].
+    static void processSweptPairRun(CFractionalDelay& a, CFractionalDelay& b, const double* delayMs,
+                                    double* aSamples, double* bSamples, int n);
 
     // Cheap enough to call every sample: the read point moves, the line is kept.
     void setDelayMs(double ms)
@@ -80,6 +90,28 @@ public:
     int32_t getBufferLength() const { return bufferLength; }
 
 private:
+    // One line's indices through a pair run.
+    struct Cursor
+    {
+        double* line;
+        int32_t length;
+        int32_t write;
+        int32_t deepest;
+    };
+    void finishRun(const Cursor& cursor, double lastDelayMs, double span, int32_t whole, double y);
+#if defined(__SSE2__)
+    struct Taps
+    {
+        double newer;
+        double older;
+    };
+    static Taps taps(Cursor& cursor, int32_t whole, double x);
+    static int nonFiniteLanes(__m128d stored, __m128d y);
+    static __m128d flushTinyLanes(__m128d v);
+    static void resetLanes(CFractionalDelay& a, const Cursor& ca, CFractionalDelay& b,
+                           const Cursor& cb, int bad, __m128d& stored, __m128d& y);
+#endif
+
     void resizeBuffer(int length);
     void updateScale();
     void silenceReachable();

@@ -1,5 +1,7 @@
 #include "dsp/modulated_delay.h"
 
+#include <algorithm>
+
 CModulatedDelay::CModulatedDelay(int rate, int tableSize, int length, int mode_)
     : mode(mode_)
     , lfoTableSize(tableSize)
@@ -166,4 +168,80 @@ void CModulatedDelay::setDelayMs(double ms)
 {
     delayMs = ms;
     delay.setDelayMs(ms);
+}
+
+// The delay times depend on the LFO alone, so a chunk's are worked out before its audio.
+void CModulatedDelay::processRun(double* samples, int n)
+{
+    double times[kRunChunk];
+    for (int first = 0; first < n; first += kRunChunk)
+    {
+        const int count = std::min(kRunChunk, n - first);
+        lfo.stepRun(wideMode == 1, times, count);
+        delaysForLfo(times, count);
+        delay.processSweptRun(times, samples + first, count);
+        delayMs = times[count - 1];
+    }
+    if (n > 0)
+        output = delay.getOutput();
+}
+
+// delayForLfo over an array in place, with the settings read once.
+void CModulatedDelay::delaysForLfo(double* values, int n) const
+{
+    const double amount = depth;
+    const double range = maxDelayMs - minDelayMs;
+    const double lowest = minDelayMs;
+    const bool offset = mode != kVibrato;
+    const double offsetMs = delayOffsetMs;
+    for (int i = 0; i < n; ++i)
+    {
+        double ms = amount * values[i] * range + lowest;
+        if (offset)
+            ms += offsetMs;
+        values[i] = ms;
+    }
+}
+
+// Both channels' LFOs and lines side by side, the delay times interleaved left, right.
+void CModulatedDelay::processPairRun(CModulatedDelay& left, CModulatedDelay& right,
+                                     double* leftSamples, double* rightSamples, int n)
+{
+    double times[2 * kRunChunk];
+    for (int first = 0; first < n; first += kRunChunk)
+    {
+        const int count = std::min(kRunChunk, n - first);
+        CModulationLfo::stepPairRun(left.lfo, left.wideMode == 1, right.lfo, right.wideMode == 1,
+                                    times, count);
+        delaysForLfoPair(left, right, times, count);
+        CFractionalDelay::processSweptPairRun(left.delay, right.delay, times, leftSamples + first,
+                                              rightSamples + first, count);
+        left.delayMs = times[2 * count - 2];
+        right.delayMs = times[2 * count - 1];
+    }
+    if (n > 0)
+    {
+        left.output = left.delay.getOutput();
+        right.output = right.delay.getOutput();
+    }
+}
+
+// delayForLfo over interleaved left and right values in place; each lane keeps its own order.
+void CModulatedDelay::delaysForLfoPair(const CModulatedDelay& left, const CModulatedDelay& right,
+                                       double* values, int n)
+{
+    const double amount[2] = {left.depth, right.depth};
+    const double range[2] = {left.maxDelayMs - left.minDelayMs,
+                             right.maxDelayMs - right.minDelayMs};
+    const double lowest[2] = {left.minDelayMs, right.minDelayMs};
+    const bool offset[2] = {left.mode != kVibrato, right.mode != kVibrato};
+    const double offsetMs[2] = {left.delayOffsetMs, right.delayOffsetMs};
+    for (int i = 0; i < 2 * n; i += 2)
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            double ms = amount[lane] * values[i + lane] * range[lane] + lowest[lane];
+            if (offset[lane])
+                ms += offsetMs[lane];
+            values[i + lane] = ms;
+        }
 }

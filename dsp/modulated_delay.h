@@ -54,6 +54,12 @@ public:
         return output;
     }
     double getOutput() const { return output; }
+    // process() for each of n samples, in place.
+    void processRun(double* samples, int n);
+    // processRun of a stereo pair (two distinct objects): left over leftSamples, right over
+    // rightSamples.
+    static void processPairRun(CModulatedDelay& left, CModulatedDelay& right, double* leftSamples,
+                               double* rightSamples, int n);
 
     int32_t getMode() const { return mode; }
     int32_t getSampleRate() const { return sampleRate; }
@@ -66,6 +72,11 @@ public:
     double delayOffsetMs = 0.0; // written directly by the owner; added outside vibrato mode
 
 private:
+    static constexpr int kRunChunk = 64; // samples whose delay times are worked out together
+
+    void delaysForLfo(double* values, int n) const;
+    static void delaysForLfoPair(const CModulatedDelay& left, const CModulatedDelay& right,
+                                 double* values, int n);
     void applySampleRate(int sampleRate);
     void rebuildLfoAndDelay();
 

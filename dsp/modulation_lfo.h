@@ -38,6 +38,11 @@ public:
         advance();
         return shape(value);
     }
+    // step(quadrature) for each of n samples, the outputs into values.
+    void stepRun(bool quadrature, double* values, int n);
+    // stepRun of two LFOs side by side: values[2i] from a, values[2i + 1] from b.
+    static void stepPairRun(CModulationLfo& a, bool aQuadrature, CModulationLfo& b,
+                            bool bQuadrature, double* values, int n);
 
     const double pi = 3.141592653589793;
     const int32_t tableSize;
@@ -77,26 +82,31 @@ private:
 
     double read(const double* table, double position) const
     {
+        return readTable(table, tableSize, position);
+    }
+    static double readTable(const double* table, int size, double position)
+    {
         const int k = static_cast<int>(position);
         const double f = position - k;
-        const int k1 = (k + 1 > tableSize - 1) ? 0 : k + 1;
+        const int k1 = (k + 1 > size - 1) ? 0 : k + 1;
         return f * table[k1] + (1.0 - f) * table[k];
     }
 
+    double wrap(double position) const { return wrapPosition(position, tableSize); }
     // One wrap per step covers every rate below the sample rate, either sign; anything else
     // (huge increments, NaN) goes to the slow fold.
-    double wrap(double position) const
+    static double wrapPosition(double position, int size)
     {
-        const double n = tableSize;
+        const double n = size;
         if (position >= n)
             position -= n;
         else if (position < 0.0)
             position += n;
         if (position >= 0.0 && position < n)
             return position;
-        return fold(position);
+        return fold(position, size);
     }
-    double fold(double position) const;
+    static double fold(double position, int size);
 
     void advance()
     {

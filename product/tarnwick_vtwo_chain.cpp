@@ -292,13 +292,22 @@ void CTarnwickVTwo::runModulation(Branches* b, int n, bool stereo)
         CPhaser::processFrames(*m_pPhaserL, stereo ? m_pPhaserR.get() : nullptr, b, n);
     const auto runPair = [&](CModulatedDelay& left, CModulatedDelay& right)
     {
-        forEachBranch(b, n, stereo,
-                      [&](double x, bool isRight)
-                      {
-                          CModulatedDelay& d = isRight ? right : left;
-                          d.process(x);
-                          return d.getOutput();
-                      });
+        double l[kRunFrames];
+        double r[kRunFrames];
+        for (int i = 0; i < n; ++i)
+        {
+            l[i] = b[i].left;
+            r[i] = b[i].right;
+        }
+        if (stereo)
+            CModulatedDelay::processPairRun(left, right, l, r, n);
+        else
+            left.processRun(l, n);
+        for (int i = 0; i < n; ++i)
+        {
+            b[i].left = l[i];
+            b[i].right = stereo ? r[i] : l[i];
+        }
     };
     if (m_uFlangerOffOn == 1)
         runPair(*m_pFlangerL, *m_pFlangerR);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace
@@ -117,4 +121,156 @@ TEST(FractionalDelay, SubnormalInputComesOutAsZero)
     const double tiny = 4e-320;
     for (int n = 0; n < 10; ++n)
         ASSERT_EQ(line.process(tiny), 0.0) << n;
+}
+
+namespace
+{
+
+struct SweptCase
+{
+    int bufferLength;
+    double feedback;
+    double wetMix;
+    bool external;
+};
+
+const SweptCase kSweptCases[] = {
+    {88200, 0.7, 0.5, false}, {300, -0.95, 1.0, false}, {1, 0.5, 0.3, false},
+    {2000, 0.0, 0.8, true},   {64, 0.9, 0.0, false},
+};
+const int kRunLengths[] = {1, 2, 7, 64, 255, 256, 300, 0, 65, 129, 3, 1000};
+
+CFractionalDelay makeLine(const SweptCase& c)
+{
+    CFractionalDelay line(44100, 1.0, c.bufferLength);
+    line.setFeedbackAndWet(c.feedback, c.wetMix, c.external);
+    line.setExternalFeedback(c.external ? 0.25 : 0.0);
+    return line;
+}
+
+// Delay times that sweep, sit below one sample, hit 0, go negative, NaN and past the line.
+std::vector<double> sweptTimes(size_t count, double phase)
+{
+    std::vector<double> ms(count);
+    for (size_t n = 0; n < count; ++n)
+        ms[n] = 3.0 + 4.0 * std::sin(0.003 * n + phase);
+    for (size_t n = 500; n < 700; ++n)
+        ms[n] = 0.01 * (n % 5);
+    ms[800] = std::nan("");
+    ms[801] = -1.0;
+    ms[900] = 1e9;
+    ms[901] = std::numeric_limits<double>::infinity();
+    return ms;
+}
+
+// Noise with a silent stretch, an overflowing burst, a NaN and subnormal input.
+std::vector<double> sweptInput(size_t count, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> noise(-0.5, 0.5);
+    std::vector<double> x(count);
+    for (double& v : x)
+        v = noise(rng);
+    std::fill(x.begin() + 1000, x.begin() + 1300, 0.0);
+    for (size_t n = 1400; n < 1420; ++n)
+        x[n] = 1.5e308;
+    x[1600] = std::nan("");
+    std::fill(x.begin() + 2000, x.begin() + 2100, 1e-310);
+    return x;
+}
+
+std::vector<double> sampleBySample(CFractionalDelay& line, const std::vector<double>& ms,
+                                   const std::vector<double>& x)
+{
+    std::vector<double> y(x.size());
+    for (size_t n = 0; n < x.size(); ++n)
+    {
+        line.setDelayMs(ms[n]);
+        y[n] = line.process(x[n]);
+    }
+    return y;
+}
+
+void expectSameLines(CFractionalDelay& a, CFractionalDelay& b)
+{
+    EXPECT_EQ(a.getOutput(), b.getOutput());
+    EXPECT_EQ(a.getDelayMs(), b.getDelayMs());
+    EXPECT_EQ(a.getDelaySamples(), b.getDelaySamples());
+    // Both go on alike, a NaN included: the lines, indices and reach agree too.
+    for (int n = 0; n < 3000; ++n)
+    {
+        const double x = n == 1000 ? std::nan("") : std::sin(0.01 * n);
+        const double ms = 1.0 + 0.5 * std::sin(0.002 * n);
+        a.setDelayMs(ms);
+        b.setDelayMs(ms);
+        ASSERT_EQ(a.process(x), b.process(x)) << n;
+    }
+}
+
+void expectSameBits(const std::vector<double>& expected, const std::vector<double>& actual)
+{
+    ASSERT_EQ(expected.size(), actual.size());
+    EXPECT_EQ(0, std::memcmp(expected.data(), actual.data(), expected.size() * sizeof(double)));
+}
+
+} // namespace
+
+TEST(FractionalDelay, SweptRunsMatchSampleBySample)
+{
+    const std::vector<double> ms = sweptTimes(3000, 0.0);
+    const std::vector<double> x = sweptInput(3000, 3);
+    for (const SweptCase& c : kSweptCases)
+    {
+        SCOPED_TRACE(::testing::Message() << "length " << c.bufferLength);
+        CFractionalDelay one = makeLine(c), run = makeLine(c);
+        const std::vector<double> expected = sampleBySample(one, ms, x);
+        std::vector<double> actual = x;
+        size_t first = 0;
+        for (int k = 0; first < x.size(); k = (k + 1) % std::size(kRunLengths))
+        {
+            const int count = static_cast<int>(std::min<size_t>(kRunLengths[k], x.size() - first));
+            run.processSweptRun(ms.data() + first, actual.data() + first, count);
+            first += count;
+        }
+        expectSameBits(expected, actual);
+        expectSameLines(one, run);
+    }
+}
+
+// Two differently set lines side by side, each lane against its own twin.
+TEST(FractionalDelay, SweptPairRunsMatchSampleBySample)
+{
+    const std::vector<double> msA = sweptTimes(3000, 0.0), msB = sweptTimes(3000, 2.0);
+    const std::vector<double> xA = sweptInput(3000, 3), xB = sweptInput(3000, 4);
+    std::vector<double> ms(6000);
+    for (size_t n = 0; n < 3000; ++n)
+    {
+        ms[2 * n] = msA[n];
+        ms[2 * n + 1] = msB[n];
+    }
+    const size_t count = std::size(kSweptCases);
+    for (size_t k = 0; k < count; ++k)
+    {
+        const SweptCase& ca = kSweptCases[k];
+        const SweptCase& cb = kSweptCases[(k + 2) % count];
+        SCOPED_TRACE(::testing::Message() << "a " << k << " b " << (k + 2) % count);
+        CFractionalDelay oneA = makeLine(ca), oneB = makeLine(cb);
+        CFractionalDelay runA = makeLine(ca), runB = makeLine(cb);
+        const std::vector<double> expectedA = sampleBySample(oneA, msA, xA);
+        const std::vector<double> expectedB = sampleBySample(oneB, msB, xB);
+        std::vector<double> actualA = xA, actualB = xB;
+        size_t first = 0;
+        for (int r = 0; first < xA.size(); r = (r + 1) % std::size(kRunLengths))
+        {
+            const int n = static_cast<int>(std::min<size_t>(kRunLengths[r], xA.size() - first));
+            CFractionalDelay::processSweptPairRun(runA, runB, ms.data() + 2 * first,
+                                                  actualA.data() + first, actualB.data() + first,
+                                                  n);
+            first += n;
+        }
+        expectSameBits(expectedA, actualA);
+        expectSameBits(expectedB, actualB);
+        expectSameLines(oneA, runA);
+        expectSameLines(oneB, runB);
+    }
 }

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -157,5 +160,150 @@ TEST(ModulatedDelay, NonFiniteInputDoesNotStick)
     {
         const double in = (n == 1000) ? std::numeric_limits<double>::quiet_NaN() : x[n];
         ASSERT_TRUE(std::isfinite(chorus.process(in))) << n;
+    }
+}
+
+namespace
+{
+
+struct RunCase
+{
+    int mode;
+    int waveform;
+    int wide;
+    double feedback;
+    double depth;
+    double offsetMs;
+    int bufferLength;
+};
+
+// Noise, silence, a burst loud enough to overflow the feedback, a NaN and subnormal input.
+std::vector<double> runTestSignal()
+{
+    std::vector<double> x = filter_test::noise(4000, 0.5, 11);
+    std::fill(x.begin() + 1200, x.begin() + 1900, 0.0);
+    for (int n = 2000; n < 2040; ++n)
+        x[n] = (n % 2 ? 1e308 : -1e308);
+    x[1000] = std::numeric_limits<double>::quiet_NaN(); // while the sweep still deepens
+    x[2500] = std::numeric_limits<double>::quiet_NaN();
+    x[2700] = std::numeric_limits<double>::infinity();
+    for (int n = 3000; n < 3100; ++n)
+        x[n] = 1e-310;
+    return x;
+}
+
+void expectSameState(const CModulatedDelay& a, const CModulatedDelay& b)
+{
+    EXPECT_EQ(a.getOutput(), b.getOutput());
+    EXPECT_EQ(a.getDelayMs(), b.getDelayMs());
+    EXPECT_EQ(a.getDelay().getDelayMs(), b.getDelay().getDelayMs());
+    EXPECT_EQ(a.getDelay().getDelaySamples(), b.getDelay().getDelaySamples());
+    EXPECT_EQ(a.getDelay().getOutput(), b.getDelay().getOutput());
+    EXPECT_EQ(a.getLfo().phase, b.getLfo().phase);
+    EXPECT_EQ(a.getLfo().quadraturePhase, b.getLfo().quadraturePhase);
+}
+
+const RunCase kRunCases[] = {
+    {CModulatedDelay::kFlanger, 0, 0, 0.7, 1.0, 2.0, 88200},
+    {CModulatedDelay::kFlanger, 2, 1, -0.9, 0.6, 0.0, 88200},
+    {CModulatedDelay::kFlanger, 1, 0, 0.5, 0.0, -10.0, 88200}, // held at zero delay
+    {CModulatedDelay::kVibrato, 3, 1, 0.0, 1.0, 5.0, 88200},
+    {CModulatedDelay::kVibrato, 0, 0, 0.0, 0.0, 0.0, 88200}, // delay exactly 0
+    {CModulatedDelay::kChorus, 2, 0, 0.0, 0.5, 3.0, 88200},
+    {CModulatedDelay::kChorus, 1, 1, 0.8, 1.0, 10.0, 300},  // clamped to a short line
+    {CModulatedDelay::kChorus, 0, 1, 0.3, 1.0, -20.0, 500}, // sweeps through 0
+};
+const int kRunLengths[] = {1, 2, 7, 64, 255, 256, 300, 0, 65, 129, 3, 1000};
+
+CModulatedDelay makeDelay(const RunCase& c)
+{
+    CModulatedDelay d(44100, 1024, c.bufferLength, c.mode);
+    d.prepare(44100, 7.0, c.depth, c.waveform, c.wide, c.feedback, 0.6, c.mode);
+    d.delayOffsetMs = c.offsetMs;
+    return d;
+}
+
+// Calls run(first, count) over [0, total) in runs of the uneven lengths above.
+template <class Run>
+void inRuns(size_t total, Run run)
+{
+    size_t first = 0;
+    for (int k = 0; first < total; k = (k + 1) % std::size(kRunLengths))
+    {
+        const int count = static_cast<int>(std::min<size_t>(kRunLengths[k], total - first));
+        run(first, count);
+        first += count;
+    }
+}
+
+// Both go on alike, a NaN included: their lines and indices agree too.
+void expectSameFuture(CModulatedDelay& a, CModulatedDelay& b)
+{
+    std::vector<double> tail = filter_test::noise(2000, 0.5, 12);
+    tail[700] = std::numeric_limits<double>::quiet_NaN();
+    for (double v : tail)
+        ASSERT_EQ(a.process(v), b.process(v));
+}
+
+void expectSameBits(const std::vector<double>& expected, const std::vector<double>& actual)
+{
+    ASSERT_EQ(expected.size(), actual.size());
+    EXPECT_EQ(0, std::memcmp(expected.data(), actual.data(), expected.size() * sizeof(double)));
+}
+
+} // namespace
+
+TEST(ModulatedDelay, RunsMatchSampleBySample)
+{
+    const std::vector<double> x = runTestSignal();
+    for (const RunCase& c : kRunCases)
+    {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " wave " << c.waveform
+                                          << " buffer " << c.bufferLength);
+        CModulatedDelay one = makeDelay(c);
+        CModulatedDelay run = makeDelay(c);
+        std::vector<double> expected(x.size()), actual = x;
+        for (size_t n = 0; n < x.size(); ++n)
+            expected[n] = one.process(x[n]);
+        inRuns(x.size(),
+               [&](size_t first, int count) { run.processRun(actual.data() + first, count); });
+        expectSameBits(expected, actual);
+        expectSameState(one, run);
+        expectSameFuture(one, run);
+    }
+}
+
+// A stereo pair of differently set channels, each lane against its own object.
+TEST(ModulatedDelay, PairRunsMatchSampleBySample)
+{
+    const std::vector<double> x = runTestSignal();
+    std::vector<double> xr = filter_test::noise(x.size(), 0.5, 13);
+    xr[3500] = -std::numeric_limits<double>::infinity();
+    const size_t count = std::size(kRunCases);
+    for (size_t k = 0; k < count; ++k)
+    {
+        const RunCase& cl = kRunCases[k];
+        const RunCase& cr = kRunCases[(k + 3) % count];
+        SCOPED_TRACE(::testing::Message() << "left " << k << " right " << (k + 3) % count);
+        CModulatedDelay oneL = makeDelay(cl), oneR = makeDelay(cr);
+        CModulatedDelay runL = makeDelay(cl), runR = makeDelay(cr);
+        std::vector<double> expectedL(x.size()), expectedR(x.size()), actualL = x, actualR = xr;
+        for (size_t n = 0; n < x.size(); ++n)
+        {
+            expectedL[n] = oneL.process(x[n]);
+            expectedR[n] = oneR.process(xr[n]);
+        }
+        inRuns(x.size(),
+               [&](size_t first, int n)
+               {
+                   CModulatedDelay::processPairRun(runL, runR, actualL.data() + first,
+                                                   actualR.data() + first, n);
+               });
+        expectSameBits(expectedL, actualL);
+        expectSameBits(expectedR, actualR);
+        expectSameState(oneL, runL);
+        expectSameState(oneR, runR);
+        expectSameFuture(oneL, runL);
+        expectSameFuture(oneR, runR);
     }
 }

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -144,4 +147,94 @@ TEST(ModulationLfo, ResetRestartAndSampleRate)
     EXPECT_DOUBLE_EQ(lfo.increment, 512 * 2.0 / 44100);
     lfo.reset();
     EXPECT_DOUBLE_EQ(lfo.increment, 512 * 2.0 / 48000);
+}
+
+namespace
+{
+
+struct LfoCase
+{
+    int tableSize;
+    int waveform;
+    int bandLimited;
+    int unipolar;
+    bool invert;
+    double rateHz;
+};
+
+// Every table and shape, rates of either sign, and rates past the sample rate (the slow fold).
+const LfoCase kLfoCases[] = {
+    {1024, 0, 0, 1, false, 3.0},
+    {1024, 1, 0, 0, true, -2.0},
+    {1024, 2, 1, 1, true, 7.5},
+    {512, 3, 0, 0, false, 0.5},
+    {1024, 3, 1, 1, false, 11000.0},
+    {64, 1, 1, 0, true, 20000.0},
+    {1024, 2, 0, 1, false, 90000.0},
+    {16, 7, 0, 1, false, -130000.0},
+    {1024, 0, 0, 1, false, std::numeric_limits<double>::quiet_NaN()},
+};
+
+CModulationLfo makeLfo(const LfoCase& c)
+{
+    CModulationLfo lfo(c.tableSize, 44100, c.rateHz, false, c.waveform, c.bandLimited, c.unipolar);
+    lfo.invert = c.invert;
+    return lfo;
+}
+
+void expectSamePhases(const CModulationLfo& a, const CModulationLfo& b)
+{
+    EXPECT_EQ(a.phase, b.phase);
+    EXPECT_EQ(a.quadraturePhase, b.quadraturePhase);
+}
+
+} // namespace
+
+TEST(ModulationLfo, RunsMatchStepByStep)
+{
+    const int runs[] = {1, 2, 7, 64, 255, 256, 300, 0, 65};
+    for (const LfoCase& c : kLfoCases)
+        for (bool quadrature : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message() << "wave " << c.waveform << " rate " << c.rateHz
+                                              << " quadrature " << quadrature);
+            CModulationLfo one = makeLfo(c), run = makeLfo(c);
+            for (int count : runs)
+            {
+                std::vector<double> values(static_cast<size_t>(count) + 1, -7.0);
+                run.stepRun(quadrature, values.data(), count);
+                for (int i = 0; i < count; ++i)
+                    ASSERT_EQ(values[i], one.step(quadrature)) << i;
+                EXPECT_EQ(values[count], -7.0); // nothing past the run
+                expectSamePhases(one, run);
+            }
+        }
+}
+
+// Two differently set LFOs side by side, each lane against its own twin.
+TEST(ModulationLfo, PairRunsMatchStepByStep)
+{
+    const int runs[] = {1, 2, 7, 64, 255, 256, 300, 0, 65};
+    const size_t count = std::size(kLfoCases);
+    for (size_t k = 0; k < count; ++k)
+    {
+        const LfoCase& ca = kLfoCases[k];
+        const LfoCase& cb = kLfoCases[(k + 5) % count];
+        SCOPED_TRACE(::testing::Message() << "a " << k << " b " << (k + 5) % count);
+        CModulationLfo oneA = makeLfo(ca), oneB = makeLfo(cb);
+        CModulationLfo runA = makeLfo(ca), runB = makeLfo(cb);
+        const bool quadratureA = k % 2 == 0, quadratureB = k % 3 == 0;
+        for (int n : runs)
+        {
+            std::vector<double> values(2 * static_cast<size_t>(n));
+            CModulationLfo::stepPairRun(runA, quadratureA, runB, quadratureB, values.data(), n);
+            for (int i = 0; i < n; ++i)
+            {
+                ASSERT_EQ(values[2 * i], oneA.step(quadratureA)) << i;
+                ASSERT_EQ(values[2 * i + 1], oneB.step(quadratureB)) << i;
+            }
+            expectSamePhases(oneA, runA);
+            expectSamePhases(oneB, runB);
+        }
+    }
 }
