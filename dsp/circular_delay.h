@@ -47,6 +47,18 @@ protected:
     // After a non-finite result: silence every slot that the read index would still reach.
     void silencePending();
 
+    // Samples by which the write index leads the read index: the next lag() samples read only
+    // values stored before them. 0 when both coincide (no delay).
+    int32_t lag() const
+    {
+        const int32_t k = writeIndex - readIndex;
+        return k < 0 ? k + wrapLength : k;
+    }
+    // The values the next n samples read (n at most lag()), into d.
+    void readRun(double* d, int n) const;
+    // Stores the next n samples' values (n at most lag()) and moves both indices on by n.
+    void storeRun(const double* v, int n);
+
     std::vector<double> buffer;
     int32_t readIndex = 0;
     int32_t writeIndex = 0;

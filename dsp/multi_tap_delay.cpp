@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include "dsp/prefetch_ahead.h"
 #include "dsp/sample_guards.h"
 
@@ -23,6 +25,24 @@ constexpr double kTapFactor[CMultiTapDelay::kTapCount] = {0.01,
                                                           0.27027027027027023,
                                                           0.37037037037037035,
                                                           0.5};
+
+// e[i] += weight * v[i] over n samples.
+void addWeighted(double* e, const double* v, double weight, int n)
+{
+    const __m128d w = _mm_set1_pd(weight);
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+        _mm_storeu_pd(e + i, _mm_add_pd(_mm_loadu_pd(e + i), _mm_mul_pd(w, _mm_loadu_pd(v + i))));
+    for (; i < n; ++i)
+        e[i] += weight * v[i];
+}
+
+// e[i] = weight * v[i] over n samples.
+void setWeighted(double* e, const double* v, double weight, int n)
+{
+    for (int i = 0; i < n; ++i)
+        e[i] = weight * v[i];
+}
 
 } // namespace
 
@@ -129,4 +149,89 @@ void CMultiTapDelay::process(double x)
     if (++writeIndex_ == wrapLength_)
         writeIndex_ = 0;
     output_ = wetMix_ * e + x;
+}
+
+void CMultiTapDelay::processFrames(CMultiTapDelay& left, CMultiTapDelay* right, double* leftSamples,
+                                   double* rightSamples, int n)
+{
+    left.processRun(leftSamples, n);
+    if (right)
+        right->processRun(rightSamples, n);
+}
+
+void CMultiTapDelay::processRun(double* samples, int n)
+{
+    const int shortest = *std::min_element(tapOffset_.begin(), tapOffset_.end());
+    if (shortest == 0)
+    {
+        // A tap reads the current input: sample by sample.
+        for (int i = 0; i < n; ++i)
+        {
+            process(samples[i]);
+            samples[i] = output_;
+        }
+        return;
+    }
+    for (int first = 0; first < n;)
+    {
+        const int count = std::min({n - first, shortest, kRunPiece});
+        processPiece(samples + first, count);
+        first += count;
+    }
+}
+
+void CMultiTapDelay::processPiece(double* samples, int n)
+{
+    double x[kRunPiece], e[kRunPiece];
+    for (int i = 0; i < n; ++i)
+        x[i] = admit(samples[i]);
+    // No tap sits at 0, so the delay is not 0 and the echo is the taps' sum.
+    sumTaps(e, n);
+    const double feedback = feedback_;
+    const double wet = wetMix_;
+    const bool bounded = loopBounded_;
+    for (int i = 0; i < n; ++i)
+    {
+        const double recirculated = bounded ? boundLoop(e[i] * feedback) : e[i] * feedback;
+        samples[i] = wet * e[i] + x[i];
+        x[i] = flushTiny(recirculated + x[i]);
+    }
+    storePiece(x, n);
+    output_ = samples[n - 1];
+}
+
+void CMultiTapDelay::sumTaps(double* e, int n) const
+{
+    static constexpr double kWeight[kTapCount] = {0.5,  0.35,  0.25,  0.2,   0.12, 0.07,
+                                                  0.05, 0.035, 0.025, 0.015, 0.01};
+    // process adds 0.35 v1 + 0.5 v0 first, then the others in order.
+    static constexpr int kOrder[kTapCount] = {1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const double* line = buffer_.data();
+    for (int k : kOrder)
+    {
+        int start = writeIndex_ - tapOffset_[k];
+        if (start < 0)
+            start += wrapLength_;
+        const int first = std::min(n, wrapLength_ - start);
+        if (k == kOrder[0])
+        {
+            setWeighted(e, line + start, kWeight[k], first);
+            setWeighted(e + first, line, kWeight[k], n - first);
+        }
+        else
+        {
+            addWeighted(e, line + start, kWeight[k], first);
+            addWeighted(e + first, line, kWeight[k], n - first);
+        }
+    }
+}
+
+void CMultiTapDelay::storePiece(const double* v, int n)
+{
+    const int first = std::min(n, wrapLength_ - writeIndex_);
+    std::copy_n(v, first, buffer_.data() + writeIndex_);
+    std::copy_n(v + first, n - first, buffer_.data());
+    writeIndex_ += n;
+    if (writeIndex_ >= wrapLength_)
+        writeIndex_ -= wrapLength_;
 }
