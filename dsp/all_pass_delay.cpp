@@ -10,10 +10,11 @@ namespace
 
 constexpr int kRunPiece = 256; // samples per piece of a run: the stored values' scratch
 
-// The section's step over a run: d given in stored, replaced by the values to store; results
+// The section's step over a run, the stored values d in, y and the values to store out; results
 // below the flush level set to 0 as process does. False when a result is not finite: the
 // caller then takes the run sample by sample.
-bool allPassRun(const double* x, double* y, double* stored, int n, double gain, double flushLevel)
+bool allPassRun(const double* x, const double* d, double* y, double* stored, int n, double gain,
+                double flushLevel)
 {
     const double direct = 1.0 - gain * gain;
     const __m128d g = _mm_set1_pd(gain);
@@ -25,10 +26,10 @@ bool allPassRun(const double* x, double* y, double* stored, int n, double gain, 
     int i = 0;
     for (; i + 2 <= n; i += 2)
     {
-        const __m128d d = _mm_loadu_pd(stored + i);
+        const __m128d delayed = _mm_loadu_pd(d + i);
         const __m128d in = _mm_loadu_pd(x + i);
-        __m128d out = _mm_sub_pd(_mm_mul_pd(k, d), _mm_mul_pd(g, in));
-        __m128d keep = _mm_add_pd(_mm_mul_pd(g, d), in);
+        __m128d out = _mm_sub_pd(_mm_mul_pd(k, delayed), _mm_mul_pd(g, in));
+        __m128d keep = _mm_add_pd(_mm_mul_pd(g, delayed), in);
         const __m128d outSize = _mm_and_pd(out, magnitude);
         const __m128d keepSize = _mm_and_pd(keep, magnitude);
         finite = _mm_and_pd(finite, _mm_cmple_pd(outSize, largest));
@@ -41,9 +42,8 @@ bool allPassRun(const double* x, double* y, double* stored, int n, double gain, 
     bool allFinite = _mm_movemask_pd(finite) == 3;
     for (; i < n; ++i)
     {
-        const double d = stored[i];
-        const double out = direct * d - gain * x[i];
-        const double keep = gain * d + x[i];
+        const double out = direct * d[i] - gain * x[i];
+        const double keep = gain * d[i] + x[i];
         allFinite = allFinite && std::isfinite(out) && std::isfinite(keep);
         y[i] = std::fabs(out) < flushLevel ? 0.0 : out;
         stored[i] = std::fabs(keep) < flushLevel ? 0.0 : keep;
@@ -66,8 +66,11 @@ void CAllPassDelay::processRun(const double* x, double* y, int n)
             ++x, ++y, --n;
             continue;
         }
-        readRun(stored, count);
-        if (allPassRun(x, y, stored, count, gain, kFlushLevel))
+        const auto piece = [&](const double* d, int first, int length)
+        {
+            return allPassRun(x + first, d, y + first, stored + first, length, gain, kFlushLevel);
+        };
+        if (forReadPieces(count, piece))
         {
             storeRun(stored, count);
             output = y[count - 1];

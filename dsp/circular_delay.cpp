@@ -46,13 +46,6 @@ void CCircularDelay::silencePending()
         buffer[i] = 0.0;
 }
 
-void CCircularDelay::readRun(double* d, int n) const
-{
-    const int first = std::min(n, wrapLength - readIndex);
-    std::copy_n(buffer.data() + readIndex, first, d);
-    std::copy_n(buffer.data(), n - first, d + first);
-}
-
 void CCircularDelay::storeRun(const double* v, int n)
 {
     const int first = std::min(n, wrapLength - writeIndex);

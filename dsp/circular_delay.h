@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -54,8 +55,16 @@ protected:
         const int32_t k = writeIndex - readIndex;
         return k < 0 ? k + wrapLength : k;
     }
-    // The values the next n samples read (n at most lag()), into d.
-    void readRun(double* d, int n) const;
+    // Calls piece(d, first, count) on the values the next n samples read (n at most lag()), in
+    // at most two stretches of the buffer: d[j] is read by sample first + j. True when every call
+    // returned true; a false one ends the walk.
+    template <class Piece>
+    bool forReadPieces(int n, Piece piece) const
+    {
+        const int first = std::min(n, wrapLength - readIndex);
+        return piece(buffer.data() + readIndex, 0, first) &&
+               (first == n || piece(buffer.data(), first, n - first));
+    }
     // Stores the next n samples' values (n at most lag()) and moves both indices on by n.
     void storeRun(const double* v, int n);
 

@@ -8,9 +8,9 @@
 namespace
 {
 
-// y = d g + x over a run, d given in y, with results below the flush level set to 0 as process
-// does. False when a result is not finite: the caller then takes the run sample by sample.
-bool combRun(const double* x, double* y, int n, double gain, double flushLevel)
+// y = d g + x over a run, with results below the flush level set to 0 as process does. False
+// when a result is not finite: the caller then takes the run sample by sample.
+bool combRun(const double* x, const double* d, double* y, int n, double gain, double flushLevel)
 {
     const __m128d g = _mm_set1_pd(gain);
     const __m128d floor = _mm_set1_pd(flushLevel);
@@ -20,7 +20,7 @@ bool combRun(const double* x, double* y, int n, double gain, double flushLevel)
     int i = 0;
     for (; i + 2 <= n; i += 2)
     {
-        __m128d v = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(y + i), g), _mm_loadu_pd(x + i));
+        __m128d v = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(d + i), g), _mm_loadu_pd(x + i));
         const __m128d a = _mm_and_pd(v, magnitude);
         finite = _mm_and_pd(finite, _mm_cmple_pd(a, largest));
         v = _mm_andnot_pd(_mm_cmplt_pd(a, floor), v);
@@ -29,7 +29,7 @@ bool combRun(const double* x, double* y, int n, double gain, double flushLevel)
     bool allFinite = _mm_movemask_pd(finite) == 3;
     for (; i < n; ++i)
     {
-        const double v = y[i] * gain + x[i];
+        const double v = d[i] * gain + x[i];
         allFinite = allFinite && std::isfinite(v);
         y[i] = std::fabs(v) < flushLevel ? 0.0 : v;
     }
@@ -50,8 +50,11 @@ void CDelayLine::processRun(const double* x, double* y, int n)
             ++x, ++y, --n;
             continue;
         }
-        readRun(y, count);
-        if (combRun(x, y, count, gain, kFlushLevel))
+        const auto piece = [&](const double* d, int first, int length)
+        {
+            return combRun(x + first, d, y + first, length, gain, kFlushLevel);
+        };
+        if (forReadPieces(count, piece))
         {
             storeRun(y, count);
             output = y[count - 1];

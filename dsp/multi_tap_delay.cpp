@@ -26,22 +26,29 @@ constexpr double kTapFactor[CMultiTapDelay::kTapCount] = {0.01,
                                                           0.37037037037037035,
                                                           0.5};
 
-// e[i] += weight * v[i] over n samples.
-void addWeighted(double* e, const double* v, double weight, int n)
+constexpr double kTapWeight[CMultiTapDelay::kTapCount] = {0.5,  0.35,  0.25,  0.2,   0.12, 0.07,
+                                                          0.05, 0.035, 0.025, 0.015, 0.01};
+
+// The echo of n samples, tap k reading tap[k][0 .. n): process's weights in process's order,
+// 0.35 v1 + 0.5 v0 first, so every sum rounds as there.
+void echoSum(const double* const (&tap)[CMultiTapDelay::kTapCount], double* e, int n)
 {
-    const __m128d w = _mm_set1_pd(weight);
     int i = 0;
     for (; i + 2 <= n; i += 2)
-        _mm_storeu_pd(e + i, _mm_add_pd(_mm_loadu_pd(e + i), _mm_mul_pd(w, _mm_loadu_pd(v + i))));
+    {
+        __m128d sum = _mm_mul_pd(_mm_set1_pd(kTapWeight[1]), _mm_loadu_pd(tap[1] + i));
+        sum = _mm_add_pd(sum, _mm_mul_pd(_mm_set1_pd(kTapWeight[0]), _mm_loadu_pd(tap[0] + i)));
+        for (int k = 2; k < CMultiTapDelay::kTapCount; ++k)
+            sum = _mm_add_pd(sum, _mm_mul_pd(_mm_set1_pd(kTapWeight[k]), _mm_loadu_pd(tap[k] + i)));
+        _mm_storeu_pd(e + i, sum);
+    }
     for (; i < n; ++i)
-        e[i] += weight * v[i];
-}
-
-// e[i] = weight * v[i] over n samples.
-void setWeighted(double* e, const double* v, double weight, int n)
-{
-    for (int i = 0; i < n; ++i)
-        e[i] = weight * v[i];
+    {
+        double sum = kTapWeight[1] * tap[1][i] + kTapWeight[0] * tap[0][i];
+        for (int k = 2; k < CMultiTapDelay::kTapCount; ++k)
+            sum += kTapWeight[k] * tap[k][i];
+        e[i] = sum;
+    }
 }
 
 } // namespace
@@ -202,27 +209,22 @@ void CMultiTapDelay::processPiece(double* samples, int n)
 
 void CMultiTapDelay::sumTaps(double* e, int n) const
 {
-    static constexpr double kWeight[kTapCount] = {0.5,  0.35,  0.25,  0.2,   0.12, 0.07,
-                                                  0.05, 0.035, 0.025, 0.015, 0.01};
-    // process adds 0.35 v1 + 0.5 v0 first, then the others in order.
-    static constexpr int kOrder[kTapCount] = {1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    const double* line = buffer_.data();
-    for (int k : kOrder)
+    // Split where any tap's stretch wraps round the line, so that each tap reads one stretch.
+    for (int first = 0; first < n;)
     {
-        int start = writeIndex_ - tapOffset_[k];
-        if (start < 0)
-            start += wrapLength_;
-        const int first = std::min(n, wrapLength_ - start);
-        if (k == kOrder[0])
+        const double* tap[kTapCount];
+        int count = n - first;
+        for (int k = 0; k < kTapCount; ++k)
         {
-            setWeighted(e, line + start, kWeight[k], first);
-            setWeighted(e + first, line, kWeight[k], n - first);
+            // first is below every offset, so the index lies behind the write position.
+            int index = writeIndex_ + first - tapOffset_[k];
+            if (index < 0)
+                index += wrapLength_;
+            tap[k] = buffer_.data() + index;
+            count = std::min(count, wrapLength_ - index);
         }
-        else
-        {
-            addWeighted(e, line + start, kWeight[k], first);
-            addWeighted(e + first, line, kWeight[k], n - first);
-        }
+        echoSum(tap, e + first, count);
+        first += count;
     }
 }
 

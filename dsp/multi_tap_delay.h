@@ -53,7 +53,7 @@ private:
     // A piece of a run no longer than the shortest tap, so that every tap reads values stored
     // before the piece.
     void processPiece(double* samples, int n);
-    // The echo sum of the next n samples, tap by tap in process's order.
+    // The echo sums of the next n samples, each as process sums it.
     void sumTaps(double* e, int n) const;
     // Stores the next n samples' line values and moves the write position on.
     void storePiece(const double* v, int n);
