@@ -1,6 +1,7 @@
 #include "dsp/multi_tap_delay.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include <emmintrin.h>
@@ -48,6 +49,75 @@ void echoSum(const double* const (&tap)[CMultiTapDelay::kTapCount], double* e, i
         for (int k = 2; k < CMultiTapDelay::kTapCount; ++k)
             sum += kTapWeight[k] * tap[k][i];
         e[i] = sum;
+    }
+}
+
+// admit on two samples: kept in range, 0 when tiny or not finite, at the limit when huge.
+__m128d admitPair(__m128d x)
+{
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d limit = _mm_set1_pd(kInputLimit);
+    const __m128d size = _mm_andnot_pd(sign, x);
+    const __m128d inRange =
+        _mm_and_pd(_mm_cmpge_pd(size, _mm_set1_pd(kLineFloor)), _mm_cmple_pd(size, limit));
+    const __m128d huge =
+        _mm_and_pd(_mm_cmpgt_pd(size, limit), _mm_cmple_pd(size, _mm_set1_pd(DBL_MAX)));
+    const __m128d limited = _mm_or_pd(limit, _mm_and_pd(sign, x));
+    return _mm_or_pd(_mm_and_pd(inRange, x), _mm_and_pd(huge, limited));
+}
+
+void admitRun(const double* in, double* out, int n)
+{
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+        _mm_storeu_pd(out + i, admitPair(_mm_loadu_pd(in + i)));
+    for (; i < n; ++i)
+        out[i] = admit(in[i]);
+}
+
+// boundLoop on two samples, step for step. _mm_max_pd(b, a) and _mm_min_pd(b, a) pick exactly
+// as std::max(a, b) and std::min(a, b) do.
+__m128d boundPair(__m128d v)
+{
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d knee = _mm_set1_pd(CMultiTapDelay::kLoopKnee);
+    const __m128d room = _mm_set1_pd(CMultiTapDelay::kLoopCeiling - CMultiTapDelay::kLoopKnee);
+    const __m128d magnitude = _mm_andnot_pd(sign, v);
+    __m128d u = _mm_max_pd(_mm_setzero_pd(), _mm_sub_pd(magnitude, knee));
+    u = _mm_min_pd(_mm_set1_pd(2.0), _mm_div_pd(u, room));
+    const __m128d square = _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(0.25), u), u);
+    const __m128d bent =
+        _mm_add_pd(_mm_min_pd(knee, magnitude), _mm_mul_pd(room, _mm_sub_pd(u, square)));
+    return _mm_or_pd(_mm_andnot_pd(sign, bent), _mm_and_pd(sign, v));
+}
+
+// The loop's step for a piece: samples gets the outputs, x (admitted input) the values to store.
+template <bool Bounded>
+void feedBack(double* samples, double* x, const double* e, int n, double feedback, double wet)
+{
+    const __m128d gain = _mm_set1_pd(feedback);
+    const __m128d mix = _mm_set1_pd(wet);
+    const __m128d floor = _mm_set1_pd(kLineFloor);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        const __m128d echo = _mm_loadu_pd(e + i);
+        const __m128d in = _mm_loadu_pd(x + i);
+        __m128d recirculated = _mm_mul_pd(echo, gain);
+        if (Bounded)
+            recirculated = boundPair(recirculated);
+        _mm_storeu_pd(samples + i, _mm_add_pd(_mm_mul_pd(mix, echo), in));
+        const __m128d stored = _mm_add_pd(recirculated, in);
+        _mm_storeu_pd(x + i,
+                      _mm_andnot_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, stored), floor), stored));
+    }
+    for (; i < n; ++i)
+    {
+        const double recirculated =
+            Bounded ? CMultiTapDelay::boundLoop(e[i] * feedback) : e[i] * feedback;
+        samples[i] = wet * e[i] + x[i];
+        x[i] = flushTiny(recirculated + x[i]);
     }
 }
 
@@ -190,19 +260,13 @@ void CMultiTapDelay::processRun(double* samples, int n)
 void CMultiTapDelay::processPiece(double* samples, int n)
 {
     double x[kRunPiece], e[kRunPiece];
-    for (int i = 0; i < n; ++i)
-        x[i] = admit(samples[i]);
+    admitRun(samples, x, n);
     // No tap sits at 0, so the delay is not 0 and the echo is the taps' sum.
     sumTaps(e, n);
-    const double feedback = feedback_;
-    const double wet = wetMix_;
-    const bool bounded = loopBounded_;
-    for (int i = 0; i < n; ++i)
-    {
-        const double recirculated = bounded ? boundLoop(e[i] * feedback) : e[i] * feedback;
-        samples[i] = wet * e[i] + x[i];
-        x[i] = flushTiny(recirculated + x[i]);
-    }
+    if (loopBounded_)
+        feedBack<true>(samples, x, e, n, feedback_, wetMix_);
+    else
+        feedBack<false>(samples, x, e, n, feedback_, wetMix_);
     storePiece(x, n);
     output_ = samples[n - 1];
 }

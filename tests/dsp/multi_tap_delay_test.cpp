@@ -332,7 +332,9 @@ std::vector<double> runTestSignal(size_t n, unsigned seed)
                             3e29,
                             -std::numeric_limits<double>::infinity(),
                             1e-300};
+    // Twice, an odd number of samples apart, so that each value meets both halves of a pair.
     std::copy(std::begin(burst), std::end(burst), x.begin() + n / 2);
+    std::copy(std::begin(burst), std::end(burst), x.begin() + n / 2 + 101);
     return x;
 }
 

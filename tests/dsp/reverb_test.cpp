@@ -128,7 +128,9 @@ std::vector<double> runTestSignal(size_t n, unsigned seed)
                             1e300,
                             -std::numeric_limits<double>::infinity(),
                             5e-324};
+    // Twice, an odd number of samples apart, so that each value meets both halves of a pair.
     std::copy(std::begin(burst), std::end(burst), x.begin() + n / 2);
+    std::copy(std::begin(burst), std::end(burst), x.begin() + n / 2 + 101);
     x[3 * n / 4] = std::numeric_limits<double>::quiet_NaN();
     return x;
 }
