@@ -66,23 +66,27 @@ void BM_MultiTapDelay(benchmark::State& state)
 }
 BENCHMARK(BM_MultiTapDelay)->Arg(1)->Arg(500)->Arg(2000);
 
-constexpr int kRun = 256; // frames per run, as the effect takes them
-
+// Args: delay in ms, frames per run.
 void BM_MultiTapDelayRun(benchmark::State& state)
 {
     CMultiTapDelay delay(44100, static_cast<double>(state.range(0)), 100.0, 50.0);
+    const int length = static_cast<int>(state.range(1));
     const std::vector<double> x = noise(0.5);
     std::vector<double> run(kBlock);
     for (auto _ : state)
     {
         run = x;
-        for (int first = 0; first < kBlock; first += kRun)
-            CMultiTapDelay::processFrames(delay, nullptr, run.data() + first, nullptr, kRun);
+        for (int first = 0; first < kBlock; first += length)
+            CMultiTapDelay::processFrames(delay, nullptr, run.data() + first, nullptr, length);
         benchmark::DoNotOptimize(run.data());
     }
     perSample(state);
 }
-BENCHMARK(BM_MultiTapDelayRun)->Arg(1)->Arg(500)->Arg(2000);
+BENCHMARK(BM_MultiTapDelayRun)
+    ->Args({1, 256})
+    ->Args({500, 256})
+    ->Args({2000, 256})
+    ->Args({500, 32});
 
 // The effect's reverb at the given rate: combs of 26.83 to 40.49 ms, all-passes of 2.5 and 3 ms.
 CReverb productReverb(int rate)
@@ -106,21 +110,23 @@ void BM_Reverb(benchmark::State& state)
 }
 BENCHMARK(BM_Reverb)->Arg(48000)->Arg(96000);
 
+// Args: sample rate, frames per run.
 void BM_ReverbRun(benchmark::State& state)
 {
     CReverb reverb = productReverb(static_cast<int>(state.range(0)));
+    const int length = static_cast<int>(state.range(1));
     const std::vector<double> x = noise(0.5);
     std::vector<double> y(kBlock);
     for (auto _ : state)
     {
-        for (int first = 0; first < kBlock; first += kRun)
+        for (int first = 0; first < kBlock; first += length)
             CReverb::processFrames(reverb, nullptr, x.data() + first, nullptr, y.data() + first,
-                                   nullptr, kRun);
+                                   nullptr, length);
         benchmark::DoNotOptimize(y.data());
     }
     perSample(state);
 }
-BENCHMARK(BM_ReverbRun)->Arg(48000)->Arg(96000);
+BENCHMARK(BM_ReverbRun)->Args({48000, 256})->Args({96000, 256})->Args({96000, 32});
 
 template <class Follower>
 void BM_Follower(benchmark::State& state)
