@@ -134,20 +134,18 @@ void CReverb::processFrames(CReverb& left, CReverb* right, const double* leftIn,
 
 void CReverb::processRun(const double* x, double* y, int n)
 {
-    double sum[kRunPiece], comb[kRunPiece];
+    double comb[4][kRunPiece], sum[kRunPiece];
     for (int first = 0; first < n; first += kRunPiece)
     {
         const int count = std::min(kRunPiece, n - first);
-        // Summed in process's order: ((c1 + c2) + c3) + c4.
-        comb1.processRun(x + first, sum, count);
-        for (CDelayLine* line : {&comb2, &comb3, &comb4})
-        {
-            line->processRun(x + first, comb, count);
-            for (int i = 0; i < count; ++i)
-                sum[i] += comb[i];
-        }
-        allPass1.processRun(sum, comb, count);
-        allPass2.processRun(comb, y + first, count);
+        comb1.processRun(x + first, comb[0], count);
+        comb2.processRun(x + first, comb[1], count);
+        comb3.processRun(x + first, comb[2], count);
+        comb4.processRun(x + first, comb[3], count);
+        for (int i = 0; i < count; ++i)
+            sum[i] = comb[0][i] + comb[1][i] + comb[2][i] + comb[3][i];
+        allPass1.processRun(sum, comb[0], count);
+        allPass2.processRun(comb[0], y + first, count);
         output = y[first + count - 1];
     }
 }
