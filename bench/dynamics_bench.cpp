@@ -1,5 +1,5 @@
-// ns per sample of the delay, envelope and dynamics blocks, one sample per call as the effect
-// runs them.
+// ns per sample of the delay, reverb, envelope and dynamics blocks, one sample per call, and of
+// the delay and reverb over runs of frames as the effect runs them.
 #include <benchmark/benchmark.h>
 
 #include <complex>
@@ -10,6 +10,7 @@
 #include "dsp/env_follower.h"
 #include "dsp/env_follower_rms.h"
 #include "dsp/multi_tap_delay.h"
+#include "dsp/reverb.h"
 #include "dsp/stereo_delay.h"
 
 namespace
@@ -64,6 +65,68 @@ void BM_MultiTapDelay(benchmark::State& state)
     perSample(state);
 }
 BENCHMARK(BM_MultiTapDelay)->Arg(1)->Arg(500)->Arg(2000);
+
+// Args: delay in ms, frames per run.
+void BM_MultiTapDelayRun(benchmark::State& state)
+{
+    CMultiTapDelay delay(44100, static_cast<double>(state.range(0)), 100.0, 50.0);
+    const int length = static_cast<int>(state.range(1));
+    const std::vector<double> x = noise(0.5);
+    std::vector<double> run(kBlock);
+    for (auto _ : state)
+    {
+        run = x;
+        for (int first = 0; first < kBlock; first += length)
+            CMultiTapDelay::processFrames(delay, nullptr, run.data() + first, nullptr, length);
+        benchmark::DoNotOptimize(run.data());
+    }
+    perSample(state);
+}
+BENCHMARK(BM_MultiTapDelayRun)
+    ->Args({1, 256})
+    ->Args({500, 256})
+    ->Args({2000, 256})
+    ->Args({500, 32});
+
+// The effect's reverb at the given rate: combs of 26.83 to 40.49 ms, all-passes of 2.5 and 3 ms.
+CReverb productReverb(int rate)
+{
+    const double ms = rate * 0.001;
+    return CReverb(rate, 26.83 * ms, -0.69, 36.38 * ms, -0.6, 39.83 * ms, -0.58, 40.49 * ms, -0.57,
+                   2.5 * ms, -0.6, 3.0 * ms, -0.6);
+}
+
+void BM_Reverb(benchmark::State& state)
+{
+    CReverb reverb = productReverb(static_cast<int>(state.range(0)));
+    const std::vector<double> x = noise(0.5);
+    for (auto _ : state)
+    {
+        for (double v : x)
+            reverb.process(v);
+        benchmark::DoNotOptimize(reverb.getOutput());
+    }
+    perSample(state);
+}
+BENCHMARK(BM_Reverb)->Arg(48000)->Arg(96000);
+
+// Args: sample rate, frames per run.
+void BM_ReverbRun(benchmark::State& state)
+{
+    CReverb reverb = productReverb(static_cast<int>(state.range(0)));
+    const int length = static_cast<int>(state.range(1));
+    const std::vector<double> x = noise(0.5);
+    std::vector<double> y(kBlock);
+    for (auto _ : state)
+    {
+        for (int first = 0; first < kBlock; first += length)
+            CReverb::processFrames(reverb, nullptr, x.data() + first, nullptr, y.data() + first,
+                                   nullptr, length);
+        benchmark::DoNotOptimize(y.data());
+    }
+    perSample(state);
+}
+BENCHMARK(BM_ReverbRun)->Args({48000, 256})->Args({96000, 256})->Args({96000, 32});
 
 template <class Follower>
 void BM_Follower(benchmark::State& state)

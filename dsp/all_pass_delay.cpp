@@ -1,5 +1,90 @@
 #include "dsp/all_pass_delay.h"
 
+#include <algorithm>
+#include <cfloat>
+
+#include <emmintrin.h>
+
+namespace
+{
+
+constexpr int kRunPiece = 256; // samples per piece of a run: the stored values' scratch
+
+// The section's step over a run, the stored values d in, y and the values to store out; results
+// below the flush level set to 0 as process does. False when a result is not finite: the
+// caller then takes the run sample by sample.
+bool allPassRun(const double* x, const double* d, double* y, double* stored, int n, double gain,
+                double flushLevel)
+{
+    const double direct = 1.0 - gain * gain;
+    const __m128d g = _mm_set1_pd(gain);
+    const __m128d k = _mm_set1_pd(direct);
+    const __m128d floor = _mm_set1_pd(flushLevel);
+    const __m128d largest = _mm_set1_pd(DBL_MAX);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+    __m128d finite = _mm_cmpeq_pd(g, g);
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        const __m128d delayed = _mm_loadu_pd(d + i);
+        const __m128d in = _mm_loadu_pd(x + i);
+        __m128d out = _mm_sub_pd(_mm_mul_pd(k, delayed), _mm_mul_pd(g, in));
+        __m128d keep = _mm_add_pd(_mm_mul_pd(g, delayed), in);
+        const __m128d outSize = _mm_and_pd(out, magnitude);
+        const __m128d keepSize = _mm_and_pd(keep, magnitude);
+        finite = _mm_and_pd(finite, _mm_cmple_pd(outSize, largest));
+        finite = _mm_and_pd(finite, _mm_cmple_pd(keepSize, largest));
+        out = _mm_andnot_pd(_mm_cmplt_pd(outSize, floor), out);
+        keep = _mm_andnot_pd(_mm_cmplt_pd(keepSize, floor), keep);
+        _mm_storeu_pd(y + i, out);
+        _mm_storeu_pd(stored + i, keep);
+    }
+    bool allFinite = _mm_movemask_pd(finite) == 3;
+    for (; i < n; ++i)
+    {
+        const double out = direct * d[i] - gain * x[i];
+        const double keep = gain * d[i] + x[i];
+        allFinite = allFinite && std::isfinite(out) && std::isfinite(keep);
+        y[i] = std::fabs(out) < flushLevel ? 0.0 : out;
+        stored[i] = std::fabs(keep) < flushLevel ? 0.0 : keep;
+    }
+    return allFinite;
+}
+
+} // namespace
+
+void CAllPassDelay::processRun(const double* x, double* y, int n)
+{
+    double stored[kRunPiece];
+    while (n > 0)
+    {
+        // Within lag() samples every read is of a value stored before the run.
+        const int count = std::min({n, lag(), kRunPiece});
+        if (count == 0)
+        {
+            y[0] = process(x[0]);
+            ++x, ++y, --n;
+            continue;
+        }
+        const auto piece = [&](const double* d, int first, int length)
+        {
+            return allPassRun(x + first, d, y + first, stored + first, length, gain, kFlushLevel);
+        };
+        if (forReadPieces(count, piece))
+        {
+            storeRun(stored, count);
+            output = y[count - 1];
+        }
+        else
+        {
+            // Nothing is stored yet: the samples redo exactly, with the non-finite reset.
+            for (int i = 0; i < count; ++i)
+                y[i] = process(x[i]);
+        }
+        x += count, y += count, n -= count;
+    }
+}
+
 double CAllPassDelay::stopNonFinite()
 {
     silencePending();

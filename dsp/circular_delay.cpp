@@ -46,6 +46,19 @@ void CCircularDelay::silencePending()
         buffer[i] = 0.0;
 }
 
+void CCircularDelay::storeRun(const double* v, int n)
+{
+    const int first = std::min(n, wrapLength - writeIndex);
+    std::copy_n(v, first, buffer.data() + writeIndex);
+    std::copy_n(v + first, n - first, buffer.data());
+    readIndex += n;
+    if (readIndex >= wrapLength)
+        readIndex -= wrapLength;
+    writeIndex += n;
+    if (writeIndex >= wrapLength)
+        writeIndex -= wrapLength;
+}
+
 void CCircularDelay::setDelayAndGain(double delay, double gain_)
 {
     delaySamples = delay;

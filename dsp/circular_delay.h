@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -46,6 +47,26 @@ protected:
     }
     // After a non-finite result: silence every slot that the read index would still reach.
     void silencePending();
+
+    // Samples by which the write index leads the read index: the next lag() samples read only
+    // values stored before them. 0 when both coincide (no delay).
+    int32_t lag() const
+    {
+        const int32_t k = writeIndex - readIndex;
+        return k < 0 ? k + wrapLength : k;
+    }
+    // Calls piece(d, first, count) on the values the next n samples read (n at most lag()), in
+    // at most two stretches of the buffer: d[j] is read by sample first + j. True when every call
+    // returned true; a false one ends the walk.
+    template <class Piece>
+    bool forReadPieces(int n, Piece piece) const
+    {
+        const int first = std::min(n, wrapLength - readIndex);
+        return piece(buffer.data() + readIndex, 0, first) &&
+               (first == n || piece(buffer.data(), first, n - first));
+    }
+    // Stores the next n samples' values (n at most lag()) and moves both indices on by n.
+    void storeRun(const double* v, int n);
 
     std::vector<double> buffer;
     int32_t readIndex = 0;

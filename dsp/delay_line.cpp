@@ -1,5 +1,74 @@
 #include "dsp/delay_line.h"
 
+#include <algorithm>
+#include <cfloat>
+
+#include <emmintrin.h>
+
+namespace
+{
+
+// y = d g + x over a run, with results below the flush level set to 0 as process does. False
+// when a result is not finite: the caller then takes the run sample by sample.
+bool combRun(const double* x, const double* d, double* y, int n, double gain, double flushLevel)
+{
+    const __m128d g = _mm_set1_pd(gain);
+    const __m128d floor = _mm_set1_pd(flushLevel);
+    const __m128d largest = _mm_set1_pd(DBL_MAX);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+    __m128d finite = _mm_cmpeq_pd(g, g);
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        __m128d v = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(d + i), g), _mm_loadu_pd(x + i));
+        const __m128d a = _mm_and_pd(v, magnitude);
+        finite = _mm_and_pd(finite, _mm_cmple_pd(a, largest));
+        v = _mm_andnot_pd(_mm_cmplt_pd(a, floor), v);
+        _mm_storeu_pd(y + i, v);
+    }
+    bool allFinite = _mm_movemask_pd(finite) == 3;
+    for (; i < n; ++i)
+    {
+        const double v = d[i] * gain + x[i];
+        allFinite = allFinite && std::isfinite(v);
+        y[i] = std::fabs(v) < flushLevel ? 0.0 : v;
+    }
+    return allFinite;
+}
+
+} // namespace
+
+void CDelayLine::processRun(const double* x, double* y, int n)
+{
+    while (n > 0)
+    {
+        // Within lag() samples every read is of a value stored before the run.
+        const int count = std::min(n, lag());
+        if (count == 0)
+        {
+            y[0] = process(x[0]);
+            ++x, ++y, --n;
+            continue;
+        }
+        const auto piece = [&](const double* d, int first, int length)
+        {
+            return combRun(x + first, d, y + first, length, gain, kFlushLevel);
+        };
+        if (forReadPieces(count, piece))
+        {
+            storeRun(y, count);
+            output = y[count - 1];
+        }
+        else
+        {
+            // Nothing is stored yet: the samples redo exactly, with the non-finite reset.
+            for (int i = 0; i < count; ++i)
+                y[i] = process(x[i]);
+        }
+        x += count, y += count, n -= count;
+    }
+}
+
 double CDelayLine::stopNonFinite()
 {
     silencePending();

@@ -26,6 +26,8 @@ public:
         advance();
         return y;
     }
+    // n samples of x through the comb into y (not overlapping x): the results of n process calls.
+    void processRun(const double* x, double* y, int n);
 
 private:
     // A NaN or overflow must not recirculate: the pending slots are silenced, 0 is stored.

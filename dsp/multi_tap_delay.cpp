@@ -1,7 +1,10 @@
 #include "dsp/multi_tap_delay.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+
+#include <emmintrin.h>
 
 #include "dsp/prefetch_ahead.h"
 #include "dsp/sample_guards.h"
@@ -23,6 +26,100 @@ constexpr double kTapFactor[CMultiTapDelay::kTapCount] = {0.01,
                                                           0.27027027027027023,
                                                           0.37037037037037035,
                                                           0.5};
+
+constexpr double kTapWeight[CMultiTapDelay::kTapCount] = {0.5,  0.35,  0.25,  0.2,   0.12, 0.07,
+                                                          0.05, 0.035, 0.025, 0.015, 0.01};
+
+// The echo of n samples, tap k reading tap[k][0 .. n): process's weights in process's order,
+// 0.35 v1 + 0.5 v0 first, so every sum rounds as there.
+void echoSum(const double* const (&tap)[CMultiTapDelay::kTapCount], double* e, int n)
+{
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        __m128d sum = _mm_mul_pd(_mm_set1_pd(kTapWeight[1]), _mm_loadu_pd(tap[1] + i));
+        sum = _mm_add_pd(sum, _mm_mul_pd(_mm_set1_pd(kTapWeight[0]), _mm_loadu_pd(tap[0] + i)));
+        for (int k = 2; k < CMultiTapDelay::kTapCount; ++k)
+            sum = _mm_add_pd(sum, _mm_mul_pd(_mm_set1_pd(kTapWeight[k]), _mm_loadu_pd(tap[k] + i)));
+        _mm_storeu_pd(e + i, sum);
+    }
+    for (; i < n; ++i)
+    {
+        double sum = kTapWeight[1] * tap[1][i] + kTapWeight[0] * tap[0][i];
+        for (int k = 2; k < CMultiTapDelay::kTapCount; ++k)
+            sum += kTapWeight[k] * tap[k][i];
+        e[i] = sum;
+    }
+}
+
+// admit on two samples: kept in range, 0 when tiny or not finite, at the limit when huge.
+__m128d admitPair(__m128d x)
+{
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d limit = _mm_set1_pd(kInputLimit);
+    const __m128d size = _mm_andnot_pd(sign, x);
+    const __m128d inRange =
+        _mm_and_pd(_mm_cmpge_pd(size, _mm_set1_pd(kLineFloor)), _mm_cmple_pd(size, limit));
+    const __m128d huge =
+        _mm_and_pd(_mm_cmpgt_pd(size, limit), _mm_cmple_pd(size, _mm_set1_pd(DBL_MAX)));
+    const __m128d limited = _mm_or_pd(limit, _mm_and_pd(sign, x));
+    return _mm_or_pd(_mm_and_pd(inRange, x), _mm_and_pd(huge, limited));
+}
+
+void admitRun(const double* in, double* out, int n)
+{
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+        _mm_storeu_pd(out + i, admitPair(_mm_loadu_pd(in + i)));
+    for (; i < n; ++i)
+        out[i] = admit(in[i]);
+}
+
+// boundLoop on two samples, step for step. _mm_max_pd(b, a) and _mm_min_pd(b, a) pick exactly
+// as std::max(a, b) and std::min(a, b) do.
+__m128d boundPair(__m128d v)
+{
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d knee = _mm_set1_pd(CMultiTapDelay::kLoopKnee);
+    const __m128d room = _mm_set1_pd(CMultiTapDelay::kLoopCeiling - CMultiTapDelay::kLoopKnee);
+    const __m128d magnitude = _mm_andnot_pd(sign, v);
+    __m128d u = _mm_max_pd(_mm_setzero_pd(), _mm_sub_pd(magnitude, knee));
+    u = _mm_min_pd(_mm_set1_pd(2.0), _mm_div_pd(u, room));
+    const __m128d square = _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(0.25), u), u);
+    const __m128d bent =
+        _mm_add_pd(_mm_min_pd(knee, magnitude), _mm_mul_pd(room, _mm_sub_pd(u, square)));
+    return _mm_or_pd(_mm_andnot_pd(sign, bent), _mm_and_pd(sign, v));
+}
+
+// The loop's step for a piece: samples gets the outputs, x (admitted input) the values to store.
+template <bool Bounded>
+void feedBack(double* samples, double* x, const double* e, int n, double feedback, double wet)
+{
+    const __m128d gain = _mm_set1_pd(feedback);
+    const __m128d mix = _mm_set1_pd(wet);
+    const __m128d floor = _mm_set1_pd(kLineFloor);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        const __m128d echo = _mm_loadu_pd(e + i);
+        const __m128d in = _mm_loadu_pd(x + i);
+        __m128d recirculated = _mm_mul_pd(echo, gain);
+        if (Bounded)
+            recirculated = boundPair(recirculated);
+        _mm_storeu_pd(samples + i, _mm_add_pd(_mm_mul_pd(mix, echo), in));
+        const __m128d stored = _mm_add_pd(recirculated, in);
+        _mm_storeu_pd(x + i,
+                      _mm_andnot_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, stored), floor), stored));
+    }
+    for (; i < n; ++i)
+    {
+        const double recirculated =
+            Bounded ? CMultiTapDelay::boundLoop(e[i] * feedback) : e[i] * feedback;
+        samples[i] = wet * e[i] + x[i];
+        x[i] = flushTiny(recirculated + x[i]);
+    }
+}
 
 } // namespace
 
@@ -129,4 +226,78 @@ void CMultiTapDelay::process(double x)
     if (++writeIndex_ == wrapLength_)
         writeIndex_ = 0;
     output_ = wetMix_ * e + x;
+}
+
+void CMultiTapDelay::processFrames(CMultiTapDelay& left, CMultiTapDelay* right, double* leftSamples,
+                                   double* rightSamples, int n)
+{
+    left.processRun(leftSamples, n);
+    if (right)
+        right->processRun(rightSamples, n);
+}
+
+void CMultiTapDelay::processRun(double* samples, int n)
+{
+    const int shortest = *std::min_element(tapOffset_.begin(), tapOffset_.end());
+    if (shortest == 0)
+    {
+        // A tap reads the current input: sample by sample.
+        for (int i = 0; i < n; ++i)
+        {
+            process(samples[i]);
+            samples[i] = output_;
+        }
+        return;
+    }
+    for (int first = 0; first < n;)
+    {
+        const int count = std::min({n - first, shortest, kRunPiece});
+        processPiece(samples + first, count);
+        first += count;
+    }
+}
+
+void CMultiTapDelay::processPiece(double* samples, int n)
+{
+    double x[kRunPiece], e[kRunPiece];
+    admitRun(samples, x, n);
+    // No tap sits at 0, so the delay is not 0 and the echo is the taps' sum.
+    sumTaps(e, n);
+    if (loopBounded_)
+        feedBack<true>(samples, x, e, n, feedback_, wetMix_);
+    else
+        feedBack<false>(samples, x, e, n, feedback_, wetMix_);
+    storePiece(x, n);
+    output_ = samples[n - 1];
+}
+
+void CMultiTapDelay::sumTaps(double* e, int n) const
+{
+    // Split where any tap's stretch wraps round the line, so that each tap reads one stretch.
+    for (int first = 0; first < n;)
+    {
+        const double* tap[kTapCount];
+        int count = n - first;
+        for (int k = 0; k < kTapCount; ++k)
+        {
+            // first is below every offset, so the index lies behind the write position.
+            int index = writeIndex_ + first - tapOffset_[k];
+            if (index < 0)
+                index += wrapLength_;
+            tap[k] = buffer_.data() + index;
+            count = std::min(count, wrapLength_ - index);
+        }
+        echoSum(tap, e + first, count);
+        first += count;
+    }
+}
+
+void CMultiTapDelay::storePiece(const double* v, int n)
+{
+    const int first = std::min(n, wrapLength_ - writeIndex_);
+    std::copy_n(v, first, buffer_.data() + writeIndex_);
+    std::copy_n(v + first, n - first, buffer_.data());
+    writeIndex_ += n;
+    if (writeIndex_ >= wrapLength_)
+        writeIndex_ -= wrapLength_;
 }

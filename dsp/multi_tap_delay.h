@@ -26,6 +26,10 @@ public:
 
     void process(double x);
     double getOutput() const { return output_; }
+    // n frames through left and, unless it is null (mono), right, in place: each sample becomes
+    // that line's getOutput(), as n process calls on each would leave it.
+    static void processFrames(CMultiTapDelay& left, CMultiTapDelay* right, double* leftSamples,
+                              double* rightSamples, int n);
 
     // Samples behind the input at which tap k reads.
     int getTapOffset(int k) const { return tapOffset_[k]; }
@@ -42,6 +46,18 @@ public:
     static double boundLoop(double v);
 
 private:
+    static constexpr int kRunPiece = 256; // samples per piece of a run: the echoes' scratch
+
+    // One channel's run in place.
+    void processRun(double* samples, int n);
+    // A piece of a run no longer than the shortest tap, so that every tap reads values stored
+    // before the piece.
+    void processPiece(double* samples, int n);
+    // The echo sums of the next n samples, each as process sums it.
+    void sumTaps(double* e, int n) const;
+    // Stores the next n samples' line values and moves the write position on.
+    void storePiece(const double* v, int n);
+
     // Places the taps for delayMs_ and clears the line.
     void restart();
     // The samples the taps read, with the write position at w.

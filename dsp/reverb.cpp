@@ -1,5 +1,7 @@
 #include "dsp/reverb.h"
 
+#include <algorithm>
+
 CReverb::CReverb(int rate, double c1d, double c1g, double c2d, double c2g, double c3d, double c3g,
                  double c4d, double c4g, double a1d, double a1g, double a2d, double a2g)
     : comb1(rate, c1d, c1g)
@@ -120,4 +122,30 @@ double CReverb::process(double x)
     allPass1.process(c1 + c2 + c3 + c4);
     output = allPass2.process(allPass1.getOutput());
     return output;
+}
+
+void CReverb::processFrames(CReverb& left, CReverb* right, const double* leftIn,
+                            const double* rightIn, double* leftOut, double* rightOut, int n)
+{
+    left.processRun(leftIn, leftOut, n);
+    if (right)
+        right->processRun(rightIn, rightOut, n);
+}
+
+void CReverb::processRun(const double* x, double* y, int n)
+{
+    double comb[4][kRunPiece], sum[kRunPiece];
+    for (int first = 0; first < n; first += kRunPiece)
+    {
+        const int count = std::min(kRunPiece, n - first);
+        comb1.processRun(x + first, comb[0], count);
+        comb2.processRun(x + first, comb[1], count);
+        comb3.processRun(x + first, comb[2], count);
+        comb4.processRun(x + first, comb[3], count);
+        for (int i = 0; i < count; ++i)
+            sum[i] = comb[0][i] + comb[1][i] + comb[2][i] + comb[3][i];
+        allPass1.processRun(sum, comb[0], count);
+        allPass2.processRun(comb[0], y + first, count);
+        output = y[first + count - 1];
+    }
 }

@@ -37,10 +37,19 @@ public:
 
     double process(double x);
     double getOutput() const { return output; }
+    // n frames through left and, unless it is null (mono), right: out holds each sample's
+    // getOutput(), as n process calls on each would leave it. Outputs do not overlap inputs.
+    static void processFrames(CReverb& left, CReverb* right, const double* leftIn,
+                              const double* rightIn, double* leftOut, double* rightOut, int n);
 
     int32_t getSampleRate() const { return sampleRate; }
 
 private:
+    static constexpr int kRunPiece = 256; // frames per piece of a run: the stages' scratch
+
+    // One channel's run, stage by stage over pieces of the run.
+    void processRun(const double* x, double* y, int n);
+
     template <class Action>
     void forEachLine(Action action)
     {

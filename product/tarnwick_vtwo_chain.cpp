@@ -363,14 +363,24 @@ int CTarnwickVTwo::channelMode(uint32_t inputCount) const
 
 void CTarnwickVTwo::runDelayAndReverb(Branches* b, int n, bool stereo)
 {
+    if (m_uTDOffOn != 1 && m_uReverbOffOn != 1)
+        return;
+    // The blocks take each channel's run as one array; in mono the right branch follows the left.
+    double left[kRunFrames], right[kRunFrames];
+    for (int i = 0; i < n; ++i)
+        left[i] = b[i].left, right[i] = b[i].right;
+    CMultiTapDelay* const tdRight = stereo ? m_pTDDelayR.get() : nullptr;
+    CReverb* const reverbRight = stereo ? m_pReverbR.get() : nullptr;
     if (m_uTDOffOn == 1)
-        forEachBranch(b, n, stereo,
-                      [this](double x, bool right)
-                      {
-                          CMultiTapDelay& td = right ? *m_pTDDelayR : *m_pTDDelayL;
-                          td.process(x);
-                          return td.getOutput() * m_fTDGain;
-                      });
+    {
+        CMultiTapDelay::processFrames(*m_pTDDelayL, tdRight, left, right, n);
+        const double gain = m_fTDGain;
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] *= gain;
+            right[i] = stereo ? right[i] * gain : left[i];
+        }
+    }
     if (m_uReverbOffOn == 1)
     {
         // The output scale gain / (1 + 2 w) is divided anew only when either control moved.
@@ -381,15 +391,21 @@ void CTarnwickVTwo::runDelayAndReverb(Branches* b, int n, bool stereo)
             const double w = m_fRevWetLevel;
             m_dRevScale = m_fRevGain / (1.0 + 2.0 * w);
         }
-        forEachBranch(b, n, stereo,
-                      [this](double x, bool right)
-                      {
-                          CReverb& reverb = right ? *m_pReverbR : *m_pReverbL;
-                          reverb.process(x);
-                          const float wet = static_cast<float>(reverb.getOutput()) * m_fRevWetLevel;
-                          return m_dRevScale * (x + wet);
-                      });
+        double wetLeft[kRunFrames], wetRight[kRunFrames];
+        CReverb::processFrames(*m_pReverbL, reverbRight, left, right, wetLeft, wetRight, n);
+        const auto mix = [this](double x, double reverbOut)
+        {
+            const float wet = static_cast<float>(reverbOut) * m_fRevWetLevel;
+            return m_dRevScale * (x + wet);
+        };
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = mix(left[i], wetLeft[i]);
+            right[i] = stereo ? mix(right[i], wetRight[i]) : left[i];
+        }
     }
+    for (int i = 0; i < n; ++i)
+        b[i].left = left[i], b[i].right = right[i];
 }
 
 void CTarnwickVTwo::runDynamics(Branches* b, int n, bool stereo, uint32_t inputCount,

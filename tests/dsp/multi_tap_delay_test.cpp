@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <utility>
@@ -318,6 +319,91 @@ TEST(MultiTapDelay, NegativeDelayIsClampedToZero)
         EXPECT_EQ(delay.getTapOffset(k), 0);
     delay.process(1.0);
     EXPECT_DOUBLE_EQ(delay.getOutput(), 1.5);
+}
+
+// Noise with a stretch of silence, a loud burst and non-finite samples, n samples.
+std::vector<double> runTestSignal(size_t n, unsigned seed)
+{
+    std::vector<double> x = filter_test::noise(n, 0.8, seed);
+    std::fill(x.begin() + n / 4, x.begin() + n / 2, 0.0);
+    const double burst[] = {1e300,
+                            -1e300,
+                            std::numeric_limits<double>::quiet_NaN(),
+                            3e29,
+                            -std::numeric_limits<double>::infinity(),
+                            1e-300};
+    // Twice, an odd number of samples apart, so that each value meets both halves of a pair.
+    std::copy(std::begin(burst), std::end(burst), x.begin() + n / 2);
+    std::copy(std::begin(burst), std::end(burst), x.begin() + n / 2 + 101);
+    return x;
+}
+
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+struct RunCase
+{
+    int sampleRate;
+    double delayMs;
+    double feedbackPct;
+    double wetPct;
+};
+
+TEST(MultiTapDelay, RunsOfFramesEqualSampleBySample)
+{
+    const RunCase cases[] = {
+        {44100, 0.0, 50.0, 50.0},     // no delay: every tap reads the input
+        {44100, 2.0, 40.0, 100.0},    // the shortest taps read the input
+        {1000, 150.0, 50.0, 100.0},   // shortest tap 1: pieces of one sample
+        {1000, 1950.0, 60.0, 70.0},   // taps reading across the end of the line
+        {8000, 500.0, 20.0, 100.0},   // free loop
+        {8000, 500.0, 100.0, 50.0},   // bounded loop
+        {8000, 320.0, -100.0, 100.0}, // bounded, inverted
+        {44100, 500.0, 61.5, 35.0},   // shortest tap longer than a piece
+    };
+    const int lengths[] = {1, 2, 7, 64, 255, 256, 300, 0, 13, 1000};
+    constexpr size_t kLength = 24000;
+    const std::vector<double> inLeft = runTestSignal(kLength, 5),
+                              inRight = runTestSignal(kLength, 6);
+    for (const RunCase& c : cases)
+        for (bool stereo : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << c.sampleRate << " Hz, " << c.delayMs << " ms, "
+                                            << c.feedbackPct << " %, stereo " << stereo);
+            CMultiTapDelay oneLeft(c.sampleRate, c.delayMs, c.feedbackPct, c.wetPct);
+            CMultiTapDelay oneRight = oneLeft, runLeft = oneLeft, runRight = oneLeft;
+            std::vector<double> expectLeft(kLength), expectRight = inRight;
+            for (size_t i = 0; i < kLength; ++i)
+            {
+                oneLeft.process(inLeft[i]);
+                expectLeft[i] = oneLeft.getOutput();
+                if (stereo)
+                {
+                    oneRight.process(inRight[i]);
+                    expectRight[i] = oneRight.getOutput();
+                }
+            }
+            std::vector<double> left = inLeft, right = inRight;
+            for (size_t first = 0, k = 0; first < kLength; ++k)
+            {
+                const int n = std::min<int>(lengths[k % std::size(lengths)], kLength - first);
+                CMultiTapDelay::processFrames(runLeft, stereo ? &runRight : nullptr,
+                                              left.data() + first, right.data() + first, n);
+                first += n;
+                ASSERT_EQ(runLeft.getOutput(), expectLeft[first - 1]);
+            }
+            EXPECT_TRUE(sameBits(left, expectLeft));
+            EXPECT_TRUE(sameBits(right, expectRight));
+            // The lines hold the same echoes afterwards.
+            for (double x : filter_test::noise(3000, 0.5, 9))
+            {
+                oneLeft.process(x), runLeft.process(x), oneRight.process(x), runRight.process(x);
+                ASSERT_EQ(runLeft.getOutput(), oneLeft.getOutput());
+                ASSERT_EQ(runRight.getOutput(), oneRight.getOutput());
+            }
+        }
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -104,4 +107,98 @@ TEST(Reverb, PrepareFollowsTheRate)
     EXPECT_EQ(reverb.getSampleRate(), 96000);
     const std::vector<double> out = impulseResponse(reverb, 10);
     EXPECT_EQ(out[0], 4 * 0.5 * 0.5);
+}
+
+namespace
+{
+
+// Noise with a stretch of silence, a burst that overflows the comb sum and non-finite samples.
+std::vector<double> runTestSignal(size_t n, unsigned seed)
+{
+    std::vector<double> x(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        x[i] = 0.8 * (static_cast<double>(seed) / 2147483648.0 - 1.0);
+    }
+    std::fill(x.begin() + n / 4, x.begin() + n / 2, 0.0);
+    const double burst[] = {1e308,
+                            1e308,
+                            std::numeric_limits<double>::quiet_NaN(),
+                            1e300,
+                            -std::numeric_limits<double>::infinity(),
+                            5e-324};
+    // Twice, an odd number of samples apart, so that each value meets both halves of a pair.
+    std::copy(std::begin(burst), std::end(burst), x.begin() + n / 2);
+    std::copy(std::begin(burst), std::end(burst), x.begin() + n / 2 + 101);
+    x[3 * n / 4] = std::numeric_limits<double>::quiet_NaN();
+    return x;
+}
+
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+struct RunCase
+{
+    const char* name;
+    CReverb reverb;
+    int bufferLength; // 0: as built
+};
+
+} // namespace
+
+TEST(Reverb, RunsOfFramesEqualSampleBySample)
+{
+    const double g = kAllPassGain;
+    const RunCase cases[] = {
+        {"product-like", productLike(), 0},
+        {"short all-passes", productLike(g, 3.0), 0},
+        {"no delay", CReverb(44100, 0, 0.7, 1, -0.7, 2, 0.5, 300, 0.3, 0, 0.5, 1, -0.5), 0},
+        {"growing combs", CReverb(1000, 50, 1.2, 61, -1.1, 70, 0.9, 90, 1.3, 7, 0.6, 11, -0.6), 0},
+        {"whole buffer", productLike(g, 17.0), 3000},
+    };
+    const int lengths[] = {1, 2, 7, 64, 255, 256, 300, 0, 13, 1000};
+    constexpr size_t kLength = 30000;
+    const std::vector<double> inLeft = runTestSignal(kLength, 5),
+                              inRight = runTestSignal(kLength, 6);
+    for (const RunCase& c : cases)
+        for (bool stereo : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << c.name << ", stereo " << stereo);
+            CReverb oneLeft = c.reverb;
+            // A few samples first, so that the indices lie anywhere in the lines.
+            for (int i = 0; i < 37; ++i)
+                oneLeft.process(0.1 * i);
+            if (c.bufferLength > 0)
+                oneLeft.setBufferLength(c.bufferLength); // keeps the indices where they are
+            CReverb oneRight = oneLeft, runLeft = oneLeft, runRight = oneLeft;
+            std::vector<double> expectLeft(kLength), expectRight(kLength, -1.0);
+            for (size_t i = 0; i < kLength; ++i)
+            {
+                expectLeft[i] = oneLeft.process(inLeft[i]);
+                if (stereo)
+                    expectRight[i] = oneRight.process(inRight[i]);
+            }
+            std::vector<double> left(kLength), right(kLength, -1.0);
+            for (size_t first = 0, k = 0; first < kLength; ++k)
+            {
+                const int n = std::min<int>(lengths[k % std::size(lengths)], kLength - first);
+                CReverb::processFrames(runLeft, stereo ? &runRight : nullptr, inLeft.data() + first,
+                                       inRight.data() + first, left.data() + first,
+                                       right.data() + first, n);
+                first += n;
+                ASSERT_EQ(runLeft.getOutput(), expectLeft[first - 1]);
+            }
+            EXPECT_TRUE(sameBits(left, expectLeft));
+            EXPECT_TRUE(sameBits(right, expectRight));
+            // The lines hold the same tails afterwards.
+            for (int i = 0; i < 3000; ++i)
+            {
+                const double x = std::sin(0.03 * i);
+                ASSERT_EQ(runLeft.process(x), oneLeft.process(x)) << i;
+                ASSERT_EQ(runRight.process(x), oneRight.process(x)) << i;
+            }
+        }
 }
