@@ -212,6 +212,7 @@ void forFrames(double* frames, int n, Step step)
         _mm_storeu_pd(frames + 2 * i, step(_mm_loadu_pd(frames + 2 * i)));
 }
 
+// Every stage's pair for one run; the stages take their state back at the end of it.
 struct PedalPairs
 {
     explicit PedalPairs(PedalStages (&p)[2])
