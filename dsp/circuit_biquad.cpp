@@ -38,3 +38,20 @@ void CCircuitBiquad::clearAll(double outputGain)
     silence();
     outputGain_ = outputGain;
 }
+
+void CCircuitBiquad::runPair(CCircuitBiquad& left, CCircuitBiquad& right, double* frames, int n,
+                             double guardLevel)
+{
+    Pair pair(left, right, guardLevel);
+    for (int i = 0; i < n; ++i)
+        _mm_storeu_pd(frames + 2 * i, pair.step(_mm_loadu_pd(frames + 2 * i)));
+    pair.store();
+}
+
+void CCircuitBiquad::runMono(double* samples, int n, double guardLevel)
+{
+    Pair pair(*this, *this, guardLevel);
+    for (int i = 0; i < n; ++i)
+        samples[i] = _mm_cvtsd_f64(pair.step(_mm_set1_pd(samples[i])));
+    pair.store();
+}

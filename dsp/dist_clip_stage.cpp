@@ -21,3 +21,19 @@ void CDistClipStage::reset()
     selectCurve(0);
     clearOutput();
 }
+
+void CDistClipStage::processRun(CDistClipStage& left, CDistClipStage& right, double* frames, int n)
+{
+    Pair pair(left, right);
+    for (int i = 0; i < n; ++i)
+        _mm_storeu_pd(frames + 2 * i, pair.step(_mm_loadu_pd(frames + 2 * i)));
+    pair.store();
+}
+
+void CDistClipStage::processRun(double* samples, int n)
+{
+    Pair pair(*this, *this);
+    for (int i = 0; i < n; ++i)
+        samples[i] = _mm_cvtsd_f64(pair.step(_mm_set1_pd(samples[i])));
+    pair.store();
+}

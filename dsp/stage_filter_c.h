@@ -20,4 +20,17 @@ public:
     void setDefaults();
 
     double process(double x) { return step(x, kGuardLevel); }
+    // n frames of two channels, interleaved (left, right), in place: as process() frame by
+    // frame, left before right.
+    static void processRun(CStageFilterC& left, CStageFilterC& right, double* frames, int n)
+    {
+        runPair(left, right, frames, n, kGuardLevel);
+    }
+    // n samples of this channel in place, as process() one by one.
+    void processRun(double* samples, int n) { runMono(samples, n, kGuardLevel); }
+    // Both channels stepped together, for a chain that runs its stages frame by frame.
+    static Pair pair(CStageFilterC& left, CStageFilterC& right)
+    {
+        return Pair(left, right, kGuardLevel);
+    }
 };

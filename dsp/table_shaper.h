@@ -49,8 +49,11 @@ protected:
         upperSlope_ = (curve[Points - 1] - curve[Points - 2]) / kStep;
     }
     void clearOutput() { output_ = 0.0; }
+    // For a derived stage that computes process()'s results by other means.
+    void setOutput(double y) { output_ = y; }
+    double lowerSlope() const { return lowerSlope_; }
+    double upperSlope() const { return upperSlope_; }
 
-private:
     static constexpr double kScale = (Points - 1) / 2;  // 50 or 25 points per unit input
     static constexpr double kStep = 2.0 / (Points - 1); // 0.02 or 0.04
     static constexpr double kLast = Points - 1;
@@ -58,6 +61,7 @@ private:
     // a finite result; every end slope is far below 1e8 per unit.
     static constexpr double kInputCap = 1e300;
 
+private:
     double extrapolate(double x, double t) const
     {
         const double* p = table_.data();

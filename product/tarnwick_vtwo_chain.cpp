@@ -222,9 +222,8 @@ void CTarnwickVTwo::runPedal(Branches* b, int n, bool stereo)
 {
     if (!stereo)
     {
+        // Both lanes run the left chain on the left branch, which the right branch then copies.
         runPedalStages<1>({pedalChain(false)}, b, n);
-        for (int i = 0; i < n; ++i)
-            b[i].right = b[i].left;
         return;
     }
     runPedalStages<2>({pedalChain(false), pedalChain(true)}, b, n);
@@ -240,39 +239,63 @@ CTarnwickVTwo::PedalChain CTarnwickVTwo::pedalChain(bool right) const
             m_pDistStageAL.get(), m_pDistClip3L.get(), m_pDistToneL.get(), m_pDistStageBL.get()};
 }
 
-// Each stage runs over every frame, on every channel, before the next stage starts: the frames'
-// chains of dependent steps overlap. Each stage's output is passed on as returned, not read back
-// from the stage.
+// Both channels in one register per frame, the left in the low lane and the right (in mono the
+// left again) in the high one. Each pass over the run takes one filter and the clip after it
+// (the last two filters together): the filter's recursion is a short chain per frame, and the
+// clip's independent work fills its wait. The stages' state stays in registers for the run.
 template <int N>
 void CTarnwickVTwo::runPedalStages(const std::array<PedalChain, N>& c, Branches* b, int n)
 {
-    // Held in locals: the stages' stores could otherwise alias them and force reloads.
-    const double trim = m_fTrim;
-    const double level0 = m_dDistStageLevel[0];
-    const double level1 = m_dDistStageLevel[1];
-    const double level2 = m_dDistStageLevel[2];
-    const auto stage = [b, n](auto step)
+    static_assert(sizeof(Branches) == 2 * sizeof(double), "a frame is one register");
+    const PedalChain& l = c[0];
+    const PedalChain& r = c[N - 1];
+    const auto pass = [b, n](auto step)
     {
         for (int i = 0; i < n; ++i)
-        {
-            b[i].left = step(0, b[i].left);
-            if (N == 2)
-                b[i].right = step(1, b[i].right);
-        }
+            _mm_storeu_pd(&b[i].left, step(_mm_loadu_pd(&b[i].left)));
     };
-    stage(
-        [&](int k, double x)
-        {
-            const double u = std::fabs(x) >= kPedalGate ? trim * x : 0.0;
-            return c[k].inputStage->process(u * level0);
-        });
-    stage([&](int k, double v) { return c[k].clip1->process(v); });
-    stage([&](int k, double v) { return c[k].gain->process(v); });
-    stage([&](int k, double v) { return c[k].clip2->process(v * level1); });
-    stage([&](int k, double v) { return c[k].middleStage->process(v); });
-    stage([&](int k, double v) { return c[k].clip3->process(v * level2); });
-    stage([&](int k, double v) { return c[k].tone->process(v); });
-    stage([&](int k, double v) { return c[k].volumeStage->process(v); });
+    const __m128d trim = _mm_set1_pd(m_fTrim);
+    const __m128d level0 = _mm_set1_pd(m_dDistStageLevel[0]);
+    const __m128d level1 = _mm_set1_pd(m_dDistStageLevel[1]);
+    const __m128d level2 = _mm_set1_pd(m_dDistStageLevel[2]);
+    if (N == 1)
+        for (int i = 0; i < n; ++i)
+            b[i].right = b[i].left;
+    {
+        auto inputStage = CStageFilterC::pair(*l.inputStage, *r.inputStage);
+        CDistClipStage::Pair clip1(*l.clip1, *r.clip1);
+        const __m128d gate = _mm_set1_pd(kPedalGate);
+        const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+        pass(
+            [&](__m128d x)
+            {
+                // Inputs below the gate, and not-a-number ones, enter as exactly 0.
+                const __m128d open = _mm_cmpge_pd(_mm_and_pd(x, magnitude), gate);
+                const __m128d u = _mm_and_pd(open, _mm_mul_pd(trim, x));
+                return clip1.step(inputStage.step(_mm_mul_pd(u, level0)));
+            });
+        inputStage.store();
+        clip1.store();
+    }
+    {
+        auto gain = CDistGainFilter::pair(*l.gain, *r.gain);
+        CDistClipStage::Pair clip2(*l.clip2, *r.clip2);
+        pass([&](__m128d v) { return clip2.step(_mm_mul_pd(gain.step(v), level1)); });
+        gain.store();
+        clip2.store();
+    }
+    {
+        auto middleStage = CStageFilterA::pair(*l.middleStage, *r.middleStage);
+        CDistClipStage::Pair clip3(*l.clip3, *r.clip3);
+        pass([&](__m128d v) { return clip3.step(_mm_mul_pd(middleStage.step(v), level2)); });
+        middleStage.store();
+        clip3.store();
+    }
+    auto tone = CDistToneFilter::pair(*l.tone, *r.tone);
+    auto volumeStage = CStageFilterB::pair(*l.volumeStage, *r.volumeStage);
+    pass([&](__m128d v) { return volumeStage.step(tone.step(v)); });
+    tone.store();
+    volumeStage.store();
 }
 
 void CTarnwickVTwo::runEqualiser(Branches* b, int n, bool stereo)

@@ -11,10 +11,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <complex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "filter_test_signals.h"
 
@@ -754,6 +757,144 @@ TEST(CircuitBiquad, NonFiniteInputEntersAsSilence)
                     ASSERT_TRUE(std::isfinite(f.process(0.5))) << name << " " << bad;
             });
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Runs of frames against per-sample steps.
+
+// Run lengths that cross every boundary a run could mishandle, 0 included; cycled.
+constexpr int kRunLengths[] = {1, 2, 7, 64, 0, 255, 256, 300, 3, 1000};
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// One channel's drive: noise at levels that fall on both sides of every class's guard band, a
+// long silence whose tail decays into the band, and samples past the input limit or not finite.
+std::vector<double> runDrive(unsigned seed)
+{
+    std::vector<double> drive;
+    for (double level : {1.0, 1e-8, 1e-11, 1e-16, 1e-19, 1e-22})
+    {
+        const auto part = filter_test::noise(700, level, seed++);
+        drive.insert(drive.end(), part.begin(), part.end());
+    }
+    drive.insert(drive.end(), 30000, 0.0);
+    const auto tail = filter_test::noise(2000, 1.0, seed);
+    drive.insert(drive.end(), tail.begin(), tail.end());
+    const double inf = std::numeric_limits<double>::infinity();
+    const double specials[] = {1e31,         -1e35, std::numeric_limits<double>::max(),
+                               std::nan(""), inf,   -inf,
+                               1e30,         -1e30, 5e-324};
+    for (size_t k = 0; k < std::size(specials); ++k)
+        drive[300 + 37 * k + seed % 5] = specials[k];
+    for (size_t k = 0; k < std::size(specials); ++k)
+        drive[drive.size() - 900 + 53 * k] = specials[k];
+    return drive;
+}
+
+// Feeds `frames` to run(first, count) in runs of the cycled lengths.
+void inRuns(size_t frames, const std::function<void(size_t, int)>& run)
+{
+    for (size_t first = 0, k = 0; first < frames; ++k)
+    {
+        const int n = std::min<int>(kRunLengths[k % std::size(kRunLengths)],
+                                    static_cast<int>(frames - first));
+        run(first, n);
+        first += static_cast<size_t>(n);
+    }
+}
+
+// The twins hold the same state when they agree on the last step and on what follows.
+template <class Filter>
+void expectSameState(Filter& a, Filter& b, const std::string& what)
+{
+    EXPECT_TRUE(sameBits(a.getOutput(), b.getOutput())) << what;
+    EXPECT_TRUE(sameBits(a.getResult(), b.getResult())) << what;
+    for (double x : filter_test::noise(64, 0.5, 99))
+        ASSERT_TRUE(sameBits(a.process(x), b.process(x))) << what;
+}
+
+// Each class under designs that take every path of a step: first- and second-order, the quiet
+// output gain, and silent types; the left and right channels designed differently.
+template <class Filter>
+void checkRunsAgainstSteps(const char* name, const Filter& prototype,
+                           const std::vector<std::function<void(Filter&)>>& designs)
+{
+    const std::vector<double> left = runDrive(11), right = runDrive(29);
+    for (size_t d = 0; d < designs.size(); ++d)
+    {
+        const std::string what = std::string(name) + " design " + std::to_string(d);
+        Filter stepL = prototype, stepR = prototype, runL = prototype, runR = prototype;
+        designs[d](stepL), designs[d](runL);
+        designs[(d + 1) % designs.size()](stepR), designs[(d + 1) % designs.size()](runR);
+
+        // Stereo: frames interleaved, left then right.
+        std::vector<double> frames(2 * left.size());
+        for (size_t i = 0; i < left.size(); ++i)
+            frames[2 * i] = left[i], frames[2 * i + 1] = right[i];
+        inRuns(left.size(),
+               [&](size_t first, int n) { Filter::processRun(runL, runR, &frames[2 * first], n); });
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            ASSERT_TRUE(sameBits(frames[2 * i], stepL.process(left[i]))) << what << " L " << i;
+            ASSERT_TRUE(sameBits(frames[2 * i + 1], stepR.process(right[i]))) << what << " R " << i;
+        }
+        expectSameState(runL, stepL, what + " left");
+        expectSameState(runR, stepR, what + " right");
+
+        // One channel in place.
+        Filter stepM = prototype, runM = prototype;
+        designs[d](stepM), designs[d](runM);
+        std::vector<double> samples = left;
+        inRuns(samples.size(), [&](size_t first, int n) { runM.processRun(&samples[first], n); });
+        for (size_t i = 0; i < left.size(); ++i)
+            ASSERT_TRUE(sameBits(samples[i], stepM.process(left[i]))) << what << " mono " << i;
+        expectSameState(runM, stepM, what + " mono");
+    }
+}
+
+TEST(CircuitBiquad, RunsOfFramesMatchStepByStep)
+{
+    checkRunsAgainstSteps<CDistGainFilter>("gain", CDistGainFilter(0.0, 44100, 0),
+                                           {[](auto& f) { f.design(0, 0, 0, 0.5, 44100); },
+                                            [](auto& f) { f.design(4, 1, 0, 0.999, 96000); },
+                                            [](auto& f) { f.design(5, 0, 1, 0.01, 48000); },
+                                            [](auto& f)
+                                            {
+                                                f.design(11, 0, 0, 0.5, 44100);
+                                            }});
+    checkRunsAgainstSteps<CDistToneFilter>("tone", CDistToneFilter(0.5, 44100, 0),
+                                           {[](auto& f) { f.design(4, 0, 0.5, 1.0, 44100); },
+                                            [](auto& f) { f.design(0, 1, 0.1, 1.0, 96000); },
+                                            [](auto& f) { f.design(20, 0, 0.9, 0.5, 48000); },
+                                            [](auto& f) { f.design(25, 0, 0.3, 2.0, 44100); },
+                                            [](auto& f)
+                                            {
+                                                f.design(26, 0, 0.5, 1.0, 44100);
+                                            }});
+    checkRunsAgainstSteps<CStageFilterA>("stage A", CStageFilterA(44100, 0),
+                                         {[](auto& f) { f.design(0, 0, 44100); },
+                                          [](auto& f) { f.design(17, 1, 96000); },
+                                          [](auto& f)
+                                          {
+                                              f.design(-1, 0, 44100);
+                                          }});
+    checkRunsAgainstSteps<CStageFilterB>("stage B", CStageFilterB(0.0, 44100, 0),
+                                         {[](auto& f) { f.design(0, 0, 0.5, 44100); },
+                                          [](auto& f) { f.design(16, 1, 0.01, 96000); },
+                                          [](auto& f)
+                                          {
+                                              f.design(17, 0, 0.5, 44100);
+                                          }});
+    checkRunsAgainstSteps<CStageFilterC>("stage C", CStageFilterC(44100, 0),
+                                         {[](auto& f) { f.design(0, 0, 44100); },
+                                          [](auto& f) { f.design(12, 1, 96000); },
+                                          [](auto& f)
+                                          {
+                                              f.design(18, 0, 44100);
+                                          }});
 }
 
 } // namespace

@@ -8,9 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 using namespace TransferCurves;
 
@@ -184,6 +189,80 @@ TEST(TableShaper, ExtensionsFollowTheCurveSelectedLast)
                 EXPECT_EQ(shaper.process(-x), (p[1] - p[0]) / 0.02 * (-x + 1.0) + p[0])
                     << from << " -> " << to << ", " << -x;
             }
+        }
+    }
+}
+
+namespace
+{
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// One channel's inputs for the clip stages: noise over the table and both extensions, the edges
+// of the table exactly and just beyond them, and huge or non-finite samples, scattered so that the
+// two channels are often on different sides.
+std::vector<double> clipDrive(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> wide(-3.0, 3.0);
+    std::vector<double> drive(6000);
+    for (double& x : drive)
+        x = wide(rng);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double specials[] = {1.0,     -1.0, 0.98,         -0.98,  1.0000001, -1.0000001, -1.02,
+                               -1.0199, 0.0,  -0.0,         1e300,  -1e300,    1e308,      -1e308,
+                               inf,     -inf, std::nan(""), 5e-324, -0.999999, 0.5};
+    std::uniform_int_distribution<size_t> at(0, drive.size() - 1);
+    for (int k = 0; k < 400; ++k)
+        drive[at(rng)] = specials[k % std::size(specials)];
+    return drive;
+}
+
+} // namespace
+
+// Runs of frames, both channels together or one in place, give process()'s results bit for bit
+// and leave the same output, for every pair of curves.
+TEST(TableShaper, DistClipStageRunsMatchStepByStep)
+{
+    const int lengths[] = {1, 2, 7, 64, 0, 255, 256, 300, 3, 1000};
+    const std::vector<double> left = clipDrive(7), right = clipDrive(8);
+    for (int curveL = 0; curveL < CDistClipStage::kCurveCount; ++curveL)
+    {
+        const int curveR = (curveL + 1) % CDistClipStage::kCurveCount;
+        const std::string what = "curves " + std::to_string(curveL) + ", " + std::to_string(curveR);
+        CDistClipStage runL, runR, runM;
+        runL.selectCurve(curveL), runM.selectCurve(curveL), runR.selectCurve(curveR);
+
+        std::vector<double> frames(2 * left.size());
+        for (size_t i = 0; i < left.size(); ++i)
+            frames[2 * i] = left[i], frames[2 * i + 1] = right[i];
+        std::vector<double> samples = left;
+        // The stages' outputs are those of the last frame run; a run of none keeps them.
+        double lastL = 0.0, lastR = 0.0;
+        for (size_t first = 0, k = 0; first < left.size(); ++k)
+        {
+            const int n = std::min<int>(lengths[k % std::size(lengths)],
+                                        static_cast<int>(left.size() - first));
+            CDistClipStage::processRun(runL, runR, &frames[2 * first], n);
+            runM.processRun(&samples[first], n);
+            first += static_cast<size_t>(n);
+            if (n > 0)
+                lastL = frames[2 * first - 2], lastR = frames[2 * first - 1];
+            ASSERT_TRUE(sameBits(runL.getOutput(), lastL)) << what << " run " << k;
+            ASSERT_TRUE(sameBits(runR.getOutput(), lastR)) << what << " run " << k;
+            ASSERT_TRUE(sameBits(runM.getOutput(), lastL)) << what << " run " << k;
+        }
+        CDistClipStage checkL, checkR;
+        checkL.selectCurve(curveL), checkR.selectCurve(curveR);
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            ASSERT_TRUE(sameBits(frames[2 * i], checkL.process(left[i]))) << what << " L " << i;
+            ASSERT_TRUE(sameBits(frames[2 * i + 1], checkR.process(right[i])))
+                << what << " R " << i;
+            ASSERT_TRUE(sameBits(samples[i], frames[2 * i])) << what << " mono " << i;
         }
     }
 }
