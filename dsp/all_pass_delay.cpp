@@ -56,33 +56,11 @@ bool allPassRun(const double* x, const double* d, double* y, double* stored, int
 void CAllPassDelay::processRun(const double* x, double* y, int n)
 {
     double stored[kRunPiece];
-    while (n > 0)
-    {
-        // Within lag() samples every read is of a value stored before the run.
-        const int count = std::min({n, lag(), kRunPiece});
-        if (count == 0)
-        {
-            y[0] = process(x[0]);
-            ++x, ++y, --n;
-            continue;
-        }
-        const auto piece = [&](const double* d, int first, int length)
-        {
-            return allPassRun(x + first, d, y + first, stored + first, length, gain, kFlushLevel);
-        };
-        if (forReadPieces(count, piece))
-        {
-            storeRun(stored, count);
-            output = y[count - 1];
-        }
-        else
-        {
-            // Nothing is stored yet: the samples redo exactly, with the non-finite reset.
-            for (int i = 0; i < count; ++i)
-                y[i] = process(x[i]);
-        }
-        x += count, y += count, n -= count;
-    }
+    runPieces(
+        x, y, n, stored, kRunPiece,
+        [this](const double* in, const double* d, double* out, double* keep, int count)
+        { return allPassRun(in, d, out, keep, count, gain, kFlushLevel); },
+        [this](double v) { return process(v); });
 }
 
 double CAllPassDelay::stopNonFinite()

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "dsp/sample_guards.h"
-
-#include <emmintrin.h>
+#include "dsp/sse2_lanes.h"
 
 #include <cmath>
 
@@ -135,7 +134,7 @@ public:
         else
         {
             y = _mm_and_pd(y, audible);
-            output_ = _mm_or_pd(_mm_and_pd(audible, scaled), _mm_andnot_pd(audible, silentGain_));
+            output_ = sse2_lanes::select(audible, scaled, silentGain_);
         }
         x2_ = x1_;
         x1_ = x;

@@ -67,6 +67,42 @@ protected:
     }
     // Stores the next n samples' values (n at most lag()) and moves both indices on by n.
     void storeRun(const double* v, int n);
+    // n samples of x into y in pieces of at most maxPiece whose reads all precede them.
+    // kernel(x, d, y, kept, count) computes a stretch from the values d it reads: results into y,
+    // the values to store into kept (scratch of maxPiece values, or y itself when kept is null);
+    // false on a non-finite result, and the piece is then redone by step() sample by sample
+    // (nothing of it is stored yet). A line without delay goes by step() alone.
+    template <class Kernel, class Step>
+    void runPieces(const double* x, double* y, int n, double* kept, int maxPiece, Kernel kernel,
+                   Step step)
+    {
+        while (n > 0)
+        {
+            const int count = std::min({n, lag(), maxPiece});
+            if (count == 0)
+            {
+                y[0] = step(x[0]);
+                ++x, ++y, --n;
+                continue;
+            }
+            double* const keep = kept ? kept : y;
+            const auto piece = [&](const double* d, int first, int length)
+            {
+                return kernel(x + first, d, y + first, keep + first, length);
+            };
+            if (forReadPieces(count, piece))
+            {
+                storeRun(keep, count);
+                output = y[count - 1];
+            }
+            else
+            {
+                for (int i = 0; i < count; ++i)
+                    y[i] = step(x[i]);
+            }
+            x += count, y += count, n -= count;
+        }
+    }
 
     std::vector<double> buffer;
     int32_t readIndex = 0;

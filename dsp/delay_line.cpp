@@ -40,33 +40,12 @@ bool combRun(const double* x, const double* d, double* y, int n, double gain, do
 
 void CDelayLine::processRun(const double* x, double* y, int n)
 {
-    while (n > 0)
-    {
-        // Within lag() samples every read is of a value stored before the run.
-        const int count = std::min(n, lag());
-        if (count == 0)
-        {
-            y[0] = process(x[0]);
-            ++x, ++y, --n;
-            continue;
-        }
-        const auto piece = [&](const double* d, int first, int length)
-        {
-            return combRun(x + first, d, y + first, length, gain, kFlushLevel);
-        };
-        if (forReadPieces(count, piece))
-        {
-            storeRun(y, count);
-            output = y[count - 1];
-        }
-        else
-        {
-            // Nothing is stored yet: the samples redo exactly, with the non-finite reset.
-            for (int i = 0; i < count; ++i)
-                y[i] = process(x[i]);
-        }
-        x += count, y += count, n -= count;
-    }
+    // The comb stores its results.
+    runPieces(
+        x, y, n, nullptr, n,
+        [this](const double* in, const double* d, double* out, double*, int count)
+        { return combRun(in, d, out, count, gain, kFlushLevel); },
+        [this](double v) { return process(v); });
 }
 
 double CDelayLine::stopNonFinite()

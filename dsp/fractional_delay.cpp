@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__SSE2__)
+#include "dsp/sse2_lanes.h"
+#endif
+
 CFractionalDelay::CFractionalDelay(int rate, double ms) : CFractionalDelay(rate, ms, 2 * rate) {}
 
 CFractionalDelay::CFractionalDelay(int rate, double ms, int length)
@@ -143,14 +147,7 @@ void CFractionalDelay::processSweptRun(const double* ms, double* samples, int n)
             deepest = whole;
 
         const double x = samples[i];
-        double b = line[read];
-        if (read == write && span < 1.0)
-            b = x;
-        const int32_t older = (read == 0) ? length - 1 : read - 1;
-        const double f = span - whole;
-        double d = f * line[older] + (1.0 - f) * b;
-        if (span == 0.0)
-            d = x;
+        const double d = interpolate(line, length, read, write, span, whole, x);
 
         double stored = x + (external ? externalValue : d * gain);
         y = dry * x + wet * d;
@@ -194,16 +191,8 @@ void CFractionalDelay::finishRun(const Cursor& cursor, double lastDelayMs, doubl
 namespace
 {
 
-// Per lane, mask ? x : y.
-inline __m128d select(__m128d mask, __m128d x, __m128d y)
-{
-    return _mm_or_pd(_mm_and_pd(mask, x), _mm_andnot_pd(mask, y));
-}
-
-inline __m128d laneMask(bool a, bool b)
-{
-    return _mm_castsi128_pd(_mm_set_epi64x(b ? -1 : 0, a ? -1 : 0));
-}
+using sse2_lanes::laneMask;
+using sse2_lanes::select;
 
 inline double upperLane(__m128d v)
 {

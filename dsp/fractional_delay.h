@@ -26,14 +26,8 @@ public:
 
     double process(double x)
     {
-        double b = buffer[readIndex];
-        if (readIndex == writeIndex && delaySamples < 1.0)
-            b = x;
-        const int32_t older = (readIndex == 0) ? bufferLength - 1 : readIndex - 1;
-        const double f = delaySamples - integerDelay;
-        double d = f * buffer[older] + (1.0 - f) * b;
-        if (delaySamples == 0.0)
-            d = x;
+        const double d = interpolate(buffer.data(), bufferLength, readIndex, writeIndex,
+                                     delaySamples, integerDelay, x);
 
         double stored = x + (useExternalFeedback ? externalFeedback : d * feedback);
         double y = (1.0 - wetMix) * x + wetMix * d;
@@ -90,6 +84,22 @@ public:
     int32_t getBufferLength() const { return bufferLength; }
 
 private:
+    // The delayed value read at `read` for a delay of span samples (whole its integer part). A
+    // delay under one sample reading the write slot takes the input x; a delay of 0 passes x.
+    static double interpolate(const double* line, int32_t length, int32_t read, int32_t write,
+                              double span, int32_t whole, double x)
+    {
+        double b = line[read];
+        if (read == write && span < 1.0)
+            b = x;
+        const int32_t older = (read == 0) ? length - 1 : read - 1;
+        const double f = span - whole;
+        double d = f * line[older] + (1.0 - f) * b;
+        if (span == 0.0)
+            d = x;
+        return d;
+    }
+
     // One line's indices through a pair run.
     struct Cursor
     {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include "dsp/sse2_lanes.h"
 #endif
 
 namespace
@@ -131,11 +131,7 @@ void CModulationLfo::stepRun(bool quadrature, double* values, int n)
 namespace
 {
 
-// Per lane, mask ? x : y.
-inline __m128d select(__m128d mask, __m128d x, __m128d y)
-{
-    return _mm_or_pd(_mm_and_pd(mask, x), _mm_andnot_pd(mask, y));
-}
+using sse2_lanes::select;
 
 // True when both lanes lie inside the table, where wrapPosition leaves them as they are.
 inline bool bothInside(__m128d position, __m128d size)
