@@ -1,9 +1,6 @@
 #include "dsp/all_pass_delay.h"
 
-#include <algorithm>
-#include <cfloat>
-
-#include <emmintrin.h>
+#include "dsp/sse2_lanes.h"
 
 namespace
 {
@@ -19,27 +16,18 @@ bool allPassRun(const double* x, const double* d, double* y, double* stored, int
     const double direct = 1.0 - gain * gain;
     const __m128d g = _mm_set1_pd(gain);
     const __m128d k = _mm_set1_pd(direct);
-    const __m128d floor = _mm_set1_pd(flushLevel);
-    const __m128d largest = _mm_set1_pd(DBL_MAX);
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
-    __m128d finite = _mm_cmpeq_pd(g, g);
+    sse2_lanes::FlushGuard guard(flushLevel);
     int i = 0;
     for (; i + 2 <= n; i += 2)
     {
         const __m128d delayed = _mm_loadu_pd(d + i);
         const __m128d in = _mm_loadu_pd(x + i);
-        __m128d out = _mm_sub_pd(_mm_mul_pd(k, delayed), _mm_mul_pd(g, in));
-        __m128d keep = _mm_add_pd(_mm_mul_pd(g, delayed), in);
-        const __m128d outSize = _mm_and_pd(out, magnitude);
-        const __m128d keepSize = _mm_and_pd(keep, magnitude);
-        finite = _mm_and_pd(finite, _mm_cmple_pd(outSize, largest));
-        finite = _mm_and_pd(finite, _mm_cmple_pd(keepSize, largest));
-        out = _mm_andnot_pd(_mm_cmplt_pd(outSize, floor), out);
-        keep = _mm_andnot_pd(_mm_cmplt_pd(keepSize, floor), keep);
-        _mm_storeu_pd(y + i, out);
-        _mm_storeu_pd(stored + i, keep);
+        const __m128d out = _mm_sub_pd(_mm_mul_pd(k, delayed), _mm_mul_pd(g, in));
+        const __m128d keep = _mm_add_pd(_mm_mul_pd(g, delayed), in);
+        _mm_storeu_pd(y + i, guard.flush(out));
+        _mm_storeu_pd(stored + i, guard.flush(keep));
     }
-    bool allFinite = _mm_movemask_pd(finite) == 3;
+    bool allFinite = guard.allFinite();
     for (; i < n; ++i)
     {
         const double out = direct * d[i] - gain * x[i];

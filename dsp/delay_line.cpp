@@ -1,9 +1,6 @@
 #include "dsp/delay_line.h"
 
-#include <algorithm>
-#include <cfloat>
-
-#include <emmintrin.h>
+#include "dsp/sse2_lanes.h"
 
 namespace
 {
@@ -13,20 +10,14 @@ namespace
 bool combRun(const double* x, const double* d, double* y, int n, double gain, double flushLevel)
 {
     const __m128d g = _mm_set1_pd(gain);
-    const __m128d floor = _mm_set1_pd(flushLevel);
-    const __m128d largest = _mm_set1_pd(DBL_MAX);
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
-    __m128d finite = _mm_cmpeq_pd(g, g);
+    sse2_lanes::FlushGuard guard(flushLevel);
     int i = 0;
     for (; i + 2 <= n; i += 2)
     {
-        __m128d v = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(d + i), g), _mm_loadu_pd(x + i));
-        const __m128d a = _mm_and_pd(v, magnitude);
-        finite = _mm_and_pd(finite, _mm_cmple_pd(a, largest));
-        v = _mm_andnot_pd(_mm_cmplt_pd(a, floor), v);
-        _mm_storeu_pd(y + i, v);
+        const __m128d v = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(d + i), g), _mm_loadu_pd(x + i));
+        _mm_storeu_pd(y + i, guard.flush(v));
     }
-    bool allFinite = _mm_movemask_pd(finite) == 3;
+    bool allFinite = guard.allFinite();
     for (; i < n; ++i)
     {
         const double v = d[i] * gain + x[i];
