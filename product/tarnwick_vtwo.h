@@ -287,6 +287,10 @@ private:
     void meterInputs(const float* inputs, uint32_t inputCount);
     template <class Step>
     void forEachBranch(Branches* b, int n, bool stereo, Step step);
+    // A run's branches as one array per channel, and back; in mono the right takes the left.
+    static void splitBranches(const Branches* b, int n, double* left, double* right);
+    static void joinBranches(Branches* b, int n, bool stereo, const double* left,
+                             const double* right);
     void runPedal(Branches* b, int n, bool stereo);
     // One channel's pedal stages, in signal order.
     struct PedalChain

@@ -218,6 +218,25 @@ void CTarnwickVTwo::forEachBranch(Branches* b, int n, bool stereo, Step step)
     }
 }
 
+void CTarnwickVTwo::splitBranches(const Branches* b, int n, double* left, double* right)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] = b[i].left;
+        right[i] = b[i].right;
+    }
+}
+
+void CTarnwickVTwo::joinBranches(Branches* b, int n, bool stereo, const double* left,
+                                 const double* right)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        b[i].left = left[i];
+        b[i].right = stereo ? right[i] : left[i];
+    }
+}
+
 void CTarnwickVTwo::runPedal(Branches* b, int n, bool stereo)
 {
     if (!stereo)
@@ -317,20 +336,12 @@ void CTarnwickVTwo::runModulation(Branches* b, int n, bool stereo)
     {
         double l[kRunFrames];
         double r[kRunFrames];
-        for (int i = 0; i < n; ++i)
-        {
-            l[i] = b[i].left;
-            r[i] = b[i].right;
-        }
+        splitBranches(b, n, l, r);
         if (stereo)
             CModulatedDelay::processPairRun(left, right, l, r, n);
         else
             left.processRun(l, n);
-        for (int i = 0; i < n; ++i)
-        {
-            b[i].left = l[i];
-            b[i].right = stereo ? r[i] : l[i];
-        }
+        joinBranches(b, n, stereo, l, r);
     };
     if (m_uFlangerOffOn == 1)
         runPair(*m_pFlangerL, *m_pFlangerR);
@@ -390,8 +401,7 @@ void CTarnwickVTwo::runDelayAndReverb(Branches* b, int n, bool stereo)
         return;
     // The blocks take each channel's run as one array; in mono the right branch follows the left.
     double left[kRunFrames], right[kRunFrames];
-    for (int i = 0; i < n; ++i)
-        left[i] = b[i].left, right[i] = b[i].right;
+    splitBranches(b, n, left, right);
     CMultiTapDelay* const tdRight = stereo ? m_pTDDelayR.get() : nullptr;
     CReverb* const reverbRight = stereo ? m_pReverbR.get() : nullptr;
     if (m_uTDOffOn == 1)
@@ -427,8 +437,7 @@ void CTarnwickVTwo::runDelayAndReverb(Branches* b, int n, bool stereo)
             right[i] = stereo ? mix(right[i], wetRight[i]) : left[i];
         }
     }
-    for (int i = 0; i < n; ++i)
-        b[i].left = left[i], b[i].right = right[i];
+    joinBranches(b, n, stereo, left, right);
 }
 
 void CTarnwickVTwo::runDynamics(Branches* b, int n, bool stereo, uint32_t inputCount,
