@@ -1,4 +1,5 @@
 #include "dsp/circular_delay.h"
+#include "dsp/ring_store.h"
 
 #include <algorithm>
 
@@ -48,15 +49,10 @@ void CCircularDelay::silencePending()
 
 void CCircularDelay::storeRun(const double* v, int n)
 {
-    const int first = std::min(n, wrapLength - writeIndex);
-    std::copy_n(v, first, buffer.data() + writeIndex);
-    std::copy_n(v + first, n - first, buffer.data());
+    writeIndex = ring_store::storeWrapped(buffer.data(), wrapLength, writeIndex, v, n);
     readIndex += n;
     if (readIndex >= wrapLength)
         readIndex -= wrapLength;
-    writeIndex += n;
-    if (writeIndex >= wrapLength)
-        writeIndex -= wrapLength;
 }
 
 void CCircularDelay::setDelayAndGain(double delay, double gain_)

@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 
 #include "dsp/prefetch_ahead.h"
+#include "dsp/ring_store.h"
 #include "dsp/sample_guards.h"
 
 using namespace sample_guards;
@@ -267,7 +268,7 @@ void CMultiTapDelay::processPiece(double* samples, int n)
         feedBack<true>(samples, x, e, n, feedback_, wetMix_);
     else
         feedBack<false>(samples, x, e, n, feedback_, wetMix_);
-    storePiece(x, n);
+    writeIndex_ = ring_store::storeWrapped(buffer_.data(), wrapLength_, writeIndex_, x, n);
     output_ = samples[n - 1];
 }
 
@@ -290,14 +291,4 @@ void CMultiTapDelay::sumTaps(double* e, int n) const
         echoSum(tap, e + first, count);
         first += count;
     }
-}
-
-void CMultiTapDelay::storePiece(const double* v, int n)
-{
-    const int first = std::min(n, wrapLength_ - writeIndex_);
-    std::copy_n(v, first, buffer_.data() + writeIndex_);
-    std::copy_n(v + first, n - first, buffer_.data());
-    writeIndex_ += n;
-    if (writeIndex_ >= wrapLength_)
-        writeIndex_ -= wrapLength_;
 }

@@ -55,8 +55,6 @@ private:
     void processPiece(double* samples, int n);
     // The echo sums of the next n samples, each as process sums it.
     void sumTaps(double* e, int n) const;
-    // Stores the next n samples' line values and moves the write position on.
-    void storePiece(const double* v, int n);
 
     // Places the taps for delayMs_ and clears the line.
     void restart();
