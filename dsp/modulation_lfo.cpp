@@ -114,14 +114,10 @@ void CModulationLfo::stepRun(bool quadrature, double* values, int n)
     double ahead = quadraturePhase;
     for (int i = 0; i < n; ++i)
     {
-        double value = readTable(table, size, quadrature ? ahead : main);
+        const double value = readTable(table, size, quadrature ? ahead : main);
         main = wrapPosition(main + step, size);
         ahead = wrapPosition(ahead + step, size);
-        if (inverted)
-            value = -value;
-        if (toUnipolar)
-            value = (value + 1.0) * 0.5;
-        values[i] = value;
+        values[i] = shapeValue(value, inverted, toUnipolar);
     }
     phase = main;
     quadraturePhase = ahead;

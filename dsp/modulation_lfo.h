@@ -114,11 +114,12 @@ private:
         quadraturePhase = wrap(quadraturePhase + increment);
     }
 
-    double shape(double value) const
+    double shape(double value) const { return shapeValue(value, invert, unipolar == 1); }
+    static double shapeValue(double value, bool inverted, bool toUnipolar)
     {
-        if (invert)
+        if (inverted)
             value = -value;
-        if (unipolar == 1)
+        if (toUnipolar)
             value = (value + 1.0) * 0.5;
         return value;
     }
