@@ -71,6 +71,12 @@ FUnknown* Processor::createInstance(void* /*context*/)
     }
 }
 
+tresult Processor::caughtException()
+{
+    caughtExceptions.fetch_add(1);
+    return kInternalError;
+}
+
 void Processor::releaseProduct()
 {
     delete product;
@@ -78,6 +84,7 @@ void Processor::releaseProduct()
 }
 
 tresult PLUGIN_API Processor::initialize(FUnknown* context)
+try
 {
     const tresult baseResult = SingleComponentEffect::initialize(context);
     // The base refuses a second initialisation without terminate: the working effect, its
@@ -116,6 +123,10 @@ tresult PLUGIN_API Processor::initialize(FUnknown* context)
     }
     addUnitsAndPresets();
     return baseResult;
+}
+catch (...)
+{
+    return caughtException();
 }
 
 void Processor::makeEffectLinks()
@@ -328,11 +339,16 @@ void Processor::addUnitsAndPresets()
 }
 
 tresult PLUGIN_API Processor::terminate()
+try
 {
     meterIndexes.clear();
     // Nothing the wrapper made may stay reachable from the effect.
     releaseEffectLinks();
     return SingleComponentEffect::terminate();
+}
+catch (...)
+{
+    return caughtException();
 }
 
 void Processor::prepareProduct()
@@ -345,6 +361,7 @@ void Processor::prepareProduct()
 }
 
 tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup)
+try
 {
     if (!std::isfinite(setup.sampleRate) || setup.sampleRate < 1.0 ||
         setup.sampleRate > kMaxSampleRate)
@@ -354,8 +371,13 @@ tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup)
         prepareProduct();
     return result;
 }
+catch (...)
+{
+    return caughtException();
+}
 
 tresult PLUGIN_API Processor::setActive(TBool state)
+try
 {
     if (!state)
     {
@@ -372,6 +394,10 @@ tresult PLUGIN_API Processor::setActive(TBool state)
     }
     active.store(true, std::memory_order_release);
     return kResultOk;
+}
+catch (...)
+{
+    return caughtException();
 }
 
 namespace
@@ -414,6 +440,7 @@ void Processor::arrangeBusses(SpeakerArrangement in, SpeakerArrangement out, Spe
 // effect takes is applied and the answer is kResultFalse.
 tresult PLUGIN_API Processor::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                                  SpeakerArrangement* outputs, int32 numOuts)
+try
 {
     if (numIns != 2 || numOuts != 1 || !inputs || !outputs)
         return kResultFalse;
@@ -430,6 +457,10 @@ tresult PLUGIN_API Processor::setBusArrangements(SpeakerArrangement* inputs, int
         in = out = SpeakerArr::kStereo;
     arrangeBusses(in, out, aux);
     return mainTaken && aux == inputs[1] ? kResultOk : kResultFalse;
+}
+catch (...)
+{
+    return caughtException();
 }
 
 tresult PLUGIN_API Processor::canProcessSampleSize(int32 symbolicSampleSize)
@@ -457,6 +488,13 @@ uint32 PLUGIN_API Processor::getTailSamples()
 
 tresult PLUGIN_API Processor::queryInterface(const TUID iid, void** obj)
 {
+    if (!obj)
+        return kInvalidArgument;
+    if (!iid)
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
     if (FUnknownPrivate::iidEqual(iid, IMidiMapping::iid))
     {
         addRef();

@@ -198,6 +198,7 @@ uint32 truncateToLow32(float value)
 //------------------------------------------------------------------------
 
 tresult PLUGIN_API Processor::getState(IBStream* state)
+try
 {
     if (!product || !state)
         return kResultFalse;
@@ -253,6 +254,10 @@ tresult PLUGIN_API Processor::getState(IBStream* state)
         return kResultFalse;
     return kResultOk;
 }
+catch (...)
+{
+    return caughtException();
+}
 
 float Processor::reportedControlValue(int32 index, uint64 applied) const
 {
@@ -288,6 +293,7 @@ float Processor::reportedJoystickAxis(bool yAxis, uint64 applied) const
 }
 
 tresult PLUGIN_API Processor::setState(IBStream* state)
+try
 {
     if (!product)
         return kResultFalse;
@@ -308,8 +314,13 @@ tresult PLUGIN_API Processor::setState(IBStream* state)
     commitChanges();
     return kResultOk;
 }
+catch (...)
+{
+    return caughtException();
+}
 
 tresult PLUGIN_API Processor::setComponentState(IBStream* state)
+try
 {
     if (!product)
         return kResultFalse;
@@ -329,6 +340,10 @@ tresult PLUGIN_API Processor::setComponentState(IBStream* state)
     }
     refreshLinkedControls();
     return kResultOk;
+}
+catch (...)
+{
+    return caughtException();
 }
 
 tresult Processor::setParameterFromPlain(ParamID id, ParamValue plainValue)

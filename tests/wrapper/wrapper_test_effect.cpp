@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 std::atomic<int> CWrapperTestEffect::liveCount{0};
@@ -131,6 +132,8 @@ bool CWrapperTestEffect::buildControlList()
 
 bool CWrapperTestEffect::prepareForProcessing()
 {
+    if (options.throwsFromHooks)
+        throw std::bad_alloc();
     ++prepareCount;
     preparedRate = sampleRate;
     return CPlugIn::prepareForProcessing();
@@ -240,6 +243,8 @@ bool CWrapperTestEffect::onMidiMessage(uint8_t channel, uint8_t status, uint8_t 
 
 void* CWrapperTestEffect::handleGuiMessage(GuiMessage* message)
 {
+    if (options.throwsFromHooks)
+        throw std::runtime_error("test effect: a broken hook");
     if (message && message->code >= 0 && message->code < 16)
     {
         ++guiMessageCounts[message->code];
