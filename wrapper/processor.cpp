@@ -6,6 +6,7 @@
 #include "wrapper/log_parameter.h"
 #include "wrapper/parameter_ids.h"
 #include "wrapper/peak_parameter.h"
+#include "wrapper/sample_rate_range.h"
 #include "wrapper/utf16_text.h"
 #include "wrapper/volt_octave_parameter.h"
 #include "wrapper/vst_midi_event_list.h"
@@ -28,7 +29,6 @@ namespace
 {
 
 constexpr int32 kControlTypeParameterKinds[] = {100, 102, 104, 106};
-constexpr double kMaxSampleRate = 10'000'000.0;
 
 bool makesControlParameter(int32 controlType)
 {
@@ -363,11 +363,14 @@ void Processor::prepareProduct()
 tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup)
 try
 {
-    if (!std::isfinite(setup.sampleRate) || setup.sampleRate < 1.0 ||
-        setup.sampleRate > kMaxSampleRate)
-        return kInvalidArgument;
+    // A set-up the plug-in cannot run changes nothing: the last one stays in force.
+    const bool rateSupported =
+        setup.sampleRate >= kMinSampleRate && setup.sampleRate <= kMaxSampleRate; // false for NaN
+    if (!rateSupported || setup.maxSamplesPerBlock < 1 ||
+        canProcessSampleSize(setup.symbolicSampleSize) != kResultOk)
+        return kResultFalse;
     const tresult result = SingleComponentEffect::setupProcessing(setup);
-    if (product)
+    if (result == kResultOk && product)
         prepareProduct();
     return result;
 }
