@@ -4,11 +4,13 @@
 
 #include "framework/plugin.h"
 #include "wrapper/parameter_ids.h"
+#include "wrapper/sample_rate_range.h"
 
 #include <base/source/fstreamer.h>
 #include <pluginterfaces/base/ibstream.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -175,6 +177,38 @@ bool parseState(const CPlugIn& effect, IBStream* stream, StateImage& image)
     return true;
 }
 
+// The smallest magnitude a smoother with this time holds still at every supported rate. Below
+// it the smoother's input term (1 - a) * target falls under FLT_MIN, where the audio thread's
+// flush-to-zero drops it and the value decays towards 0; the coefficient is the one
+// CPlugIn::prepareSmoother computes, at the highest rate, where it is smallest.
+float smallestHeldMagnitude(float smoothingTimeMs)
+{
+    const float a =
+        std::exp(-6.2831855f / (smoothingTimeMs * 0.001f * static_cast<float>(kMaxSampleRate)));
+    if (!(a >= 0.0f && a < 1.0f))
+        return FLT_MIN;                 // a smoother that jumps holds every normal value
+    return 2.0f * FLT_MIN / (1.0f - a); // twice: the quotient's rounding stays on the safe side
+}
+
+// Smoothed values too small for their smoother to hold become 0, which it holds: a restored
+// state then saves back as it was restored.
+void flushUnheldValues(const CPlugIn& effect, const std::vector<uint8_t>& glides,
+                       bool joystickXGlides, bool joystickYGlides, StateImage& image)
+{
+    auto flush = [](const CControlRecord& record, auto& value)
+    {
+        if (value != 0 && std::fabs(value) < smallestHeldMagnitude(record.smoothingTimeMs))
+            value = 0;
+    };
+    for (size_t i = 0; i < image.values.size() && i < glides.size(); ++i)
+        if (glides[i])
+            flush(*effect.controlTable[i], image.values[i]);
+    if (joystickXGlides)
+        flush(effect.joystickXControl, image.joystickX);
+    if (joystickYGlides)
+        flush(effect.joystickYControl, image.joystickY);
+}
+
 int32 truncateToInt32(float value)
 {
     if (!(value > -2147483648.0f))
@@ -300,6 +334,7 @@ try
     StateImage image;
     if (!parseState(*product, state, image))
         return kResultFalse;
+    flushUnheldValues(*product, controlGlides, joystickXGlides, joystickYGlides, image);
     if (!beginChanges())
         return kResultFalse;
     for (int32 i = 0; i < product->controlCount; ++i)
@@ -327,6 +362,7 @@ try
     StateImage image;
     if (!parseState(*product, state, image))
         return kResultFalse;
+    flushUnheldValues(*product, controlGlides, joystickXGlides, joystickYGlides, image);
     for (int32 i = 0; i < product->controlCount; ++i)
         if (hasStateField(product->controlTable[i]))
             setParameterFromPlain(static_cast<ParamID>(i), image.values[static_cast<size_t>(i)]);

@@ -117,8 +117,10 @@ bool CWrapperTestEffect::buildControlList()
         r.maxValue = 1.0f;
         brightness = 0.25;
         r.doubleVariable = &brightness;
+        r.smoothingEnabled = options.smoothBrightness;
         controlList.append(r);
     }
+    joystickXControl.smoothingEnabled = joystickYControl.smoothingEnabled = options.smoothJoystick;
     for (int i = 0; i < kMeterCount; ++i)
     {
         CControlRecord r = makeRecord(kControlTypeMeter, id++, "Meter " + std::to_string(i), "dB");
