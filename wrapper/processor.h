@@ -87,6 +87,8 @@ public:
 
     //---ComponentBase: texts from the editor
     tresult receiveText(const char8* text) SMTG_OVERRIDE;
+    // A message without its attribute list is refused before the SDK reads the text from it.
+    tresult PLUGIN_API notify(IMessage* message) SMTG_OVERRIDE;
 
     //---VST3EditorDelegate: the framework's views by name, and the editor's life
     VSTGUI::CView* createCustomView(VSTGUI::UTF8StringPtr name,

@@ -368,6 +368,18 @@ catch (...)
     return caughtException();
 }
 
+tresult PLUGIN_API Processor::notify(IMessage* message)
+try
+{
+    if (!message || !message->getAttributes())
+        return kInvalidArgument;
+    return EditControllerEx1::notify(message);
+}
+catch (...)
+{
+    return caughtException();
+}
+
 int32 PLUGIN_API Processor::getProgramListCount()
 try
 {

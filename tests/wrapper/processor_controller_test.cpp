@@ -4,6 +4,8 @@
 #include "wrapper/utf16_text.h"
 
 #include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <public.sdk/source/vst/hosting/hostclasses.h>
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
 
 #include <cmath>
@@ -48,6 +50,26 @@ public:
     int edits = 0;
     int restarts = 0;
     int32 lastFlags = 0;
+};
+
+// A message whose attribute list may be missing.
+class TextMessage : public IMessage
+{
+public:
+    explicit TextMessage(IAttributeList* attributes) : attributes(attributes) {}
+    FIDString PLUGIN_API getMessageID() override { return "TextMessage"; }
+    void PLUGIN_API setMessageID(FIDString) override {}
+    IAttributeList* PLUGIN_API getAttributes() override { return attributes; }
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    IAttributeList* attributes;
 };
 
 std::u16string u16(const char16* s)
@@ -204,6 +226,19 @@ TEST_F(ControllerOperations, EditorTexts)
 
     Processor* bare = makeWithoutEffect();
     EXPECT_EQ(bare->receiveText("VSTGUITimerPing"), kResultOk);
+}
+
+TEST_F(ControllerOperations, MessagesWithoutTheirPartsAreRefused)
+{
+    Processor* p = make();
+    TextMessage bare(nullptr);
+    EXPECT_EQ(p->notify(&bare), kInvalidArgument);
+    EXPECT_EQ(p->notify(nullptr), kInvalidArgument);
+    HostAttributeList attributes;
+    attributes.setString("Text", STR16("VSTGUITimerPing"));
+    TextMessage message(&attributes);
+    EXPECT_EQ(p->notify(&message), kResultOk);
+    EXPECT_EQ(effectOf(p).guiMessageCounts[kGuiTimerPing], 1);
 }
 
 TEST_F(ControllerOperations, ProgramListOfTheFactoryPresets)
