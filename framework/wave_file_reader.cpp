@@ -185,17 +185,21 @@ bool CWaveFileReader::load(const char* path)
         return false;
     const uint64_t fileSize = static_cast<uint64_t>(end);
 
-    // The format chunk must come first, right after the RIFF header.
+    // A RIFF header naming a WAVE file, then the format chunk first.
+    uint8_t riff[kFormatChunkOffset];
+    if (fileSize < sizeof riff || !readAt(file.get(), 0, riff, sizeof riff) ||
+        std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return false;
     ChunkHeader formatChunk;
     uint8_t fields[kFormatFieldsSize];
     if (!readChunkHeader(file.get(), kFormatChunkOffset, fileSize, &formatChunk) ||
-        formatChunk.size < kFormatFieldsSize ||
+        std::memcmp(formatChunk.id, "fmt ", 4) != 0 || formatChunk.size < kFormatFieldsSize ||
         !readAt(file.get(), formatChunk.body, fields, sizeof fields))
         return false;
     const Format format{readU16(fields), readU16(fields + 2), readU32(fields + 4),
                         readU16(fields + 12), readU16(fields + 14)};
     if ((format.audioFormat != kFormatPcm && format.audioFormat != kFormatFloat) ||
-        format.channels == 0 || format.blockAlign == 0)
+        format.channels == 0 || format.blockAlign == 0 || format.sampleRate == 0)
         return false;
 
     ChunkHeader chunk;
@@ -209,11 +213,15 @@ bool CWaveFileReader::load(const char* path)
             break;
     }
 
+    // Data that ends inside a frame would leave the channels out of step.
+    if (chunk.size % format.blockAlign != 0)
+        return false;
     std::vector<float> decoded;
     try
     {
-        // The header's size is untrusted: read no more than the file holds.
-        const uint64_t size = std::min<uint64_t>(chunk.size, fileSize - chunk.body);
+        // The header's size is untrusted: read no more than the whole frames the file holds.
+        uint64_t size = std::min<uint64_t>(chunk.size, fileSize - chunk.body);
+        size -= size % format.blockAlign;
         std::vector<uint8_t> raw(static_cast<size_t>(size));
         if (!raw.empty() && !readAt(file.get(), chunk.body, raw.data(), raw.size()))
             return false;

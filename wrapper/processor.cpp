@@ -6,6 +6,7 @@
 #include "wrapper/log_parameter.h"
 #include "wrapper/parameter_ids.h"
 #include "wrapper/peak_parameter.h"
+#include "wrapper/sample_rate_range.h"
 #include "wrapper/utf16_text.h"
 #include "wrapper/volt_octave_parameter.h"
 #include "wrapper/vst_midi_event_list.h"
@@ -28,7 +29,6 @@ namespace
 {
 
 constexpr int32 kControlTypeParameterKinds[] = {100, 102, 104, 106};
-constexpr double kMaxSampleRate = 10'000'000.0;
 
 bool makesControlParameter(int32 controlType)
 {
@@ -71,6 +71,12 @@ FUnknown* Processor::createInstance(void* /*context*/)
     }
 }
 
+tresult Processor::caughtException()
+{
+    caughtExceptions.fetch_add(1);
+    return kInternalError;
+}
+
 void Processor::releaseProduct()
 {
     delete product;
@@ -78,6 +84,7 @@ void Processor::releaseProduct()
 }
 
 tresult PLUGIN_API Processor::initialize(FUnknown* context)
+try
 {
     const tresult baseResult = SingleComponentEffect::initialize(context);
     // The base refuses a second initialisation without terminate: the working effect, its
@@ -116,6 +123,10 @@ tresult PLUGIN_API Processor::initialize(FUnknown* context)
     }
     addUnitsAndPresets();
     return baseResult;
+}
+catch (...)
+{
+    return caughtException();
 }
 
 void Processor::makeEffectLinks()
@@ -328,11 +339,16 @@ void Processor::addUnitsAndPresets()
 }
 
 tresult PLUGIN_API Processor::terminate()
+try
 {
     meterIndexes.clear();
     // Nothing the wrapper made may stay reachable from the effect.
     releaseEffectLinks();
     return SingleComponentEffect::terminate();
+}
+catch (...)
+{
+    return caughtException();
 }
 
 void Processor::prepareProduct()
@@ -345,17 +361,26 @@ void Processor::prepareProduct()
 }
 
 tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup)
+try
 {
-    if (!std::isfinite(setup.sampleRate) || setup.sampleRate < 1.0 ||
-        setup.sampleRate > kMaxSampleRate)
-        return kInvalidArgument;
+    // A set-up the plug-in cannot run changes nothing: the last one stays in force.
+    const bool rateSupported =
+        setup.sampleRate >= kMinSampleRate && setup.sampleRate <= kMaxSampleRate; // false for NaN
+    if (!rateSupported || setup.maxSamplesPerBlock < 1 ||
+        canProcessSampleSize(setup.symbolicSampleSize) != kResultOk)
+        return kResultFalse;
     const tresult result = SingleComponentEffect::setupProcessing(setup);
-    if (product)
+    if (result == kResultOk && product)
         prepareProduct();
     return result;
 }
+catch (...)
+{
+    return caughtException();
+}
 
 tresult PLUGIN_API Processor::setActive(TBool state)
+try
 {
     if (!state)
     {
@@ -372,6 +397,10 @@ tresult PLUGIN_API Processor::setActive(TBool state)
     }
     active.store(true, std::memory_order_release);
     return kResultOk;
+}
+catch (...)
+{
+    return caughtException();
 }
 
 namespace
@@ -414,6 +443,7 @@ void Processor::arrangeBusses(SpeakerArrangement in, SpeakerArrangement out, Spe
 // effect takes is applied and the answer is kResultFalse.
 tresult PLUGIN_API Processor::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                                  SpeakerArrangement* outputs, int32 numOuts)
+try
 {
     if (numIns != 2 || numOuts != 1 || !inputs || !outputs)
         return kResultFalse;
@@ -430,6 +460,10 @@ tresult PLUGIN_API Processor::setBusArrangements(SpeakerArrangement* inputs, int
         in = out = SpeakerArr::kStereo;
     arrangeBusses(in, out, aux);
     return mainTaken && aux == inputs[1] ? kResultOk : kResultFalse;
+}
+catch (...)
+{
+    return caughtException();
 }
 
 tresult PLUGIN_API Processor::canProcessSampleSize(int32 symbolicSampleSize)
@@ -457,6 +491,13 @@ uint32 PLUGIN_API Processor::getTailSamples()
 
 tresult PLUGIN_API Processor::queryInterface(const TUID iid, void** obj)
 {
+    if (!obj)
+        return kInvalidArgument;
+    if (!iid)
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
     if (FUnknownPrivate::iidEqual(iid, IMidiMapping::iid))
     {
         addRef();

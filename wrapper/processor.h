@@ -60,9 +60,23 @@ public:
     // The same stream into the host parameters.
     tresult PLUGIN_API setComponentState(IBStream* state) SMTG_OVERRIDE;
     // Also tells the effect (GUI message 13); the "Factory Presets" parameter loads a preset.
+    // A value that is not finite is refused; one outside 0..1 is clamped.
     tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) SMTG_OVERRIDE;
+    // The host's indexes, IDs and values are checked here before the SDK's parameter classes
+    // see them: indexes in range, normalised values finite and clamped to 0..1.
+    tresult PLUGIN_API getParameterInfo(int32 paramIndex, ParameterInfo& info) SMTG_OVERRIDE;
+    tresult PLUGIN_API getParamStringByValue(ParamID id, ParamValue valueNormalized,
+                                             String128 string) SMTG_OVERRIDE;
+    tresult PLUGIN_API getParamValueByString(ParamID id, TChar* string,
+                                             ParamValue& valueNormalized) SMTG_OVERRIDE;
+    // These two answer without a result code: a NaN stands for 0, and the answer is finite.
+    ParamValue PLUGIN_API normalizedParamToPlain(ParamID id,
+                                                 ParamValue valueNormalized) SMTG_OVERRIDE;
+    ParamValue PLUGIN_API plainParamToNormalized(ParamID id, ParamValue plainValue) SMTG_OVERRIDE;
 
     //---IUnitInfo: one program list, served from the "Factory Presets" parameter
+    tresult PLUGIN_API getUnitInfo(int32 unitIndex, UnitInfo& info) SMTG_OVERRIDE;
+    tresult PLUGIN_API selectUnit(UnitID unitId) SMTG_OVERRIDE;
     int32 PLUGIN_API getProgramListCount() SMTG_OVERRIDE;
     tresult PLUGIN_API getProgramListInfo(int32 listIndex, ProgramListInfo& info) SMTG_OVERRIDE;
     tresult PLUGIN_API getProgramName(ProgramListID listId, int32 programIndex,
@@ -73,6 +87,8 @@ public:
 
     //---ComponentBase: texts from the editor
     tresult receiveText(const char8* text) SMTG_OVERRIDE;
+    // A message without its attribute list is refused before the SDK reads the text from it.
+    tresult PLUGIN_API notify(IMessage* message) SMTG_OVERRIDE;
 
     //---VST3EditorDelegate: the framework's views by name, and the editor's life
     VSTGUI::CView* createCustomView(VSTGUI::UTF8StringPtr name,
@@ -114,6 +130,10 @@ public:
     // The single-event form of the MIDI dispatch; true for note on and note off.
     bool dispatchMidiEvent(const Event& event);
 
+    // Exceptions that a host call caught at the module boundary (answered kInternalError or 0);
+    // always 0 unless something is broken.
+    uint32 caughtExceptionCount() const { return caughtExceptions.load(); }
+
     CPlugIn* getProduct() const { return product; }
     const std::vector<int32>& getMeterIndexes() const { return meterIndexes; }
     bool isBypassed() const { return bypass; }
@@ -134,6 +154,9 @@ protected:
     CustomViewMessageTexts customViewMessageTexts; // what guiMessage points at after code 3
 
 private:
+    // Counts an exception caught at a host entry and gives the entry's answer.
+    tresult caughtException();
+
     //---Set-up
     void releaseProduct();
     void readProductSettings();
@@ -200,6 +223,7 @@ private:
     void loadPreset(int32 slot);
 
     CControlChangeQueue changes;
+    std::atomic<uint32> caughtExceptions{0};
     std::atomic<bool> active{false};
     // What the audio thread last published, for getState while active.
     std::unique_ptr<std::atomic<float>[]> snapshotValues;

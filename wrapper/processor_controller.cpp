@@ -10,6 +10,7 @@
 
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -28,6 +29,12 @@ constexpr double kJoystickPresetScale = 0.5000755179441972;
 bool isNonEmpty(const char* text)
 {
     return text && text[0] != 0;
+}
+
+// A host's normalised value as the SDK's parameter classes may see it; NaN stands for 0.
+ParamValue clampNormalized(ParamValue value)
+{
+    return value > 0.0 ? std::min(value, 1.0) : 0.0;
 }
 
 // The host value that the parameter intake turns back into the linear value t.
@@ -60,7 +67,11 @@ void Processor::sendGuiParameterChanged(ParamID id, ParamValue value)
 }
 
 tresult PLUGIN_API Processor::setParamNormalized(ParamID id, ParamValue value)
+try
 {
+    if (!std::isfinite(value))
+        return kInvalidArgument;
+    value = clampNormalized(value);
     const bool presetChange = id == kParamFactoryPresets && product && getParameterObject(id);
     // A preset is one batch for the audio thread.
     if (presetChange && !beginChanges())
@@ -76,6 +87,111 @@ tresult PLUGIN_API Processor::setParamNormalized(ParamID id, ParamValue value)
     if (slot >= 0)
         loadPreset(slot);
     return result;
+}
+catch (...)
+{
+    return caughtException();
+}
+
+tresult PLUGIN_API Processor::getParameterInfo(int32 paramIndex, ParameterInfo& info)
+try
+{
+    if (paramIndex < 0 || paramIndex >= getParameterCount())
+        return kInvalidArgument;
+    return EditControllerEx1::getParameterInfo(paramIndex, info);
+}
+catch (...)
+{
+    return caughtException();
+}
+
+tresult PLUGIN_API Processor::getParamStringByValue(ParamID id, ParamValue valueNormalized,
+                                                    String128 string)
+try
+{
+    if (!string || !std::isfinite(valueNormalized))
+        return kInvalidArgument;
+    if (!getParameterObject(id))
+        return kResultFalse;
+    return EditControllerEx1::getParamStringByValue(id, clampNormalized(valueNormalized), string);
+}
+catch (...)
+{
+    return caughtException();
+}
+
+tresult PLUGIN_API Processor::getParamValueByString(ParamID id, TChar* string,
+                                                    ParamValue& valueNormalized)
+try
+{
+    if (!string)
+        return kInvalidArgument;
+    ParamValue value = 0.0;
+    if (EditControllerEx1::getParamValueByString(id, string, value) != kResultOk)
+        return kResultFalse;
+    // "nan" and "inf" read as numbers: only a finite answer is one.
+    if (!std::isfinite(value))
+        return kResultFalse;
+    valueNormalized = clampNormalized(value);
+    return kResultOk;
+}
+catch (...)
+{
+    return caughtException();
+}
+
+ParamValue PLUGIN_API Processor::normalizedParamToPlain(ParamID id, ParamValue valueNormalized)
+try
+{
+    const ParamValue normalized = clampNormalized(valueNormalized);
+    const ParamValue plain = EditControllerEx1::normalizedParamToPlain(id, normalized);
+    return std::isfinite(plain) ? plain : 0.0;
+}
+catch (...)
+{
+    caughtException();
+    return 0.0;
+}
+
+ParamValue PLUGIN_API Processor::plainParamToNormalized(ParamID id, ParamValue plainValue)
+try
+{
+    if (std::isnan(plainValue))
+        return 0.0;
+    return clampNormalized(EditControllerEx1::plainParamToNormalized(id, plainValue));
+}
+catch (...)
+{
+    caughtException();
+    return 0.0;
+}
+
+tresult PLUGIN_API Processor::getUnitInfo(int32 unitIndex, UnitInfo& info)
+try
+{
+    if (unitIndex < 0 || unitIndex >= getUnitCount())
+        return kInvalidArgument;
+    return EditControllerEx1::getUnitInfo(unitIndex, info);
+}
+catch (...)
+{
+    return caughtException();
+}
+
+tresult PLUGIN_API Processor::selectUnit(UnitID unitId)
+try
+{
+    for (int32 i = 0; i < getUnitCount(); ++i)
+    {
+        UnitInfo info{};
+        if (EditControllerEx1::getUnitInfo(i, info) == kResultOk && info.id == unitId)
+            return EditControllerEx1::selectUnit(unitId);
+    }
+    return kInvalidArgument;
+}
+catch (...)
+{
+    return caughtException();
 }
 
 int32 Processor::presetSlotOfItem(int32 item) const
@@ -163,11 +279,15 @@ void Processor::refreshLinkedControl(int32 controlID, float plainValue, bool fro
     product->freeLinkedControlUpdates(&updates.head);
 }
 
-tresult PLUGIN_API Processor::getMidiControllerAssignment(int32 busIndex, int16 /*channel*/,
+tresult PLUGIN_API Processor::getMidiControllerAssignment(int32 busIndex, int16 channel,
                                                           CtrlNumber midiControllerNumber,
                                                           ParamID& id)
+try
 {
-    if (!product || busIndex != 0)
+    // One event bus of 16 channels; controller numbers as the interface counts them.
+    constexpr int16 kMidiChannels = 16;
+    if (!product || busIndex != 0 || channel < 0 || channel >= kMidiChannels ||
+        midiControllerNumber < 0 || midiControllerNumber >= kCountCtrlNumber)
         return kResultFalse;
     switch (midiControllerNumber)
     {
@@ -211,6 +331,10 @@ tresult PLUGIN_API Processor::getMidiControllerAssignment(int32 busIndex, int16 
     id = 0;
     return kResultFalse;
 }
+catch (...)
+{
+    return caughtException();
+}
 
 bool Processor::dispatchMidiEvent(const Event& event)
 {
@@ -218,6 +342,7 @@ bool Processor::dispatchMidiEvent(const Event& event)
 }
 
 tresult Processor::receiveText(const char8* text)
+try
 {
     if (!product || !text)
         return kResultOk;
@@ -238,13 +363,36 @@ tresult Processor::receiveText(const char8* text)
     }
     return kResultOk;
 }
+catch (...)
+{
+    return caughtException();
+}
+
+tresult PLUGIN_API Processor::notify(IMessage* message)
+try
+{
+    if (!message || !message->getAttributes())
+        return kInvalidArgument;
+    return EditControllerEx1::notify(message);
+}
+catch (...)
+{
+    return caughtException();
+}
 
 int32 PLUGIN_API Processor::getProgramListCount()
+try
 {
     return getParameterObject(kParamFactoryPresets) ? 1 : 0;
 }
+catch (...)
+{
+    caughtException();
+    return 0;
+}
 
 tresult PLUGIN_API Processor::getProgramListInfo(int32 listIndex, ProgramListInfo& info)
+try
 {
     const Parameter* presets = getParameterObject(kParamFactoryPresets);
     if (!presets || listIndex != 0)
@@ -254,16 +402,27 @@ tresult PLUGIN_API Processor::getProgramListInfo(int32 listIndex, ProgramListInf
     info.programCount = static_cast<int32>(presets->toPlain(1.0)) + 1;
     return kResultOk;
 }
+catch (...)
+{
+    return caughtException();
+}
 
 tresult PLUGIN_API Processor::getProgramName(ProgramListID listId, int32 programIndex,
                                              String128 name)
+try
 {
     const Parameter* presets = getParameterObject(kParamFactoryPresets);
+    if (!name)
+        return kInvalidArgument;
     if (listId != kPresetsProgramListID || !presets || programIndex < 0 ||
         programIndex > static_cast<int32>(presets->toPlain(1.0)))
         return kResultFalse;
     presets->toString(presets->toNormalized(programIndex), name);
     return kResultOk;
+}
+catch (...)
+{
+    return caughtException();
 }
 
 } // namespace Vrel2VST3

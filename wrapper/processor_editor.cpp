@@ -32,6 +32,7 @@ void prepareLifeMessage(GuiMessage& message, int32_t code)
 } // namespace
 
 IPlugView* PLUGIN_API Processor::createView(FIDString name)
+try
 {
     if (!product)
         return nullptr;
@@ -59,6 +60,11 @@ IPlugView* PLUGIN_API Processor::createView(FIDString name)
     editor->knobMode = product->knobMode();
     editor->copyControlList(product);
     return editor;
+}
+catch (...)
+{
+    caughtException();
+    return nullptr;
 }
 
 void Processor::didOpen(VSTGUI::VST3Editor* editor)

@@ -96,6 +96,7 @@ private:
 } // namespace
 
 tresult PLUGIN_API Processor::process(ProcessData& data)
+try
 {
     if (!product)
         return kResultFalse;
@@ -111,6 +112,10 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
     if (movingBefore || product->controlsMoving() || snapshotStale())
         publishSnapshot();
     return result;
+}
+catch (...)
+{
+    return caughtException();
 }
 
 tresult Processor::processBlock(ProcessData& data)

@@ -4,11 +4,13 @@
 
 #include "framework/plugin.h"
 #include "wrapper/parameter_ids.h"
+#include "wrapper/sample_rate_range.h"
 
 #include <base/source/fstreamer.h>
 #include <pluginterfaces/base/ibstream.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -175,6 +177,38 @@ bool parseState(const CPlugIn& effect, IBStream* stream, StateImage& image)
     return true;
 }
 
+// The smallest magnitude a smoother with this time holds still at every supported rate. Below
+// it the smoother's input term (1 - a) * target falls under FLT_MIN, where the audio thread's
+// flush-to-zero drops it and the value decays towards 0; the coefficient is the one
+// CPlugIn::prepareSmoother computes, at the highest rate, where it is smallest.
+float smallestHeldMagnitude(float smoothingTimeMs)
+{
+    const float a =
+        std::exp(-6.2831855f / (smoothingTimeMs * 0.001f * static_cast<float>(kMaxSampleRate)));
+    if (!(a >= 0.0f && a < 1.0f))
+        return FLT_MIN;                 // a smoother that jumps holds every normal value
+    return 2.0f * FLT_MIN / (1.0f - a); // twice: the quotient's rounding stays on the safe side
+}
+
+// Smoothed values too small for their smoother to hold become 0, which it holds: a restored
+// state then saves back as it was restored.
+void flushUnheldValues(const CPlugIn& effect, const std::vector<uint8_t>& glides,
+                       bool joystickXGlides, bool joystickYGlides, StateImage& image)
+{
+    auto flush = [](const CControlRecord& record, auto& value)
+    {
+        if (value != 0 && std::fabs(value) < smallestHeldMagnitude(record.smoothingTimeMs))
+            value = 0;
+    };
+    for (size_t i = 0; i < image.values.size() && i < glides.size(); ++i)
+        if (glides[i])
+            flush(*effect.controlTable[i], image.values[i]);
+    if (joystickXGlides)
+        flush(effect.joystickXControl, image.joystickX);
+    if (joystickYGlides)
+        flush(effect.joystickYControl, image.joystickY);
+}
+
 int32 truncateToInt32(float value)
 {
     if (!(value > -2147483648.0f))
@@ -198,6 +232,7 @@ uint32 truncateToLow32(float value)
 //------------------------------------------------------------------------
 
 tresult PLUGIN_API Processor::getState(IBStream* state)
+try
 {
     if (!product || !state)
         return kResultFalse;
@@ -253,6 +288,10 @@ tresult PLUGIN_API Processor::getState(IBStream* state)
         return kResultFalse;
     return kResultOk;
 }
+catch (...)
+{
+    return caughtException();
+}
 
 float Processor::reportedControlValue(int32 index, uint64 applied) const
 {
@@ -288,12 +327,14 @@ float Processor::reportedJoystickAxis(bool yAxis, uint64 applied) const
 }
 
 tresult PLUGIN_API Processor::setState(IBStream* state)
+try
 {
     if (!product)
         return kResultFalse;
     StateImage image;
     if (!parseState(*product, state, image))
         return kResultFalse;
+    flushUnheldValues(*product, controlGlides, joystickXGlides, joystickYGlides, image);
     if (!beginChanges())
         return kResultFalse;
     for (int32 i = 0; i < product->controlCount; ++i)
@@ -308,14 +349,20 @@ tresult PLUGIN_API Processor::setState(IBStream* state)
     commitChanges();
     return kResultOk;
 }
+catch (...)
+{
+    return caughtException();
+}
 
 tresult PLUGIN_API Processor::setComponentState(IBStream* state)
+try
 {
     if (!product)
         return kResultFalse;
     StateImage image;
     if (!parseState(*product, state, image))
         return kResultFalse;
+    flushUnheldValues(*product, controlGlides, joystickXGlides, joystickYGlides, image);
     for (int32 i = 0; i < product->controlCount; ++i)
         if (hasStateField(product->controlTable[i]))
             setParameterFromPlain(static_cast<ParamID>(i), image.values[static_cast<size_t>(i)]);
@@ -329,6 +376,10 @@ tresult PLUGIN_API Processor::setComponentState(IBStream* state)
     }
     refreshLinkedControls();
     return kResultOk;
+}
+catch (...)
+{
+    return caughtException();
 }
 
 tresult Processor::setParameterFromPlain(ParamID id, ParamValue plainValue)

@@ -53,6 +53,9 @@ struct Wave
     int64_t dataSize = -1; // declared size; -1: the real size
     Bytes after;           // chunks after "data"
     bool omitData = false;
+    const char* riffTag = "RIFF";
+    const char* waveTag = "WAVE";
+    const char* formatTag = "fmt ";
 
     Bytes bytes() const
     {
@@ -65,15 +68,15 @@ struct Wave
         put16(fmt, bits);
         while (fmt.size() < formatSize)
             fmt.push_back(0);
-        Bytes body = {'W', 'A', 'V', 'E'};
-        putChunk(body, "fmt ", fmt, formatSize);
+        Bytes body(waveTag, waveTag + 4);
+        putChunk(body, formatTag, fmt, formatSize);
         body.insert(body.end(), before.begin(), before.end());
         if (!omitData)
             putChunk(body, "data", data,
                      dataSize < 0 ? static_cast<uint32_t>(data.size())
                                   : static_cast<uint32_t>(dataSize));
         body.insert(body.end(), after.begin(), after.end());
-        Bytes file = {'R', 'I', 'F', 'F'};
+        Bytes file(riffTag, riffTag + 4);
         put32(file, static_cast<uint32_t>(body.size()));
         file.insert(file.end(), body.begin(), body.end());
         return file;
@@ -174,10 +177,10 @@ TEST_F(WaveFileReaderTest, Pcm24Packed)
     Wave wave;
     wave.channels = 1;
     wave.bits = 24;
-    wave.data = {0x00, 0x00, 0x80, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x40, 0x12}; // 10 bytes
+    wave.data = {0x00, 0x00, 0x80, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x40};
     CWaveFileReader reader;
     ASSERT_TRUE(load(wave, reader));
-    ASSERT_EQ(reader.sampleCount, 3u); // the odd trailing byte is not a sample
+    ASSERT_EQ(reader.sampleCount, 3u);
     EXPECT_EQ(reader.samples[0], -1.0f);
     EXPECT_EQ(reader.samples[1], static_cast<float>(0x7FFFFF00) * 4.656612873077393e-10f);
     EXPECT_EQ(reader.samples[2], 0.5f);
@@ -244,7 +247,7 @@ TEST_F(WaveFileReaderTest, Pcm32AndFloat32AndFloat64)
         Wave wave;
         wave.audioFormat = 3;
         wave.bits = 64;
-        wave.channels = 2;
+        wave.channels = 1;
         const double values[] = {0.1, -0.75, 1.0 / 3.0};
         wave.data.resize(sizeof values);
         std::memcpy(wave.data.data(), values, sizeof values);
@@ -327,8 +330,9 @@ TEST_F(WaveFileReaderTest, DataSizeIsCappedAtTheFile)
     wave.dataSize = 0xFFFFFFF0; // claims 4 GB
     CWaveFileReader reader;
     ASSERT_TRUE(load(wave, reader));
-    EXPECT_EQ(reader.sampleCount, 5u);
-    EXPECT_EQ(reader.samples[4], 0.5f);
+    // Two whole stereo frames are there; the half frame after them is left out.
+    EXPECT_EQ(reader.sampleCount, 4u);
+    EXPECT_EQ(reader.samples[3], 0.5f);
 }
 
 TEST_F(WaveFileReaderTest, UnsupportedOrBrokenFilesAreRefused)
@@ -387,6 +391,64 @@ TEST_F(WaveFileReaderTest, UnsupportedOrBrokenFilesAreRefused)
     }
 }
 
+TEST_F(WaveFileReaderTest, MalformedHeadersAndPartFramesAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        Wave wave;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char* what, auto change)
+    {
+        Wave w;
+        w.data = repeat({0x00, 0x40}, 8);
+        change(w);
+        cases.push_back({what, w});
+    };
+    add("no RIFF tag", [](Wave& w) { w.riffTag = "RIFX"; });
+    add("no WAVE tag", [](Wave& w) { w.waveTag = "AVI "; });
+    add("first chunk not fmt", [](Wave& w) { w.formatTag = "LIST"; });
+    add("sample rate 0", [](Wave& w) { w.sampleRate = 0; });
+    add("16-bit stereo, one and a half frames", [](Wave& w) { w.data = Bytes(6, 0); });
+    add("16-bit stereo, declared size ends inside a frame", [](Wave& w) { w.dataSize = 14; });
+    add("24-bit packed mono, ten bytes",
+        [](Wave& w)
+        {
+            w.channels = 1;
+            w.bits = 24;
+            w.data = Bytes(10, 0);
+        });
+    add("24 bits in 4-byte stereo frames, twelve bytes",
+        [](Wave& w)
+        {
+            w.bits = 24;
+            w.setBlockAlign = true;
+            w.blockAlign = 8;
+            w.data = Bytes(12, 0);
+        });
+    add("float 64 mono, twelve bytes",
+        [](Wave& w)
+        {
+            w.audioFormat = 3;
+            w.bits = 64;
+            w.channels = 1;
+            w.data = Bytes(12, 0);
+        });
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CWaveFileReader reader;
+        Wave good;
+        good.data = repeat({0x00, 0x40}, 8);
+        good.after = smplChunk(1, 2);
+        ASSERT_TRUE(load(good, reader));
+        EXPECT_FALSE(load(c.wave, reader));
+        expectRefused(reader);
+    }
+}
+
 TEST_F(WaveFileReaderTest, TruncatedHeadersAreRefused)
 {
     Wave wave;
@@ -410,6 +472,7 @@ TEST_F(WaveFileReaderTest, TruncatedHeadersAreRefused)
 TEST_F(WaveFileReaderTest, ConstructorLoadsAndMissingFilesFail)
 {
     Wave wave;
+    wave.channels = 1;
     wave.data = repeat({0xFF, 0x7F}, 3);
     write(wave.bytes());
     CWaveFileReader reader(path.c_str());
@@ -428,6 +491,7 @@ TEST_F(WaveFileReaderTest, ConstructorLoadsAndMissingFilesFail)
 TEST_F(WaveFileReaderTest, NoFileDialogOnLinux)
 {
     Wave wave;
+    wave.channels = 1;
     wave.data = repeat({0xFF, 0x7F}, 3);
     write(wave.bytes());
     CWaveFileReader reader(path.c_str());

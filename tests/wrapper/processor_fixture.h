@@ -96,6 +96,8 @@ protected:
         {
             p->setActive(false);
             p->terminate();
+            // A caught exception is a fault the host would only see as kInternalError.
+            EXPECT_EQ(p->caughtExceptionCount(), 0u);
             EXPECT_EQ(p->release(), 0u);
         }
         processors.clear();

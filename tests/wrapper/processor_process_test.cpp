@@ -4,6 +4,7 @@
 #include <pluginterfaces/vst/vstspeaker.h>
 
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -615,6 +616,82 @@ TEST_F(ProcessRoad, AnEffectWithoutAudioInputRunsOnSilentFrames)
     EXPECT_EQ(fx.framesProcessed, 64);
     EXPECT_EQ(block.outL, std::vector<float>(64, 0.0f));
     EXPECT_EQ(block.outChanges.getParameterCount(), CWrapperTestEffect::kMeterCount);
+}
+
+// The output of one block that glides Level 0 (at the prepared rate's smoothing speed).
+std::vector<float> glideBlockOutput(Processor* p)
+{
+    HostBlock block(256);
+    block.fill(0.5f, -0.25f);
+    block.inChanges.add(kLevel0, 0, 0.9);
+    EXPECT_EQ(p->setActive(true), kResultOk);
+    EXPECT_EQ(p->process(block.data), kResultOk);
+    EXPECT_EQ(p->setActive(false), kResultOk);
+    std::vector<float> out = block.outL;
+    out.insert(out.end(), block.outR.begin(), block.outR.end());
+    return out;
+}
+
+TEST_F(ProcessRoad, SetUpOutsideTheSupportedRangeIsRefusedAndChangesNothing)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        double rate;
+        int32 maxBlock;
+        int32 sampleSize;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {0.0, 512, kSample32, false},      {1.0, 512, kSample32, false},
+        {10.0, 512, kSample32, false},     {22049.9, 512, kSample32, false},
+        {22050.0, 512, kSample32, true},   {44100.0, 512, kSample32, true},
+        {192000.0, 512, kSample32, true},  {192000.1, 512, kSample32, false},
+        {1e6, 512, kSample32, false},      {kNaN, 512, kSample32, false},
+        {kInf, 512, kSample32, false},     {-kInf, 512, kSample32, false},
+        {-44100.0, 512, kSample32, false}, {44100.0, 0, kSample32, false},
+        {44100.0, -5, kSample32, false},   {44100.0, 1, kSample32, true},
+        {44100.0, 4096, kSample32, true},  {44100.0, 512, kSample64, false},
+        {44100.0, 512, 7, false},
+    };
+    // What a second block gives when nothing comes between the two.
+    ProcessSetup good{kRealtime, kSample32, 512, 48000.0};
+    Processor* reference = make();
+    ASSERT_EQ(reference->setupProcessing(good), kResultOk);
+    glideBlockOutput(reference);
+    const std::vector<float> second = glideBlockOutput(reference);
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "rate " << c.rate << " block " << c.maxBlock
+                                        << " sample size " << c.sampleSize);
+        Processor* p = make();
+        CWrapperTestEffect& fx = effectOf(p);
+        ASSERT_EQ(p->setupProcessing(good), kResultOk);
+        glideBlockOutput(p);
+        const int prepares = fx.prepareCount;
+        const uint32 tail = p->getTailSamples();
+
+        ProcessSetup asked{kOffline, c.sampleSize, c.maxBlock, c.rate};
+        EXPECT_EQ(p->setupProcessing(asked), c.accepted ? kResultOk : kResultFalse);
+        const ProcessSetup& now = p->getProcessSetup();
+        if (c.accepted)
+        {
+            EXPECT_EQ(now.sampleRate, c.rate);
+            EXPECT_EQ(now.maxSamplesPerBlock, c.maxBlock);
+            EXPECT_EQ(fx.preparedRate, static_cast<int32_t>(c.rate));
+            continue;
+        }
+        EXPECT_EQ(now.processMode, kRealtime);
+        EXPECT_EQ(now.symbolicSampleSize, kSample32);
+        EXPECT_EQ(now.maxSamplesPerBlock, 512);
+        EXPECT_EQ(now.sampleRate, 48000.0);
+        EXPECT_EQ(fx.prepareCount, prepares);
+        EXPECT_EQ(fx.preparedRate, 48000);
+        EXPECT_EQ(p->getTailSamples(), tail);
+        EXPECT_EQ(glideBlockOutput(p), second);
+    }
 }
 
 } // namespace

@@ -358,6 +358,94 @@ TEST_F(StateStream, GetStateWhileActiveFollowsTheBlocks)
     }
 }
 
+// Restores, runs a few blocks and saves, as a host's session reload does.
+Bytes restoreRunAndSave(Processor* p, const Bytes& state)
+{
+    EXPECT_EQ(setComponentStateFrom(p, state), kResultOk);
+    EXPECT_EQ(p->setActive(true), kResultOk);
+    HostBlock block(256);
+    block.fill(0.5f, -0.5f);
+    for (int b = 0; b < 8; ++b)
+    {
+        block.renew();
+        EXPECT_EQ(p->process(block.data), kResultOk);
+    }
+    EXPECT_EQ(p->setActive(false), kResultOk);
+    return componentStateOf(p);
+}
+
+// A smoothed control restored at any accepted value holds it: the state saves back byte for
+// byte, except that magnitudes the smoother cannot hold still (a few times the smallest normal
+// float, up to about 3.6e-35 for a 100 ms glide) are flushed to 0 on restore, and from then on
+// also save back unchanged.
+TEST_F(StateStream, SmoothedValuesRestoreToThemselves)
+{
+    constexpr float kMin = std::numeric_limits<float>::min();
+    struct Case
+    {
+        float value;
+        bool flushed;
+    };
+    const Case cases[] = {
+        {1e-37f, true},    {-1e-37f, true}, {kMin, true},    {-kMin, true},    {kMin / 8, true},
+        {5e-37f, true},    {3e-35f, true},  {1e-34f, false}, {1e-30f, false},  {-1e-30f, false},
+        {2.5e-29f, false}, {0.0f, false},   {-0.0f, false},  {1e-7f, false},   {0.1f, false},
+        {-0.75f, false},   {1.0f, false},   {-3.25f, false}, {11.999f, false}, {-12.0f, false},
+    };
+    struct Field
+    {
+        const char* name;
+        size_t at;
+        bool isDouble;
+        float low, high;
+    };
+    const Field fields[] = {
+        {"float Level 0", kFloatsAt + 4 * kLevel0, false, -12.0f, 12.0f},
+        {"double Brightness", kDoubleAt, true, 0.0f, 1.0f},
+        {"joystick X", kJoystickAt, false, -1.0f, 1.0f},
+        {"joystick Y", kJoystickAt + 4, false, -1.0f, 1.0f},
+    };
+    for (double rate : {22050.0, 48000.0, 192000.0})
+    {
+        for (const Field& field : fields)
+        {
+            for (const Case& c : cases)
+            {
+                if (c.value < field.low || c.value > field.high)
+                    continue;
+                SCOPED_TRACE(testing::Message() << rate << " Hz, " << field.name << " " << c.value);
+                TestEffectOptions options;
+                options.smoothBrightness = true;
+                options.smoothJoystick = true;
+                Processor* p = make(options);
+                ProcessSetup setup{kRealtime, kSample32, 256, rate};
+                ASSERT_EQ(p->setupProcessing(setup), kResultOk);
+                Bytes restored = stateOf(p);
+                if (field.isDouble)
+                    put(restored, field.at, static_cast<double>(c.value));
+                else
+                    put(restored, field.at, c.value);
+                const Bytes first = restoreRunAndSave(p, restored);
+                const Bytes second = restoreRunAndSave(p, first);
+                const Bytes third = restoreRunAndSave(p, second);
+                EXPECT_EQ(second, first);
+                EXPECT_EQ(third, second);
+                if (c.flushed)
+                {
+                    Bytes zeroed = restored;
+                    if (field.isDouble)
+                        put(zeroed, field.at, 0.0);
+                    else
+                        put(zeroed, field.at, 0.0f);
+                    EXPECT_EQ(first, zeroed);
+                }
+                else
+                    EXPECT_EQ(first, restored);
+            }
+        }
+    }
+}
+
 TEST_F(StateStream, WithoutAnEffectNothingIsRead)
 {
     Processor* p = makeWithoutEffect();

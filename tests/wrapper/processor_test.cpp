@@ -45,6 +45,7 @@ protected:
         if (processor)
         {
             processor->terminate();
+            EXPECT_EQ(processor->caughtExceptionCount(), 0u);
             EXPECT_EQ(processor->release(), 0u);
         }
         nextTestEffectOptions() = TestEffectOptions();
@@ -501,6 +502,92 @@ TEST_F(ProcessorTest, BusArrangementsAnswerWhatTheBusesNowAre)
     }
 }
 
+// The component's bus calls with media types, directions, indexes, counts and pointers no bus
+// has: refused, and the buses stay as they were.
+TEST_F(ProcessorTest, BusCallsRefuseWhatNoBusHas)
+{
+    ASSERT_EQ(make(), kResultOk);
+    const auto badType = static_cast<MediaType>(7);
+    const auto badDir = static_cast<BusDirection>(-1);
+    constexpr int32 kMin = std::numeric_limits<int32>::min();
+    constexpr int32 kMax = std::numeric_limits<int32>::max();
+    struct CountCase
+    {
+        MediaType type;
+        BusDirection dir;
+        int32 count;
+    };
+    const CountCase counts[] = {
+        {kAudio, kInput, 2},  {kAudio, kOutput, 1}, {kEvent, kInput, 1}, {kEvent, kOutput, 0},
+        {badType, kInput, 0}, {kAudio, badDir, 0},  {kEvent, 2, 0},
+    };
+    for (const CountCase& c : counts)
+        EXPECT_EQ(processor->getBusCount(c.type, c.dir), c.count) << c.type << " " << c.dir;
+
+    struct BusCase
+    {
+        MediaType type;
+        BusDirection dir;
+        int32 index;
+        tresult result;
+    };
+    const BusCase buses[] = {
+        {kAudio, kInput, 1, kResultOk},
+        {kEvent, kInput, 0, kResultOk},
+        {kAudio, kInput, 2, kInvalidArgument},
+        {kAudio, kInput, -1, kInvalidArgument},
+        {kAudio, kOutput, kMin, kInvalidArgument},
+        {kAudio, kOutput, kMax, kInvalidArgument},
+        {kEvent, kOutput, 0, kInvalidArgument},
+        {badType, kInput, 0, kInvalidArgument},
+        {kAudio, badDir, 0, kInvalidArgument},
+    };
+    for (const BusCase& c : buses)
+    {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.dir << " " << c.index);
+        BusInfo info{};
+        info.channelCount = -7;
+        EXPECT_EQ(processor->getBusInfo(c.type, c.dir, c.index, info), c.result);
+        if (c.result != kResultOk)
+            EXPECT_EQ(info.channelCount, -7);
+        EXPECT_EQ(processor->activateBus(c.type, c.dir, c.index, true), c.result);
+        SpeakerArrangement arrangement = 0x55;
+        if (c.type == kAudio)
+            EXPECT_EQ(processor->getBusArrangement(c.dir, c.index, arrangement), c.result);
+    }
+    SpeakerArrangement arrangement = 0x55;
+    EXPECT_EQ(processor->getBusArrangement(kInput, 5, arrangement), kInvalidArgument);
+    EXPECT_EQ(arrangement, 0x55u);
+    RoutingInfo in{};
+    RoutingInfo out{};
+    in.busIndex = -3;
+    EXPECT_NE(processor->getRoutingInfo(in, out), kResultOk);
+
+    SpeakerArrangement ins[2] = {SpeakerArr::kMono, SpeakerArr::kMono};
+    SpeakerArrangement outs[1] = {SpeakerArr::kMono};
+    struct ArrangeCase
+    {
+        SpeakerArrangement* inputs;
+        int32 numIns;
+        SpeakerArrangement* outputs;
+        int32 numOuts;
+    };
+    const ArrangeCase arrangements[] = {
+        {nullptr, 2, outs, 1}, {ins, 2, nullptr, 1}, {ins, -1, outs, 1},       {ins, 2, outs, -1},
+        {ins, kMin, outs, 1},  {ins, 2, outs, kMax}, {nullptr, 0, nullptr, 0},
+    };
+    for (const ArrangeCase& c : arrangements)
+    {
+        SCOPED_TRACE(testing::Message() << c.numIns << " " << c.numOuts);
+        EXPECT_EQ(processor->setBusArrangements(c.inputs, c.numIns, c.outputs, c.numOuts),
+                  kResultFalse);
+        SpeakerArrangement now = 0;
+        ASSERT_EQ(processor->getBusArrangement(kInput, 0, now), kResultOk);
+        EXPECT_EQ(now, SpeakerArr::kStereo);
+        EXPECT_EQ(busName(kAudio, kInput, 0), u"AudioInput");
+    }
+}
+
 TEST_F(ProcessorTest, MidiMappingFaceSharesTheReferenceCount)
 {
     ASSERT_EQ(make(), kResultOk);
@@ -511,6 +598,9 @@ TEST_F(ProcessorTest, MidiMappingFaceSharesTheReferenceCount)
     EXPECT_EQ(processor->addRef(), 3u);
     processor->release();
     EXPECT_EQ(mapping->release(), 1u);
+    // No face is written through a null pointer.
+    EXPECT_EQ(processor->queryInterface(IMidiMapping::iid, nullptr), kInvalidArgument);
+    EXPECT_EQ(processor->queryInterface(IComponent::iid, nullptr), kInvalidArgument);
 }
 
 TEST_F(ProcessorTest, ProcessPassesTheMainInputThrough)

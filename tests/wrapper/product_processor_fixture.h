@@ -83,6 +83,7 @@ public:
         {
             p->setActive(false);
             p->terminate();
+            EXPECT_EQ(p->caughtExceptionCount(), 0u);
             EXPECT_EQ(p->release(), 0u);
         }
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 std::atomic<int> CWrapperTestEffect::liveCount{0};
@@ -116,8 +117,10 @@ bool CWrapperTestEffect::buildControlList()
         r.maxValue = 1.0f;
         brightness = 0.25;
         r.doubleVariable = &brightness;
+        r.smoothingEnabled = options.smoothBrightness;
         controlList.append(r);
     }
+    joystickXControl.smoothingEnabled = joystickYControl.smoothingEnabled = options.smoothJoystick;
     for (int i = 0; i < kMeterCount; ++i)
     {
         CControlRecord r = makeRecord(kControlTypeMeter, id++, "Meter " + std::to_string(i), "dB");
@@ -131,6 +134,8 @@ bool CWrapperTestEffect::buildControlList()
 
 bool CWrapperTestEffect::prepareForProcessing()
 {
+    if (options.throwsFromHooks)
+        throw std::bad_alloc();
     ++prepareCount;
     preparedRate = sampleRate;
     return CPlugIn::prepareForProcessing();
@@ -240,6 +245,8 @@ bool CWrapperTestEffect::onMidiMessage(uint8_t channel, uint8_t status, uint8_t 
 
 void* CWrapperTestEffect::handleGuiMessage(GuiMessage* message)
 {
+    if (options.throwsFromHooks)
+        throw std::runtime_error("test effect: a broken hook");
     if (message && message->code >= 0 && message->code < 16)
     {
         ++guiMessageCounts[message->code];

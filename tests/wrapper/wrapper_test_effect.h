@@ -22,6 +22,9 @@ struct TestEffectOptions
     bool takesRuns = false; // processFrameRun takes runs while no control moves
     int32_t sampleAccurateAutomation = 0;
     int32_t automationGranularity = 1;
+    bool throwsFromHooks = false; // prepareForProcessing and handleGuiMessage throw
+    bool smoothBrightness = false;
+    bool smoothJoystick = false; // both axes
     const char* assignButtonNames[3] = {"B1", "B2", "B3"};
     const char* presetNames[16] = {"Factory Preset"};
 };
