@@ -114,6 +114,7 @@ Vst2Wrapper::Vst2Wrapper(HostCallback host, CloseHook onClose)
 
 Vst2Wrapper::~Vst2Wrapper()
 {
+    idling_ = false;
     editClose();
     if (active_)
         suspend();
@@ -754,6 +755,8 @@ intptr_t Vst2Wrapper::editOpen(void* parent)
 {
     if (!parent || !(effect_.flags & kFlagHasEditor))
         return 0;
+    if (idling_) // from the host's callback inside the view's own handler
+        return view_ && parent == editorParent_ && !closeAfterIdle_ ? 1 : 0;
     if (view_ && parent == editorParent_)
         return 1;
     editClose();
@@ -779,6 +782,13 @@ void Vst2Wrapper::editClose()
 {
     if (!view_)
         return;
+    if (idling_)
+    {
+        // Asked from inside the view's own handler (the host's callback): the view goes once
+        // the handler has returned.
+        closeAfterIdle_ = true;
+        return;
+    }
     IPtr<IPlugView> view = view_;
     view_ = nullptr;
     editorParent_ = nullptr;
@@ -788,12 +798,17 @@ void Vst2Wrapper::editClose()
 
 void Vst2Wrapper::editIdle()
 {
-    if (!view_)
+    if (!view_ || idling_)
         return;
     showChangedValues();
-    // The view keeps itself alive through a pass in which the host's callback closes it.
-    IPtr<EditorFrame> frame = editorFrame_;
-    frame->idle();
+    idling_ = true;
+    editorFrame_->idle();
+    idling_ = false;
+    if (closeAfterIdle_)
+    {
+        closeAfterIdle_ = false;
+        editClose();
+    }
 }
 
 void Vst2Wrapper::showChangedValues()

@@ -153,6 +153,8 @@ private:
     Steinberg::IPtr<EditorFrame> editorFrame_;
     Steinberg::IPtr<Steinberg::IPlugView> view_; // open in editorParent_ while set
     void* editorParent_ = nullptr;
+    bool idling_ = false;         // inside effEditIdle's pass over the view's handlers
+    bool closeAfterIdle_ = false; // effEditClose came during that pass
     ERect editorRect_{};
 };
 

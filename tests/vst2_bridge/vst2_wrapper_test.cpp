@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ struct ViewLog
     int fdCalls = 0;
     int callsWhileDetached = 0;
     int liveViews = 0;
+    std::function<void()> onTimer; // once: the host's reaction to the view's next timer call
 
     int count(const std::string& call) const
     {
@@ -51,7 +53,14 @@ class SpyHandler : public FObject, public Linux::ITimerHandler, public Linux::IE
 {
 public:
     SpyHandler(ViewLog& log, const bool& attached) : log(log), attached(attached) {}
-    void PLUGIN_API onTimer() SMTG_OVERRIDE { count(log.timerCalls); }
+    void PLUGIN_API onTimer() SMTG_OVERRIDE
+    {
+        count(log.timerCalls);
+        const std::function<void()> once = std::move(log.onTimer);
+        log.onTimer = nullptr;
+        if (once)
+            once();
+    }
     void PLUGIN_API onFDIsSet(Linux::FileDescriptor) SMTG_OVERRIDE { count(log.fdCalls); }
 
     OBJ_METHODS(SpyHandler, FObject)
@@ -546,6 +555,33 @@ TEST_F(Vst2Bridge, EditorOpensClosesAndIdlesInAnyOrder)
     EXPECT_EQ(views.calls, (std::vector<std::string>{"removed", "setFrame null"}));
     EXPECT_EQ(views.liveViews, 0);
     EXPECT_EQ(views.callsWhileDetached, 0);
+}
+
+// A host that closes the editor from a callback the view makes inside effEditIdle (an edit
+// from a click) gets it closed once the view's handler has returned, not under its feet.
+TEST_F(Vst2Bridge, AnEditorClosedFromInsideItsOwnHandlerGoesAfterTheHandler)
+{
+    ASSERT_NE(open(), nullptr);
+    const auto window = reinterpret_cast<void*>(intptr_t{0x1234});
+    ViewLog& views = log.views;
+    int liveInHandler = -1;
+    views.onTimer = [&]
+    {
+        EXPECT_EQ(dispatch(effEditClose), 1);
+        EXPECT_EQ(dispatch(effEditOpen, 0, window), 0); // not while closing
+        liveInHandler = views.liveViews;
+    };
+    ASSERT_EQ(dispatch(effEditOpen, 0, window), 1);
+    views.calls.clear();
+    while (liveInHandler < 0)
+    {
+        usleep(2000);
+        dispatch(effEditIdle);
+    }
+    EXPECT_EQ(liveInHandler, 1);
+    EXPECT_EQ(views.liveViews, 0);
+    EXPECT_EQ(views.calls, (std::vector<std::string>{"removed", "setFrame null"}));
+    EXPECT_EQ(dispatch(effEditOpen, 0, window), 1); // and it opens again afterwards
 }
 
 // The controller's edits (what the editor sends) reach the host as automation and the effect
