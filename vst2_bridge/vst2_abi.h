@@ -2,6 +2,7 @@
 // opcodes, flags and string limits this module needs. Layout is the C ABI of the platform.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Tarnwick
@@ -104,6 +105,18 @@ enum HostOpcode : int32_t
     audioMasterAutomate = 0,
     audioMasterVersion = 1,
     audioMasterWantMidi = 6,
+    audioMasterUpdateDisplay = 42, // parameter texts or values changed: the host reads them again
+    audioMasterBeginEdit = 43,     // index: the parameter a user starts to move
+    audioMasterEndEdit = 44,       // index: the parameter the user lets go of
+};
+
+// The editor's rectangle in pixels, as effEditGetRect hands it out.
+struct ERect
+{
+    int16_t top;
+    int16_t left;
+    int16_t bottom;
+    int16_t right;
 };
 
 // Events the host hands over with effProcessEvents, dated in frames from the next block's start.
@@ -137,8 +150,15 @@ struct VstEvents
 {
     int32_t numEvents;
     intptr_t reserved;
-    VstEvent* events[2]; // numEvents pointers in fact
+    VstEvent* events[2]; // numEvents pointers in fact: read them through eventsOf
 };
+
+// The host's event pointers; the declared array is only the head of numEvents of them.
+inline VstEvent* const* eventsOf(const VstEvents& list)
+{
+    return reinterpret_cast<VstEvent* const*>(reinterpret_cast<const char*>(&list) +
+                                              offsetof(VstEvents, events));
+}
 
 static_assert(sizeof(VstMidiEvent) == 32 && sizeof(VstEvent) == 32, "VstEvent layout");
 

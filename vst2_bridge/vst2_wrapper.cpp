@@ -1,11 +1,14 @@
 #include "vst2_bridge/vst2_wrapper.h"
 
+#include "vst2_bridge/editor_frame.h"
+
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
 #include <public.sdk/source/common/memorystream.h>
 #include <public.sdk/source/vst/hosting/hostclasses.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -21,8 +24,10 @@ namespace
 {
 
 constexpr int32 kPointsPerParameter = 4;
-constexpr size_t kMaxMidiEvents = 512; // per block; more are dropped
-constexpr int32 kVersion = 20;         // 0.0.2.0
+constexpr size_t kMaxMidiEvents = 512;     // per block; more are dropped
+constexpr int32 kVersion = 20;             // 0.0.2.0
+constexpr int32_t kMaxBlockSize = 1 << 20; // frames; the bridge's slice buffers are this long
+constexpr int32_t kMaxChannels = 2;        // per direction: the first audio bus, mono or stereo
 
 // Copies a UTF-16 text as ASCII, at most `maxChars` characters plus the terminating zero.
 void copyAscii(char* dst, const TChar* src, int maxChars)
@@ -42,6 +47,43 @@ void copyText(char* dst, const char* src, int maxChars)
 }
 
 } // namespace
+
+// The controller's component handler: the editor's edits go to the bridge.
+class Vst2Wrapper::EditHandler : public FObject, public IComponentHandler
+{
+public:
+    explicit EditHandler(Vst2Wrapper* wrapper) : wrapper(wrapper) {}
+
+    tresult PLUGIN_API beginEdit(ParamID id) SMTG_OVERRIDE
+    {
+        wrapper->onBeginEdit(id);
+        return kResultOk;
+    }
+    tresult PLUGIN_API performEdit(ParamID id, ParamValue value) SMTG_OVERRIDE
+    {
+        wrapper->onPerformEdit(id, value);
+        return kResultOk;
+    }
+    tresult PLUGIN_API endEdit(ParamID id) SMTG_OVERRIDE
+    {
+        wrapper->onEndEdit(id);
+        return kResultOk;
+    }
+    tresult PLUGIN_API restartComponent(int32 flags) SMTG_OVERRIDE
+    {
+        wrapper->onRestart(flags);
+        return kResultOk;
+    }
+
+    OBJ_METHODS(EditHandler, FObject)
+    DEFINE_INTERFACES
+    DEF_INTERFACE(IComponentHandler)
+    END_DEFINE_INTERFACES(FObject)
+    REFCOUNT_METHODS(FObject)
+
+private:
+    Vst2Wrapper* wrapper;
+};
 
 bool Vst2Wrapper::hostSpeaksVst2(HostCallback host)
 {
@@ -72,8 +114,12 @@ Vst2Wrapper::Vst2Wrapper(HostCallback host, CloseHook onClose)
 
 Vst2Wrapper::~Vst2Wrapper()
 {
+    idling_ = false;
+    editClose();
     if (active_)
         suspend();
+    if (controller_ && editHandler_)
+        controller_->setComponentHandler(nullptr);
     if (controller_ && separateController_ && controllerInitialized_)
         controller_->terminate();
     if (component_)
@@ -164,8 +210,9 @@ bool Vst2Wrapper::init(IPluginFactory* factory, const TUID classId, int32_t uniq
     }
     values_.reset(new std::atomic<float>[params_.size()]);
     dirty_.reset(new std::atomic<bool>[params_.size()]);
+    unshown_.reset(new std::atomic<bool>[params_.size()]);
     for (size_t i = 0; i < params_.size(); ++i)
-        dirty_[i] = false;
+        dirty_[i] = unshown_[i] = false;
     refreshFromController();
     inChanges_ = Hosting::ParameterChanges(static_cast<int32>(params_.size()), kPointsPerParameter);
     outChanges_ =
@@ -182,6 +229,12 @@ bool Vst2Wrapper::init(IPluginFactory* factory, const TUID classId, int32_t uniq
     effect_.numInputs = inputChannels_;
     effect_.numOutputs = outputChannels_;
     effect_.flags = kFlagCanReplacing | kFlagProgramChunks;
+    editHandler_ = owned(new (std::nothrow) EditHandler(this));
+    if (!editHandler_)
+        return false;
+    controller_->setComponentHandler(editHandler_);
+    if (probeEditor())
+        effect_.flags |= kFlagHasEditor;
     effect_.initialDelay = static_cast<int32_t>(processor_->getLatencySamples());
     effect_.ioRatio = 1.0f;
     effect_.object = this;
@@ -211,33 +264,14 @@ intptr_t Vst2Wrapper::dispatcherProc(AEffect* e, int32_t opcode, int32_t index, 
 
 void Vst2Wrapper::processProc(AEffect* e, float** inputs, float** outputs, int32_t frames)
 {
-    Vst2Wrapper* self = from(e);
-    if (!self || frames <= 0 || !outputs)
-        return;
-    // Accumulating form: render into scratch, then add.
-    const int32_t channels = self->outputChannels_;
-    const int32_t block = std::max<int32_t>(1, self->blockSize_);
-    if (static_cast<int64_t>(self->scratch_.size()) < static_cast<int64_t>(channels) * block)
-        return;
-    float* scratch[2] = {self->scratch_.data(), self->scratch_.data() + block};
-    for (int32_t done = 0; done < frames;)
-    {
-        const int32_t n = std::min(block, frames - done);
-        float* in[2] = {};
-        for (int32_t c = 0; c < self->inputChannels_ && inputs; ++c)
-            in[c] = inputs[c] + done;
-        self->processSlice(in, scratch, 0, n, done, done + n >= frames);
-        for (int32_t c = 0; c < channels; ++c)
-            for (int32_t i = 0; i < n; ++i)
-                outputs[c][done + i] += scratch[c][i];
-        done += n;
-    }
+    if (Vst2Wrapper* self = from(e))
+        self->processBlock(inputs, outputs, frames, true);
 }
 
 void Vst2Wrapper::processReplacingProc(AEffect* e, float** inputs, float** outputs, int32_t frames)
 {
     if (Vst2Wrapper* self = from(e))
-        self->processReplacing(inputs, outputs, frames);
+        self->processBlock(inputs, outputs, frames, false);
 }
 
 void Vst2Wrapper::setParameterProc(AEffect* e, int32_t index, float value)
@@ -259,13 +293,11 @@ intptr_t Vst2Wrapper::dispatch(int32_t opcode, int32_t index, intptr_t value, vo
         case effOpen:
             return 0;
         case effSetSampleRate:
-            if (opt > 0.0f)
-                sampleRate_ = opt;
-            return 0;
+            return setUp(opt, blockSize_) ? 1 : 0;
         case effSetBlockSize:
-            if (value > 0 && value <= (1 << 20))
-                blockSize_ = static_cast<int32_t>(value);
-            return 0;
+            if (value <= 0 || value > kMaxBlockSize)
+                return 0;
+            return setUp(sampleRate_, static_cast<int32_t>(value)) ? 1 : 0;
         case effMainsChanged:
             value ? resume() : suspend();
             return 0;
@@ -310,6 +342,16 @@ intptr_t Vst2Wrapper::dispatch(int32_t opcode, int32_t index, intptr_t value, vo
         case effProcessEvents:
             takeMidiEvents(static_cast<const VstEvents*>(ptr));
             return 1;
+        case effEditGetRect:
+            return editGetRect(ptr);
+        case effEditOpen:
+            return editOpen(ptr);
+        case effEditClose:
+            editClose();
+            return 1;
+        case effEditIdle:
+            editIdle();
+            return 1;
         default:
             return 0;
     }
@@ -330,9 +372,10 @@ void Vst2Wrapper::takeMidiEvents(const VstEvents* events)
 {
     if (!events)
         return;
+    VstEvent* const* list = eventsOf(*events);
     for (int32_t i = 0; i < events->numEvents && midiCount_ < midiIn_.size(); ++i)
     {
-        const VstEvent* event = events->events[i];
+        const VstEvent* event = list[i];
         if (event && event->type == kVstMidiType)
             std::memcpy(&midiIn_[midiCount_++], event, sizeof(VstMidiEvent));
     }
@@ -434,13 +477,41 @@ bool Vst2Wrapper::parameterText(int32_t opcode, int32_t index, char* text)
     return true;
 }
 
+bool Vst2Wrapper::setUp(double sampleRate, int32_t blockSize)
+{
+    if (!std::isfinite(sampleRate) || sampleRate <= 0.0 || blockSize <= 0 ||
+        blockSize > kMaxBlockSize)
+        return false;
+    if (sampleRate == sampleRate_ && blockSize == blockSize_)
+        return true;
+    // The processor takes a new set-up only while inactive.
+    const bool wasActive = active_;
+    suspend();
+    ProcessSetup setup{kRealtime, kSample32, blockSize, sampleRate};
+    const bool accepted = processor_->setupProcessing(setup) == kResultOk;
+    if (accepted)
+    {
+        sampleRate_ = sampleRate;
+        blockSize_ = blockSize;
+    }
+    if (wasActive)
+        resume();
+    return accepted;
+}
+
 void Vst2Wrapper::resume()
 {
     if (active_)
         return;
     ProcessSetup setup{kRealtime, kSample32, blockSize_, sampleRate_};
     processor_->setupProcessing(setup);
-    scratch_.assign(static_cast<size_t>(std::max(outputChannels_, 1)) * blockSize_, 0.0f);
+    // Kept at their longest: a host that resumes while a block still runs finds them in place.
+    const auto frames = static_cast<size_t>(blockSize_);
+    if (silence_.size() < frames)
+        silence_.assign(frames, 0.0f);
+    if (scratch_.size() < kMaxChannels * frames)
+        scratch_.assign(kMaxChannels * frames, 0.0f);
+    sliceFrames_ = blockSize_;
     component_->setActive(true);
     processor_->setProcessing(true);
     active_ = true;
@@ -457,43 +528,48 @@ void Vst2Wrapper::suspend()
     active_ = false;
 }
 
-void Vst2Wrapper::processReplacing(float** inputs, float** outputs, int32_t frames)
+void Vst2Wrapper::processBlock(float** inputs, float** outputs, int32_t frames, bool accumulate)
 {
-    if (frames <= 0 || !outputs)
+    if (frames <= 0)
         return;
+    const int32_t ins = std::min(inputChannels_, kMaxChannels);
+    const int32_t outs = std::min(outputChannels_, kMaxChannels);
+    auto hostOutput = [outputs](int32_t c)
+    {
+        return outputs ? outputs[c] : nullptr;
+    };
+    if (!active_ || sliceFrames_ <= 0)
+    {
+        midiCount_ = 0; // suspended: the host's events are not kept for later
+        for (int32_t c = 0; c < outs && !accumulate; ++c)
+            if (float* out = hostOutput(c))
+                std::fill(out, out + frames, 0.0f);
+        return;
+    }
     for (int32_t done = 0; done < frames;)
     {
-        const int32_t n = std::min(std::max<int32_t>(1, blockSize_), frames - done);
-        processSlice(inputs, outputs, done, n, done, done + n >= frames);
+        const int32_t n = std::min(sliceFrames_, frames - done);
+        float* in[kMaxChannels] = {};
+        float* out[kMaxChannels] = {};
+        for (int32_t c = 0; c < ins; ++c)
+            in[c] = inputs && inputs[c] ? inputs[c] + done : silence_.data();
+        for (int32_t c = 0; c < outs; ++c)
+        {
+            float* sink = scratch_.data() + static_cast<size_t>(c) * sliceFrames_;
+            out[c] = !accumulate && hostOutput(c) ? hostOutput(c) + done : sink;
+        }
+        processSlice(in, out, n, done, done + n >= frames);
+        for (int32_t c = 0; c < outs && accumulate; ++c)
+            if (float* target = hostOutput(c))
+                for (int32_t i = 0; i < n; ++i)
+                    target[done + i] += out[c][i];
         done += n;
     }
 }
 
-void Vst2Wrapper::processSlice(float** inputs, float** outputs, int32_t offset, int32_t frames,
+void Vst2Wrapper::processSlice(float* const* in, float* const* out, int32_t frames,
                                int32_t blockOffset, bool lastSlice)
 {
-    if (lastSlice && !active_)
-        midiCount_ = 0; // suspended: the host's events are not kept for later
-    float* in[2] = {};
-    float* out[2] = {};
-    for (int32_t c = 0; c < inputChannels_ && c < 2; ++c)
-        in[c] = inputs && inputs[c] ? inputs[c] + offset : nullptr;
-    for (int32_t c = 0; c < outputChannels_ && c < 2; ++c)
-        out[c] = outputs[c] ? outputs[c] + offset : nullptr;
-    for (int32_t c = 0; c < inputChannels_; ++c)
-        if (!in[c])
-            return;
-    for (int32_t c = 0; c < outputChannels_; ++c)
-        if (!out[c])
-            return;
-
-    if (!active_)
-    {
-        for (int32_t c = 0; c < outputChannels_; ++c)
-            std::fill(out[c], out[c] + frames, 0.0f);
-        return;
-    }
-
     inChanges_.clear();
     outChanges_.clear();
     for (size_t i = 0; i < params_.size(); ++i)
@@ -505,9 +581,9 @@ void Vst2Wrapper::processSlice(float** inputs, float** outputs, int32_t offset, 
 
     AudioBusBuffers inBus{}, outBus{};
     inBus.numChannels = inputChannels_;
-    inBus.channelBuffers32 = in;
+    inBus.channelBuffers32 = const_cast<float**>(in);
     outBus.numChannels = outputChannels_;
-    outBus.channelBuffers32 = out;
+    outBus.channelBuffers32 = const_cast<float**>(out);
 
     ProcessContext context{};
     context.sampleRate = sampleRate_;
@@ -539,9 +615,12 @@ void Vst2Wrapper::processSlice(float** inputs, float** outputs, int32_t offset, 
         int32 offset = 0;
         ParamValue v = 0;
         queue->getPoint(points - 1, offset, v);
-        for (size_t i = 0; i < params_.size(); ++i)
-            if (params_[i].id == queue->getParameterId())
-                values_[i].store(static_cast<float>(v), std::memory_order_relaxed);
+        const int32_t index = indexOf(queue->getParameterId());
+        if (index >= 0)
+        {
+            values_[index].store(static_cast<float>(v), std::memory_order_relaxed);
+            unshown_[index].store(true, std::memory_order_release);
+        }
     }
 }
 
@@ -554,6 +633,16 @@ void Vst2Wrapper::setParameter(int32_t index, float value)
     dirty_[index].store(true, std::memory_order_release);
     if (!active_)
         controller_->setParamNormalized(params_[index].id, value);
+    else
+        unshown_[index].store(true, std::memory_order_release);
+}
+
+int32_t Vst2Wrapper::indexOf(ParamID id) const
+{
+    for (size_t i = 0; i < params_.size(); ++i)
+        if (params_[i].id == id)
+            return static_cast<int32_t>(i);
+    return -1;
 }
 
 float Vst2Wrapper::getParameter(int32_t index) const
@@ -633,6 +722,135 @@ intptr_t Vst2Wrapper::setChunk(const void* data, intptr_t size)
         dirty_[i].store(false, std::memory_order_relaxed);
     refreshFromController();
     return 1;
+}
+
+// The editor is offered when the controller makes a view that embeds in an X11 window; its
+// size is read then, for hosts that ask before they open it.
+bool Vst2Wrapper::probeEditor()
+{
+    IPtr<IPlugView> view = owned(controller_->createView(ViewType::kEditor));
+    ViewRect size;
+    if (!view || view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue ||
+        view->getSize(&size) != kResultOk)
+        return false;
+    editorRect_ = {0, 0, static_cast<int16_t>(size.getHeight()),
+                   static_cast<int16_t>(size.getWidth())};
+    return true;
+}
+
+intptr_t Vst2Wrapper::editGetRect(void* ptr)
+{
+    if (!ptr || !(effect_.flags & kFlagHasEditor))
+        return 0;
+    ViewRect size;
+    if (view_ && view_->getSize(&size) == kResultOk)
+        editorRect_ = {0, 0, static_cast<int16_t>(size.getHeight()),
+                       static_cast<int16_t>(size.getWidth())};
+    *static_cast<ERect**>(ptr) = &editorRect_;
+    return 1;
+}
+
+// `parent` is the host's X11 window id.
+intptr_t Vst2Wrapper::editOpen(void* parent)
+{
+    if (!parent || !(effect_.flags & kFlagHasEditor))
+        return 0;
+    if (idling_) // from the host's callback inside the view's own handler
+        return view_ && parent == editorParent_ && !closeAfterIdle_ ? 1 : 0;
+    if (view_ && parent == editorParent_)
+        return 1;
+    editClose();
+    if (!editorFrame_)
+        editorFrame_ = owned(new (std::nothrow) EditorFrame());
+    // The controller learns what the host set while the editor was closed before it opens.
+    showChangedValues();
+    IPtr<IPlugView> view = owned(controller_->createView(ViewType::kEditor));
+    if (!editorFrame_ || !view)
+        return 0;
+    view->setFrame(editorFrame_);
+    if (view->attached(parent, kPlatformTypeX11EmbedWindowID) != kResultOk)
+    {
+        view->setFrame(nullptr);
+        return 0;
+    }
+    view_ = view;
+    editorParent_ = parent;
+    return 1;
+}
+
+void Vst2Wrapper::editClose()
+{
+    if (!view_)
+        return;
+    if (idling_)
+    {
+        // Asked from inside the view's own handler (the host's callback): the view goes once
+        // the handler has returned.
+        closeAfterIdle_ = true;
+        return;
+    }
+    IPtr<IPlugView> view = view_;
+    view_ = nullptr;
+    editorParent_ = nullptr;
+    view->removed();
+    view->setFrame(nullptr);
+}
+
+void Vst2Wrapper::editIdle()
+{
+    if (!view_ || idling_)
+        return;
+    showChangedValues();
+    idling_ = true;
+    editorFrame_->idle();
+    idling_ = false;
+    if (closeAfterIdle_)
+    {
+        closeAfterIdle_ = false;
+        editClose();
+    }
+}
+
+void Vst2Wrapper::showChangedValues()
+{
+    for (size_t i = 0; i < params_.size(); ++i)
+        if (unshown_[i].exchange(false, std::memory_order_acquire))
+            controller_->setParamNormalized(params_[i].id,
+                                            values_[i].load(std::memory_order_relaxed));
+}
+
+void Vst2Wrapper::onBeginEdit(ParamID id)
+{
+    const int32_t index = indexOf(id);
+    if (index >= 0)
+        host_(&effect_, audioMasterBeginEdit, index, 0, nullptr, 0.0f);
+}
+
+void Vst2Wrapper::onPerformEdit(ParamID id, ParamValue value)
+{
+    const int32_t index = indexOf(id);
+    if (index < 0 || !std::isfinite(value))
+        return;
+    const float v = std::clamp(static_cast<float>(value), 0.0f, 1.0f);
+    values_[index].store(v, std::memory_order_relaxed);
+    dirty_[index].store(true, std::memory_order_release);
+    host_(&effect_, audioMasterAutomate, index, 0, nullptr, v);
+}
+
+void Vst2Wrapper::onEndEdit(ParamID id)
+{
+    const int32_t index = indexOf(id);
+    if (index >= 0)
+        host_(&effect_, audioMasterEndEdit, index, 0, nullptr, 0.0f);
+}
+
+// A preset the controller loaded: the processor has the values already; the host reads them.
+void Vst2Wrapper::onRestart(int32 flags)
+{
+    if (!(flags & kParamValuesChanged))
+        return;
+    refreshFromController();
+    host_(&effect_, audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
 }
 
 } // namespace Vst2

@@ -7,6 +7,7 @@
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/base/smartpointer.h>
+#include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
@@ -29,6 +30,8 @@ namespace Tarnwick
 {
 namespace Vst2
 {
+
+class EditorFrame;
 
 class Vst2Wrapper
 {
@@ -60,14 +63,20 @@ private:
     static float getParameterProc(AEffect* e, int32_t index);
 
     intptr_t dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+    // A rate and block size go to the processor's setupProcessing; the bridge keeps them only
+    // when it accepts them, so the process context always carries the set-up in force.
+    bool setUp(double sampleRate, int32_t blockSize);
     void resume();
     void suspend();
-    void processReplacing(float** inputs, float** outputs, int32_t frames);
-    // `offset` places the slice in the buffers, `blockOffset` in the host's block.
-    void processSlice(float** inputs, float** outputs, int32_t offset, int32_t frames,
-                      int32_t blockOffset, bool lastSlice);
+    // Both process calls: block-sized slices, a zero input for a missing input channel and a
+    // scratch sink for a missing output channel; `accumulate` adds the output to the host's.
+    void processBlock(float** inputs, float** outputs, int32_t frames, bool accumulate);
+    // `blockOffset` places the slice in the host's block.
+    void processSlice(float* const* in, float* const* out, int32_t frames, int32_t blockOffset,
+                      bool lastSlice);
     void setParameter(int32_t index, float value);
     float getParameter(int32_t index) const;
+    int32_t indexOf(Steinberg::Vst::ParamID id) const;
     void deliverPendingChanges();
     void refreshFromController();
     intptr_t getChunk(void** data);
@@ -78,6 +87,21 @@ private:
     void takeMidiEvents(const VstEvents* events);
     void deliverMidi(int32_t offset, int32_t frames, bool lastSlice);
     void deliverMidiMessage(const VstMidiEvent& midi, int32_t sampleOffset);
+
+    //---The editor (the host's UI thread)
+    class EditHandler;
+    bool probeEditor();
+    intptr_t editGetRect(void* ptr);
+    intptr_t editOpen(void* parent);
+    void editClose();
+    void editIdle();
+    // Edits from the editor: to the processor with the next block, and to the host.
+    void onBeginEdit(Steinberg::Vst::ParamID id);
+    void onPerformEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value);
+    void onEndEdit(Steinberg::Vst::ParamID id);
+    void onRestart(Steinberg::int32 flags);
+    // Values the host set or the effect reported since the last idle, to the controller.
+    void showChangedValues();
 
     AEffect effect_{};
     HostCallback host_;
@@ -101,13 +125,20 @@ private:
     // Values the host set or the plug-in reported; the dirty flags carry host changes to process.
     std::unique_ptr<std::atomic<float>[]> values_;
     std::unique_ptr<std::atomic<bool>[]> dirty_;
+    // Changes the controller (and so the editor) has not seen yet.
+    std::unique_ptr<std::atomic<bool>[]> unshown_;
 
     std::vector<VstMidiEvent> midiIn_; // fixed capacity, filled on the audio thread
     size_t midiCount_ = 0;
     Hosting::EventList eventsIn_;
     Hosting::ParameterChanges inChanges_;
     Hosting::ParameterChanges outChanges_;
-    std::vector<float> scratch_; // for the accumulating process call
+    // Made by resume, for slices of up to sliceFrames_: zeros in place of a missing input
+    // channel, and per output channel the accumulating call's render or a missing channel's sink.
+    std::vector<float> silence_;
+    std::vector<float> scratch_;
+    int32_t sliceFrames_ = 0;
+    // The set-up the processor last accepted (its own defaults until the host sets one).
     double sampleRate_ = 44100.0;
     int32_t blockSize_ = 1024;
     int32_t inputChannels_ = 0;
@@ -117,6 +148,14 @@ private:
     Steinberg::IPtr<Steinberg::MemoryStream> chunk_;
     char vendor_[kMaxVendorStrLen + 1] = {};
     char effectName_[kMaxEffectNameLen + 1] = {};
+
+    Steinberg::IPtr<EditHandler> editHandler_;
+    Steinberg::IPtr<EditorFrame> editorFrame_;
+    Steinberg::IPtr<Steinberg::IPlugView> view_; // open in editorParent_ while set
+    void* editorParent_ = nullptr;
+    bool idling_ = false;         // inside effEditIdle's pass over the view's handlers
+    bool closeAfterIdle_ = false; // effEditClose came during that pass
+    ERect editorRect_{};
 };
 
 } // namespace Vst2

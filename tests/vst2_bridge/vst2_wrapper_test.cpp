@@ -1,0 +1,628 @@
+// The VST 2.4 bridge in-process around a Processor carrying the test effect: the process calls
+// with the buffers hosts get wrong, the set-up a host asks for, and the editor's opcodes with a
+// view that records what the bridge does to it.
+#include "vst2_bridge/vst2_wrapper.h"
+
+#include "wrapper_test_effect.h"
+
+#include "vst3_plugin_base/plugin_factory.h"
+#include "wrapper/processor.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using namespace Tarnwick::Vst2;
+
+constexpr int32_t kBrightness = CWrapperTestEffect::kFloatCount + CWrapperTestEffect::kListCount +
+                                CWrapperTestEffect::kIntCount; // index = parameter ID
+constexpr int kEditorWidth = 890;
+constexpr int kEditorHeight = 564;
+
+// What the bridge did to the views it got, in order.
+struct ViewLog
+{
+    std::vector<std::string> calls;
+    int timerCalls = 0;
+    int fdCalls = 0;
+    int callsWhileDetached = 0;
+    int liveViews = 0;
+    std::function<void()> onTimer; // once: the host's reaction to the view's next timer call
+
+    int count(const std::string& call) const
+    {
+        int n = 0;
+        for (const std::string& c : calls)
+            n += c == call;
+        return n;
+    }
+};
+
+class SpyHandler : public FObject, public Linux::ITimerHandler, public Linux::IEventHandler
+{
+public:
+    SpyHandler(ViewLog& log, const bool& attached) : log(log), attached(attached) {}
+    void PLUGIN_API onTimer() SMTG_OVERRIDE
+    {
+        count(log.timerCalls);
+        const std::function<void()> once = std::move(log.onTimer);
+        log.onTimer = nullptr;
+        if (once)
+            once();
+    }
+    void PLUGIN_API onFDIsSet(Linux::FileDescriptor) SMTG_OVERRIDE { count(log.fdCalls); }
+
+    OBJ_METHODS(SpyHandler, FObject)
+    DEFINE_INTERFACES
+    DEF_INTERFACE(Linux::ITimerHandler)
+    DEF_INTERFACE(Linux::IEventHandler)
+    END_DEFINE_INTERFACES(FObject)
+    REFCOUNT_METHODS(FObject)
+
+private:
+    void count(int& calls)
+    {
+        ++calls;
+        if (!attached)
+            ++log.callsWhileDetached;
+    }
+    ViewLog& log;
+    const bool& attached;
+};
+
+// A plug-in view that serves its timer and descriptor from the frame's run loop, as the
+// editor does.
+class SpyView : public FObject, public IPlugView
+{
+public:
+    explicit SpyView(ViewLog& log) : log(log) { ++log.liveViews; }
+    ~SpyView() override
+    {
+        --log.liveViews;
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+    }
+
+    tresult PLUGIN_API isPlatformTypeSupported(FIDString type) SMTG_OVERRIDE
+    {
+        return type && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue
+                                                                             : kResultFalse;
+    }
+    tresult PLUGIN_API attached(void* parent, FIDString type) SMTG_OVERRIDE
+    {
+        log.calls.push_back(
+            parent && isPlatformTypeSupported(type) == kResultTrue ? "attached" : "attached badly");
+        runLoop = FUnknownPtr<Linux::IRunLoop>(frame);
+        if (!runLoop || runLoop->registerTimer(handler, 10) != kResultTrue ||
+            runLoop->registerEventHandler(handler, pipeFds[0]) != kResultTrue)
+            return kResultFalse;
+        isAttached = true;
+        return kResultOk;
+    }
+    tresult PLUGIN_API removed() SMTG_OVERRIDE
+    {
+        log.calls.push_back("removed");
+        isAttached = false;
+        if (runLoop)
+        {
+            runLoop->unregisterTimer(handler);
+            runLoop->unregisterEventHandler(handler);
+        }
+        runLoop = nullptr;
+        return kResultOk;
+    }
+    tresult PLUGIN_API onWheel(float) SMTG_OVERRIDE { return kResultFalse; }
+    tresult PLUGIN_API onKeyDown(char16, int16, int16) SMTG_OVERRIDE { return kResultFalse; }
+    tresult PLUGIN_API onKeyUp(char16, int16, int16) SMTG_OVERRIDE { return kResultFalse; }
+    tresult PLUGIN_API getSize(ViewRect* size) SMTG_OVERRIDE
+    {
+        if (!size)
+            return kInvalidArgument;
+        *size = ViewRect(0, 0, kEditorWidth, kEditorHeight);
+        return kResultOk;
+    }
+    tresult PLUGIN_API onSize(ViewRect*) SMTG_OVERRIDE { return kResultOk; }
+    tresult PLUGIN_API onFocus(TBool) SMTG_OVERRIDE { return kResultOk; }
+    tresult PLUGIN_API setFrame(IPlugFrame* newFrame) SMTG_OVERRIDE
+    {
+        log.calls.push_back(newFrame ? "setFrame" : "setFrame null");
+        frame = newFrame;
+        return kResultOk;
+    }
+    tresult PLUGIN_API canResize() SMTG_OVERRIDE { return kResultFalse; }
+    tresult PLUGIN_API checkSizeConstraint(ViewRect*) SMTG_OVERRIDE { return kResultOk; }
+
+    OBJ_METHODS(SpyView, FObject)
+    DEFINE_INTERFACES
+    DEF_INTERFACE(IPlugView)
+    END_DEFINE_INTERFACES(FObject)
+    REFCOUNT_METHODS(FObject)
+
+private:
+    ViewLog& log;
+    bool isAttached = false;
+    int pipeFds[2] = {-1, -1};
+    bool piped = ::pipe(pipeFds) == 0;
+    IPtr<SpyHandler> handler = owned(new SpyHandler(log, isAttached));
+    IPtr<IPlugFrame> frame;
+    IPtr<Linux::IRunLoop> runLoop;
+};
+
+// What reached the processor: the set-ups it accepted and, per block, the rates in force.
+struct ProcessorLog
+{
+    bool makesViews = true;
+    ViewLog views;
+    std::vector<double> acceptedRates; // since the last clear
+    int refusedSetups = 0;
+    double contextRate = 0.0; // of the last block
+    double setupRate = 0.0;   // the processor's own set-up during the last block
+    int32 maxBlockFrames = 0;
+    Vrel2VST3::Processor* processor = nullptr; // the last one made
+};
+
+class SpyProcessor : public Vrel2VST3::Processor
+{
+public:
+    explicit SpyProcessor(ProcessorLog& log) : log(log) {}
+
+    tresult PLUGIN_API setupProcessing(ProcessSetup& setup) SMTG_OVERRIDE
+    {
+        const tresult result = Processor::setupProcessing(setup);
+        if (result == kResultOk)
+            log.acceptedRates.push_back(setup.sampleRate);
+        else
+            ++log.refusedSetups;
+        return result;
+    }
+    tresult PLUGIN_API process(ProcessData& data) SMTG_OVERRIDE
+    {
+        if (data.numSamples > 0)
+        {
+            log.contextRate = data.processContext ? data.processContext->sampleRate : -1.0;
+            log.setupRate = getProcessSetup().sampleRate;
+            log.maxBlockFrames = std::max(log.maxBlockFrames, data.numSamples);
+        }
+        return Processor::process(data);
+    }
+    IPlugView* PLUGIN_API createView(FIDString name) SMTG_OVERRIDE
+    {
+        if (!log.makesViews || !name || std::strcmp(name, ViewType::kEditor) != 0)
+            return nullptr;
+        return new SpyView(log.views);
+    }
+
+private:
+    ProcessorLog& log;
+};
+
+const FUID kSpyClass(0x5A17E001, 0x5A17E002, 0x5A17E003, 0x5A17E004);
+
+FUnknown* createSpy(void* context)
+{
+    auto& log = *static_cast<ProcessorLog*>(context);
+    auto* processor = new SpyProcessor(log);
+    log.processor = processor;
+    return static_cast<IAudioProcessor*>(processor);
+}
+
+// The host's side: every callback call in order.
+struct HostCall
+{
+    int32_t opcode;
+    int32_t index;
+    float opt;
+};
+std::vector<HostCall>* hostCalls = nullptr;
+
+intptr_t hostCallback(AEffect*, int32_t opcode, int32_t index, intptr_t, void*, float opt)
+{
+    if (opcode == audioMasterVersion)
+        return kVstVersion;
+    if (hostCalls)
+        hostCalls->push_back({opcode, index, opt});
+    return 0;
+}
+
+class Vst2Bridge : public ::testing::Test
+{
+protected:
+    void SetUp() override { hostCalls = &calls; }
+    void TearDown() override
+    {
+        close();
+        hostCalls = nullptr;
+    }
+
+    AEffect* open()
+    {
+        PFactoryInfo info("Quellbrook", "", "", PFactoryInfo::kUnicode);
+        factory = owned(new CPluginFactory(info));
+        PClassInfo2 spyClass(kSpyClass.toTUID(), PClassInfo::kManyInstances, kVstAudioEffectClass,
+                             "Spy", 0, "Fx", "", "0.0.2.0", "VST 3.6.9");
+        factory->registerClass(&spyClass, &createSpy, &log);
+        effect = Vst2Wrapper::create(factory, kSpyClass.toTUID(), 0x724D3D39, &hostCallback);
+        return effect;
+    }
+    void close()
+    {
+        if (effect)
+            effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+        effect = nullptr;
+    }
+    intptr_t dispatch(int32_t opcode, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f)
+    {
+        return effect->dispatcher(effect, opcode, 0, value, ptr, opt);
+    }
+    void resume(float rate, int32_t block)
+    {
+        dispatch(effSetSampleRate, 0, nullptr, rate);
+        dispatch(effSetBlockSize, block);
+        dispatch(effMainsChanged, 1);
+    }
+    // A stereo block of constant input through processReplacing.
+    void processReplacing(int32_t frames)
+    {
+        std::vector<float> in(static_cast<size_t>(frames), 0.5f), left(in.size()), right(in.size());
+        float* inputs[2] = {in.data(), in.data()};
+        float* outputs[2] = {left.data(), right.data()};
+        effect->processReplacing(effect, inputs, outputs, frames);
+    }
+
+    ProcessorLog log;
+    std::vector<HostCall> calls;
+    IPtr<CPluginFactory> factory;
+    AEffect* effect = nullptr;
+};
+
+// Which of the host's pointers are there: the list itself and each channel.
+enum : unsigned
+{
+    kLeft = 1,
+    kRight = 2,
+    kList = 4,
+    kAll = kLeft | kRight | kList,
+};
+
+TEST_F(Vst2Bridge, ProcessCallsWithMissingBuffersGiveSilenceWhereThereIsNoInput)
+{
+    struct Row
+    {
+        const char* name;
+        bool accumulate;
+        int32_t frames; // the block size is 16
+        unsigned inputs;
+        unsigned outputs;
+    };
+    const Row rows[] = {
+        {"replacing, no input list", false, 40, kList ^ kList, kAll},
+        {"replacing, no right input", false, 40, kList | kLeft, kAll},
+        {"replacing, no left input", false, 10, kList | kRight, kAll},
+        {"replacing, no right output", false, 40, kAll, kList | kLeft},
+        {"replacing, no output list", false, 40, kAll, 0},
+        {"replacing, nothing at all", false, 40, 0, 0},
+        {"replacing, zero frames", false, 0, kAll, kAll},
+        {"replacing, negative frames", false, -5, kAll, kAll},
+        {"accumulating, whole", true, 40, kAll, kAll},
+        {"accumulating, no input list", true, 40, 0, kAll},
+        {"accumulating, no left input", true, 40, kList | kRight, kAll},
+        {"accumulating, no left output", true, 40, kAll, kList | kRight},
+        {"accumulating, no right output", true, 10, kAll, kList | kLeft},
+        {"accumulating, no output list", true, 40, kAll, 0},
+        {"accumulating, zero frames", true, 0, kAll, kAll},
+        {"accumulating, negative frames", true, -1, kAll, kAll},
+    };
+    ASSERT_NE(open(), nullptr);
+    resume(48000.0f, 16);
+    constexpr float kInput[2] = {0.5f, -0.25f};
+    constexpr float kBefore = 3.0f; // what the host's output held
+    constexpr float kGuard = 7.0f;  // past the end of the host's buffers
+    constexpr int32_t kGuardFrames = 8;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        // A block with every buffer first, so that a stale render would show.
+        processReplacing(40);
+
+        const size_t length = static_cast<size_t>(std::max(row.frames, 0) + kGuardFrames);
+        std::vector<float> in[2], out[2];
+        float* inputs[2] = {};
+        float* outputs[2] = {};
+        for (int c = 0; c < 2; ++c)
+        {
+            in[c].assign(length, kGuard);
+            out[c].assign(length, kGuard);
+            std::fill_n(in[c].begin(), std::max(row.frames, 0), kInput[c]);
+            std::fill_n(out[c].begin(), std::max(row.frames, 0), kBefore);
+            if (row.inputs & (kLeft << c))
+                inputs[c] = in[c].data();
+            if (row.outputs & (kLeft << c))
+                outputs[c] = out[c].data();
+        }
+        float** inputList = row.inputs & kList ? inputs : nullptr;
+        float** outputList = row.outputs & kList ? outputs : nullptr;
+        if (row.accumulate)
+            effect->process(effect, inputList, outputList, row.frames);
+        else
+            effect->processReplacing(effect, inputList, outputList, row.frames);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            const bool hasInput = (row.inputs & kList) && (row.inputs & (kLeft << c));
+            const float rendered = hasInput ? kInput[c] : 0.0f; // the test effect's gain is 1
+            const bool hasOutput = (row.outputs & kList) && (row.outputs & (kLeft << c));
+            const float expected = !hasOutput       ? kBefore
+                                   : row.accumulate ? kBefore + rendered
+                                                    : rendered;
+            for (int32_t i = 0; i < row.frames; ++i)
+                ASSERT_FLOAT_EQ(out[c][i], expected) << "channel " << c << " frame " << i;
+            for (size_t i = static_cast<size_t>(std::max(row.frames, 0)); i < length; ++i)
+                ASSERT_EQ(out[c][i], kGuard) << "written past the end, channel " << c;
+            for (size_t i = 0; i < length; ++i)
+                ASSERT_EQ(in[c][i],
+                          i < static_cast<size_t>(std::max(row.frames, 0)) ? kInput[c] : kGuard);
+        }
+    }
+}
+
+TEST_F(Vst2Bridge, EventListsLongerThanTheDeclaredArrayAreReadWhole)
+{
+    ASSERT_NE(open(), nullptr);
+    resume(48000.0f, 64);
+    // 600 pointers, every third null: the bridge keeps up to its per-block capacity.
+    constexpr int kEvents = 600;
+    std::vector<VstMidiEvent> notes(kEvents);
+    std::vector<char> storage(offsetof(VstEvents, events) + kEvents * sizeof(VstEvent*));
+    auto* list = reinterpret_cast<VstEvents*>(storage.data());
+    list->numEvents = kEvents;
+    auto** pointers = reinterpret_cast<VstEvent**>(storage.data() + offsetof(VstEvents, events));
+    for (int i = 0; i < kEvents; ++i)
+    {
+        notes[i] = VstMidiEvent{};
+        notes[i].type = kVstMidiType;
+        notes[i].byteSize = sizeof(VstMidiEvent);
+        notes[i].deltaFrames = i % 64;
+        notes[i].midiData[0] = static_cast<char>(0x90);
+        notes[i].midiData[1] = static_cast<char>(i % 128);
+        notes[i].midiData[2] = 100;
+        pointers[i] = i % 3 == 2 ? nullptr : reinterpret_cast<VstEvent*>(&notes[i]);
+    }
+    EXPECT_EQ(dispatch(effProcessEvents, 0, list), 1);
+    processReplacing(64);
+}
+
+TEST_F(Vst2Bridge, TheProcessContextCarriesTheRateTheProcessorAccepted)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row
+    {
+        float rate;
+        int expectAccepted; // 1 or 0; -1: as the processor decides
+    };
+    const Row rows[] = {{48000.0f, 1}, {0.5f, 0},     {2e7f, 0},     {nan, 0},
+                        {-1.0f, 0},    {96000.0f, 1}, {1.0f, -1},    {1e6f, -1},
+                        {0.0f, 0},     {22050.0f, 1}, {44100.0f, 1}, {192000.0f, 1}};
+    ASSERT_NE(open(), nullptr);
+    double inForce = 44100.0;
+    for (bool whileActive : {false, true})
+    {
+        if (whileActive)
+            dispatch(effMainsChanged, 1);
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(std::to_string(row.rate) + (whileActive ? " while active" : ""));
+            log.acceptedRates.clear();
+            const intptr_t answer = dispatch(effSetSampleRate, 0, nullptr, row.rate);
+            const bool accepted = !log.acceptedRates.empty() &&
+                                  log.acceptedRates.front() == static_cast<double>(row.rate);
+            if (row.expectAccepted >= 0)
+                EXPECT_EQ(accepted, row.expectAccepted == 1);
+            EXPECT_EQ(answer, accepted ? 1 : 0);
+            if (accepted)
+                inForce = row.rate;
+            dispatch(effMainsChanged, 1);
+            processReplacing(32);
+            EXPECT_EQ(log.contextRate, inForce);
+            EXPECT_EQ(log.setupRate, inForce);
+            if (!whileActive)
+                dispatch(effMainsChanged, 0);
+        }
+    }
+}
+
+TEST_F(Vst2Bridge, BlockSizesGoThroughTheProcessorToo)
+{
+    struct Row
+    {
+        intptr_t size;
+        intptr_t answer;
+    };
+    const Row rows[] = {{64, 1}, {0, 0}, {-5, 0}, {(1 << 20) + 1, 0}, {32, 1}, {256, 1}};
+    ASSERT_NE(open(), nullptr);
+    dispatch(effSetSampleRate, 0, nullptr, 48000.0f);
+    intptr_t inForce = 1024;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.size);
+        EXPECT_EQ(dispatch(effSetBlockSize, row.size), row.answer);
+        if (row.answer)
+            inForce = row.size;
+        dispatch(effMainsChanged, 1);
+        log.maxBlockFrames = 0;
+        processReplacing(600);
+        EXPECT_EQ(log.maxBlockFrames, std::min<intptr_t>(inForce, 600));
+        dispatch(effMainsChanged, 0);
+    }
+}
+
+TEST_F(Vst2Bridge, TheEditorIsOfferedWithItsSize)
+{
+    ASSERT_NE(open(), nullptr);
+    EXPECT_TRUE(effect->flags & kFlagHasEditor);
+    ERect* rect = nullptr;
+    EXPECT_EQ(dispatch(effEditGetRect, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->left, 0);
+    EXPECT_EQ(rect->top, 0);
+    EXPECT_EQ(rect->right, kEditorWidth);
+    EXPECT_EQ(rect->bottom, kEditorHeight);
+    EXPECT_EQ(dispatch(effEditGetRect, 0, nullptr), 0);
+    EXPECT_EQ(log.views.liveViews, 0); // the size was read from a view made and let go
+    ERect* again = nullptr;
+    dispatch(effEditGetRect, 0, &again);
+    EXPECT_EQ(again, rect); // the bridge's own rectangle
+}
+
+TEST_F(Vst2Bridge, AControllerWithoutAViewOffersNoEditor)
+{
+    log.makesViews = false;
+    ASSERT_NE(open(), nullptr);
+    EXPECT_FALSE(effect->flags & kFlagHasEditor);
+    ERect* rect = nullptr;
+    EXPECT_EQ(dispatch(effEditGetRect, 0, &rect), 0);
+    EXPECT_EQ(rect, nullptr);
+    const auto window = reinterpret_cast<void*>(intptr_t{0x1234});
+    EXPECT_EQ(dispatch(effEditOpen, 0, window), 0);
+    EXPECT_EQ(dispatch(effEditIdle), 1);
+    EXPECT_EQ(dispatch(effEditClose), 1);
+}
+
+TEST_F(Vst2Bridge, EditorOpensClosesAndIdlesInAnyOrder)
+{
+    ASSERT_NE(open(), nullptr);
+    const auto window = reinterpret_cast<void*>(intptr_t{0x1234});
+    const auto otherWindow = reinterpret_cast<void*>(intptr_t{0x5678});
+    ViewLog& views = log.views;
+    views.calls.clear();
+
+    // Close and idle with nothing open; open without a window.
+    EXPECT_EQ(dispatch(effEditClose), 1);
+    EXPECT_EQ(dispatch(effEditIdle), 1);
+    EXPECT_EQ(dispatch(effEditOpen, 0, nullptr), 0);
+    EXPECT_TRUE(views.calls.empty());
+
+    // Open: the view gets the frame, then the window; idle serves its timer and descriptor.
+    EXPECT_EQ(dispatch(effEditOpen, 0, window), 1);
+    EXPECT_EQ(views.calls, (std::vector<std::string>{"setFrame", "attached"}));
+    EXPECT_EQ(dispatch(effEditOpen, 0, window), 1); // the same window again: nothing new
+    EXPECT_EQ(views.calls.size(), 2u);
+    for (int i = 0; i < 3; ++i)
+    {
+        usleep(12000);
+        dispatch(effEditIdle);
+    }
+    EXPECT_EQ(views.fdCalls, 3);
+    EXPECT_GE(views.timerCalls, 2);
+
+    // Another window: the first view goes before the second comes.
+    EXPECT_EQ(dispatch(effEditOpen, 0, otherWindow), 1);
+    EXPECT_EQ(views.calls, (std::vector<std::string>{"setFrame", "attached", "removed",
+                                                     "setFrame null", "setFrame", "attached"}));
+    EXPECT_EQ(views.liveViews, 1);
+
+    // Close before idle, close twice, idle after close: nothing reaches a closed view.
+    EXPECT_EQ(dispatch(effEditClose), 1);
+    EXPECT_EQ(dispatch(effEditClose), 1);
+    const int timerCalls = views.timerCalls, fdCalls = views.fdCalls;
+    usleep(12000);
+    EXPECT_EQ(dispatch(effEditIdle), 1);
+    EXPECT_EQ(views.timerCalls, timerCalls);
+    EXPECT_EQ(views.fdCalls, fdCalls);
+    EXPECT_EQ(views.liveViews, 0);
+    EXPECT_EQ(views.callsWhileDetached, 0);
+
+    // Repeated cycles, then the effect closed with its editor open.
+    for (int i = 0; i < 20; ++i)
+    {
+        EXPECT_EQ(dispatch(effEditOpen, 0, window), 1);
+        dispatch(effEditIdle);
+        EXPECT_EQ(dispatch(effEditClose), 1);
+    }
+    EXPECT_EQ(dispatch(effEditOpen, 0, window), 1);
+    views.calls.clear();
+    close();
+    EXPECT_EQ(views.calls, (std::vector<std::string>{"removed", "setFrame null"}));
+    EXPECT_EQ(views.liveViews, 0);
+    EXPECT_EQ(views.callsWhileDetached, 0);
+}
+
+// A host that closes the editor from a callback the view makes inside effEditIdle (an edit
+// from a click) gets it closed once the view's handler has returned, not under its feet.
+TEST_F(Vst2Bridge, AnEditorClosedFromInsideItsOwnHandlerGoesAfterTheHandler)
+{
+    ASSERT_NE(open(), nullptr);
+    const auto window = reinterpret_cast<void*>(intptr_t{0x1234});
+    ViewLog& views = log.views;
+    int liveInHandler = -1;
+    views.onTimer = [&]
+    {
+        EXPECT_EQ(dispatch(effEditClose), 1);
+        EXPECT_EQ(dispatch(effEditOpen, 0, window), 0); // not while closing
+        liveInHandler = views.liveViews;
+    };
+    ASSERT_EQ(dispatch(effEditOpen, 0, window), 1);
+    views.calls.clear();
+    while (liveInHandler < 0)
+    {
+        usleep(2000);
+        dispatch(effEditIdle);
+    }
+    EXPECT_EQ(liveInHandler, 1);
+    EXPECT_EQ(views.liveViews, 0);
+    EXPECT_EQ(views.calls, (std::vector<std::string>{"removed", "setFrame null"}));
+    EXPECT_EQ(dispatch(effEditOpen, 0, window), 1); // and it opens again afterwards
+}
+
+// The controller's edits (what the editor sends) reach the host as automation and the effect
+// with the next block; values the host sets reach the controller at the next idle.
+TEST_F(Vst2Bridge, EditorEditsReachTheHostAndTheEffect)
+{
+    ASSERT_NE(open(), nullptr);
+    ASSERT_NE(log.processor, nullptr);
+    resume(48000.0f, 64);
+    Vrel2VST3::Processor& controller = *log.processor;
+    // Set by the host while running with the editor closed: the editor opens showing it.
+    constexpr int32_t kLevel = 0;
+    effect->setParameter(effect, kLevel, 0.75f);
+    const auto window = reinterpret_cast<void*>(intptr_t{0x1234});
+    ASSERT_EQ(dispatch(effEditOpen, 0, window), 1);
+    EXPECT_EQ(controller.getParamNormalized(kLevel), 0.75);
+    calls.clear();
+    controller.beginEdit(kBrightness);
+    controller.setParamNormalized(kBrightness, 0.625);
+    controller.performEdit(kBrightness, 0.625);
+    controller.endEdit(kBrightness);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].opcode, audioMasterBeginEdit);
+    EXPECT_EQ(calls[1].opcode, audioMasterAutomate);
+    EXPECT_EQ(calls[1].opt, 0.625f);
+    EXPECT_EQ(calls[2].opcode, audioMasterEndEdit);
+    for (const HostCall& call : calls)
+        EXPECT_EQ(call.index, kBrightness);
+    EXPECT_EQ(effect->getParameter(effect, kBrightness), 0.625f);
+    processReplacing(64);
+    auto* product = static_cast<CWrapperTestEffect*>(controller.getProduct());
+    EXPECT_EQ(product->brightness, 0.625);
+
+    // The host's own change shows in the editor after the next idle.
+    effect->setParameter(effect, kBrightness, 0.25f);
+    EXPECT_EQ(controller.getParamNormalized(kBrightness), 0.625);
+    dispatch(effEditIdle);
+    EXPECT_EQ(controller.getParamNormalized(kBrightness), 0.25);
+    calls.clear();
+    controller.performEdit(12345, 0.5); // not a parameter: the host hears nothing
+    EXPECT_TRUE(calls.empty());
+}
+
+} // namespace

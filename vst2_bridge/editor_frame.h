@@ -1,0 +1,74 @@
+// The IPlugFrame a VST 2.4 host cannot give: the bridge hands it to the editor's view, and its
+// Linux run loop is served from the host's effEditIdle calls, on the host's UI thread.
+#pragma once
+
+#include <base/source/fobject.h>
+#include <pluginterfaces/gui/iplugview.h>
+
+#include <chrono>
+#include <vector>
+
+namespace Tarnwick
+{
+namespace Vst2
+{
+
+class EditorFrame : public Steinberg::FObject,
+                    public Steinberg::IPlugFrame,
+                    public Steinberg::Linux::IRunLoop
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    EditorFrame() = default;
+
+    // One pass: every descriptor handler once (it reads without blocking, readable or not, and
+    // also drains what its X library has already queued), then the timers that are due.
+    void idle();
+
+    size_t getRegistrationCount() const { return eventHandlers.size() + timers.size(); }
+
+    //---IPlugFrame: the editor has one size; the host's window is not resized.
+    Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view,
+                                             Steinberg::ViewRect* newSize) SMTG_OVERRIDE;
+
+    //---Linux::IRunLoop
+    Steinberg::tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler* handler,
+                                                       Steinberg::Linux::FileDescriptor fd)
+        SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API unregisterEventHandler(Steinberg::Linux::IEventHandler* handler)
+        SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API registerTimer(Steinberg::Linux::ITimerHandler* handler,
+                                                Steinberg::Linux::TimerInterval ms) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API unregisterTimer(Steinberg::Linux::ITimerHandler* handler)
+        SMTG_OVERRIDE;
+
+    OBJ_METHODS(EditorFrame, FObject)
+    DEFINE_INTERFACES
+    DEF_INTERFACE(Steinberg::IPlugFrame)
+    DEF_INTERFACE(Steinberg::Linux::IRunLoop)
+    END_DEFINE_INTERFACES(FObject)
+    REFCOUNT_METHODS(FObject)
+
+private:
+    struct EventEntry
+    {
+        Steinberg::IPtr<Steinberg::Linux::IEventHandler> handler;
+        Steinberg::Linux::FileDescriptor fd;
+    };
+    struct TimerEntry
+    {
+        Steinberg::IPtr<Steinberg::Linux::ITimerHandler> handler;
+        Clock::duration interval;
+        Clock::time_point due;
+    };
+
+    bool isRegistered(Steinberg::Linux::IEventHandler* handler) const;
+    bool isRegistered(Steinberg::Linux::ITimerHandler* handler) const;
+
+    std::vector<EventEntry> eventHandlers;
+    std::vector<TimerEntry> timers;
+};
+
+} // namespace Vst2
+} // namespace Tarnwick
