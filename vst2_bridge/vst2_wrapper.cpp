@@ -1,6 +1,7 @@
 #include "vst2_bridge/vst2_wrapper.h"
 
 #include "vst2_bridge/editor_frame.h"
+#include "wrapper/sample_rate_range.h"
 
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
@@ -479,7 +480,10 @@ bool Vst2Wrapper::parameterText(int32_t opcode, int32_t index, char* text)
 
 bool Vst2Wrapper::setUp(double sampleRate, int32_t blockSize)
 {
-    if (!std::isfinite(sampleRate) || sampleRate <= 0.0 || blockSize <= 0 ||
+    // Checked before the effect is stopped, so that a refusal leaves a running effect running.
+    using Steinberg::Vst::Vrel2VST3::kMaxSampleRate;
+    using Steinberg::Vst::Vrel2VST3::kMinSampleRate;
+    if (!(sampleRate >= kMinSampleRate && sampleRate <= kMaxSampleRate) || blockSize <= 0 ||
         blockSize > kMaxBlockSize)
         return false;
     if (sampleRate == sampleRate_ && blockSize == blockSize_)

@@ -166,6 +166,7 @@ struct ProcessorLog
     ViewLog views;
     std::vector<double> acceptedRates; // since the last clear
     int refusedSetups = 0;
+    int activations = 0;
     double contextRate = 0.0; // of the last block
     double setupRate = 0.0;   // the processor's own set-up during the last block
     int32 maxBlockFrames = 0;
@@ -185,6 +186,11 @@ public:
         else
             ++log.refusedSetups;
         return result;
+    }
+    tresult PLUGIN_API setActive(TBool state) SMTG_OVERRIDE
+    {
+        log.activations += state ? 1 : 0;
+        return Processor::setActive(state);
     }
     tresult PLUGIN_API process(ProcessData& data) SMTG_OVERRIDE
     {
@@ -408,11 +414,12 @@ TEST_F(Vst2Bridge, TheProcessContextCarriesTheRateTheProcessorAccepted)
     struct Row
     {
         float rate;
-        int expectAccepted; // 1 or 0; -1: as the processor decides
+        bool accepted;
     };
-    const Row rows[] = {{48000.0f, 1}, {0.5f, 0},     {2e7f, 0},     {nan, 0},
-                        {-1.0f, 0},    {96000.0f, 1}, {1.0f, -1},    {1e6f, -1},
-                        {0.0f, 0},     {22050.0f, 1}, {44100.0f, 1}, {192000.0f, 1}};
+    const Row rows[] = {{48000.0f, true},  {0.5f, false},     {2e7f, false},     {nan, false},
+                        {-1.0f, false},    {96000.0f, true},  {1.0f, false},     {1e6f, false},
+                        {0.0f, false},     {22050.0f, true},  {22049.0f, false}, {44100.0f, true},
+                        {192000.0f, true}, {192001.0f, false}};
     ASSERT_NE(open(), nullptr);
     double inForce = 44100.0;
     for (bool whileActive : {false, true})
@@ -423,12 +430,14 @@ TEST_F(Vst2Bridge, TheProcessContextCarriesTheRateTheProcessorAccepted)
         {
             SCOPED_TRACE(std::to_string(row.rate) + (whileActive ? " while active" : ""));
             log.acceptedRates.clear();
+            const int activations = log.activations;
             const intptr_t answer = dispatch(effSetSampleRate, 0, nullptr, row.rate);
             const bool accepted = !log.acceptedRates.empty() &&
                                   log.acceptedRates.front() == static_cast<double>(row.rate);
-            if (row.expectAccepted >= 0)
-                EXPECT_EQ(accepted, row.expectAccepted == 1);
+            EXPECT_EQ(accepted, row.accepted);
             EXPECT_EQ(answer, accepted ? 1 : 0);
+            if (!accepted) // a refusal does not restart a running effect
+                EXPECT_EQ(log.activations, activations);
             if (accepted)
                 inForce = row.rate;
             dispatch(effMainsChanged, 1);
