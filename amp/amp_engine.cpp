@@ -277,6 +277,7 @@ void CAmpEngine::processFrame(const float* in, float* out, unsigned /*numIn*/, u
             width};
         runModel(frame, s);
         output = frame.x;
+        outputIsMono = stereo == 0;
     }
     writeFrame(out, numOut, cabVolL, cabVolR);
 }
@@ -315,6 +316,7 @@ void CAmpEngine::runChunk(const float* in, float* out, unsigned n, unsigned numO
     {
         FrameChunk<Stereo> chunk{frames, n};
         runModel(chunk, s);
+        outputIsMono = stereo == 0;
     }
     for (unsigned i = 0; i < n; ++i)
     {
@@ -511,10 +513,11 @@ inline CAmpEngine::Stereo CAmpEngine::runPowerAmp(const Stereo& pre, float paPus
     return Stereo(left, powerAmpShapers[1]->process(d.imag() * paPush) / root);
 }
 
-// In mono both output samples come from the left value.
+// Both output samples come from the left value of an output made in mono. A frame without a
+// model repeats the last output as it was made, whatever this frame's stereo decision.
 inline void CAmpEngine::writeFrame(float* out, unsigned numOut, float cabVolL, float cabVolR) const
 {
     out[0] = outputSample(output.real(), cabVolL);
     if (numOut == 2)
-        out[1] = outputSample(stereo ? output.imag() : output.real(), cabVolR);
+        out[1] = outputSample(outputIsMono ? output.real() : output.imag(), cabVolR);
 }

@@ -155,6 +155,7 @@ private:
     int stereo = 0;
     Stereo input{};
     Stereo output{};
+    bool outputIsMono = false; // `output` came from a frame run in mono
     float baseGain[AmpEngineModels::kStageGainCount];
     double modelOutputGain[AmpEngineModels::kModelCount];
     double stageGain[AmpEngineModels::kStageGainCount];
