@@ -153,41 +153,17 @@ void CAmpEngine::onControlChanged(int sampleRate, int controlID, unsigned ampMod
     if (!isValidRate(sampleRate))
         return;
     this->sampleRate = sampleRate;
-    const bool model = isModel(ampModel);
-    switch (reactionTo(controlID))
-    {
-        case Reaction::BrightFilter:
-            if (model)
-                held.hold(held.bright,
-                          {sampleRate, brightType(ampModel, normalBright), brightness, gain});
-            break;
-        case Reaction::ToneStack:
+    const StageGainControls stageGains{LG1, LG2, MG1, MG2, MG3, HG1, HG2, HG3, XG1, XG2, XG3, XG4};
+    const ControlValues values{sampleRate, ampModel, normalBright, brightness, gain,      paPush,
+                               cab,        delayMs,  feedbackPct,  wetPct,     stageGains};
+    reactToControl(
+        controlID, values, held, paPushRoot, baseGain, stageGain,
+        [&] {
             held.hold(held.tone, {sampleRate, toneStackType, {treble, mids, bass, slopeShift}});
-            break;
-        case Reaction::PaPush:
-            paPushRoot = std::sqrt(paPush);
-            break;
-        case Reaction::Cabinet:
-            held.hold(held.cabinet, {sampleRate, cab});
-            break;
-        case Reaction::InputFilter:
-            if (model)
-                holdInputFilters(
-                    {sampleRate, kLayouts[ampModel].inputFilterType, width, seedL, seedR});
-            break;
-        case Reaction::Delay:
-            held.hold(held.delay, {delayMs, feedbackPct, wetPct});
-            break;
-        case Reaction::Model:
-            holdModel(ampModel, normalBright, brightness, gain, width, seedL, seedR);
-            break;
-        case Reaction::StageGain:
-            setStageGainOf(controlID, baseGain,
-                           {LG1, LG2, MG1, MG2, MG3, HG1, HG2, HG3, XG1, XG2, XG3, XG4}, stageGain);
-            break;
-        case Reaction::None:
-            break;
-    }
+        },
+        [&] {
+            holdInputFilters({sampleRate, kLayouts[ampModel].inputFilterType, width, seedL, seedR});
+        });
 }
 
 void CAmpEngine::setStageGains(const StageGainControls& controls)
@@ -236,19 +212,6 @@ void CAmpEngine::resetCabinet(unsigned cabinetType)
 }
 
 // ---- Held re-designs ----
-
-// designModel's designs, held; they touch separate objects, so their order does not matter.
-void CAmpEngine::holdModel(unsigned ampModel, unsigned normalBright, double brightness, float gain,
-                           float width, int seedL, int seedR)
-{
-    if (!isModel(ampModel))
-        return;
-    const ModelLayout& layout = kLayouts[ampModel];
-    holdInputFilters({sampleRate, layout.inputFilterType, width, seedL, seedR});
-    held.hold(held.bright, {sampleRate, brightType(ampModel, normalBright), brightness, gain});
-    for (int i = 0; i < layout.stageCount - 2; ++i)
-        held.hold(held.interStage[i], {sampleRate, layout.interStageCircuit[i]});
-}
 
 void CAmpEngine::holdInputFilters(const InputDesign& d)
 {

@@ -116,8 +116,6 @@ private:
     void resetCabinet(unsigned cabinetType);
 
     // Control changes hold their re-designs; the next frame or set-up applies them.
-    void holdModel(unsigned ampModel, unsigned normalBright, double brightness, float gain,
-                   float width, int seedL, int seedR);
     void bindHeldDesigns();
     void holdInputFilters(const InputDesign& d);
 
