@@ -153,41 +153,17 @@ void CAmpEngine::onControlChanged(int sampleRate, int controlID, unsigned ampMod
     if (!isValidRate(sampleRate))
         return;
     this->sampleRate = sampleRate;
-    const bool model = isModel(ampModel);
-    switch (reactionTo(controlID))
-    {
-        case Reaction::BrightFilter:
-            if (model)
-                held.hold(held.bright,
-                          {sampleRate, brightType(ampModel, normalBright), brightness, gain});
-            break;
-        case Reaction::ToneStack:
+    const StageGainControls stageGains{LG1, LG2, MG1, MG2, MG3, HG1, HG2, HG3, XG1, XG2, XG3, XG4};
+    const ControlValues values{sampleRate, ampModel, normalBright, brightness, gain,      paPush,
+                               cab,        delayMs,  feedbackPct,  wetPct,     stageGains};
+    reactToControl(
+        controlID, values, held, paPushRoot, baseGain, stageGain,
+        [&] {
             held.hold(held.tone, {sampleRate, toneStackType, {treble, mids, bass, slopeShift}});
-            break;
-        case Reaction::PaPush:
-            paPushRoot = std::sqrt(paPush);
-            break;
-        case Reaction::Cabinet:
-            held.hold(held.cabinet, {sampleRate, cab});
-            break;
-        case Reaction::InputFilter:
-            if (model)
-                holdInputFilters(
-                    {sampleRate, kLayouts[ampModel].inputFilterType, width, seedL, seedR});
-            break;
-        case Reaction::Delay:
-            held.hold(held.delay, {delayMs, feedbackPct, wetPct});
-            break;
-        case Reaction::Model:
-            holdModel(ampModel, normalBright, brightness, gain, width, seedL, seedR);
-            break;
-        case Reaction::StageGain:
-            setStageGainOf(controlID, baseGain,
-                           {LG1, LG2, MG1, MG2, MG3, HG1, HG2, HG3, XG1, XG2, XG3, XG4}, stageGain);
-            break;
-        case Reaction::None:
-            break;
-    }
+        },
+        [&] {
+            holdInputFilters({sampleRate, kLayouts[ampModel].inputFilterType, width, seedL, seedR});
+        });
 }
 
 void CAmpEngine::setStageGains(const StageGainControls& controls)
@@ -237,19 +213,6 @@ void CAmpEngine::resetCabinet(unsigned cabinetType)
 
 // ---- Held re-designs ----
 
-// designModel's designs, held; they touch separate objects, so their order does not matter.
-void CAmpEngine::holdModel(unsigned ampModel, unsigned normalBright, double brightness, float gain,
-                           float width, int seedL, int seedR)
-{
-    if (!isModel(ampModel))
-        return;
-    const ModelLayout& layout = kLayouts[ampModel];
-    holdInputFilters({sampleRate, layout.inputFilterType, width, seedL, seedR});
-    held.hold(held.bright, {sampleRate, brightType(ampModel, normalBright), brightness, gain});
-    for (int i = 0; i < layout.stageCount - 2; ++i)
-        held.hold(held.interStage[i], {sampleRate, layout.interStageCircuit[i]});
-}
-
 void CAmpEngine::holdInputFilters(const InputDesign& d)
 {
     // The filters refuse a width that is not finite: that change changes nothing.
@@ -277,6 +240,7 @@ void CAmpEngine::processFrame(const float* in, float* out, unsigned /*numIn*/, u
             width};
         runModel(frame, s);
         output = frame.x;
+        outputIsMono = stereo == 0;
     }
     writeFrame(out, numOut, cabVolL, cabVolR);
 }
@@ -315,6 +279,7 @@ void CAmpEngine::runChunk(const float* in, float* out, unsigned n, unsigned numO
     {
         FrameChunk<Stereo> chunk{frames, n};
         runModel(chunk, s);
+        outputIsMono = stereo == 0;
     }
     for (unsigned i = 0; i < n; ++i)
     {
@@ -511,10 +476,11 @@ inline CAmpEngine::Stereo CAmpEngine::runPowerAmp(const Stereo& pre, float paPus
     return Stereo(left, powerAmpShapers[1]->process(d.imag() * paPush) / root);
 }
 
-// In mono both output samples come from the left value.
+// Both output samples come from the left value of an output made in mono. A frame without a
+// model repeats the last output as it was made, whatever this frame's stereo decision.
 inline void CAmpEngine::writeFrame(float* out, unsigned numOut, float cabVolL, float cabVolR) const
 {
     out[0] = outputSample(output.real(), cabVolL);
     if (numOut == 2)
-        out[1] = outputSample(stereo ? output.imag() : output.real(), cabVolR);
+        out[1] = outputSample(outputIsMono ? output.real() : output.imag(), cabVolR);
 }

@@ -116,8 +116,6 @@ private:
     void resetCabinet(unsigned cabinetType);
 
     // Control changes hold their re-designs; the next frame or set-up applies them.
-    void holdModel(unsigned ampModel, unsigned normalBright, double brightness, float gain,
-                   float width, int seedL, int seedR);
     void bindHeldDesigns();
     void holdInputFilters(const InputDesign& d);
 
@@ -155,6 +153,7 @@ private:
     int stereo = 0;
     Stereo input{};
     Stereo output{};
+    bool outputIsMono = false; // `output` came from a frame run in mono
     float baseGain[AmpEngineModels::kStageGainCount];
     double modelOutputGain[AmpEngineModels::kModelCount];
     double stageGain[AmpEngineModels::kStageGainCount];

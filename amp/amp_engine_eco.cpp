@@ -148,43 +148,21 @@ void CAmpEngineEco::onControlChanged(int sampleRate, int controlID, unsigned amp
     if (!isValidRate(sampleRate))
         return;
     this->sampleRate = sampleRate;
-    const bool model = isModel(ampModel);
-    switch (reactionTo(controlID))
-    {
-        case Reaction::BrightFilter:
-            if (model)
-                held.hold(held.bright,
-                          {sampleRate, brightType(ampModel, normalBright), brightness, gain});
-            break;
-        case Reaction::ToneStack:
+    const StageGainControls stageGains{LG1, LG2, MG1, MG2, MG3, HG1, HG2, HG3, XG1, XG2, XG3, XG4};
+    const ControlValues values{sampleRate, ampModel, normalBright, brightness, gain,      paPush,
+                               cab,        delayMs,  feedbackPct,  wetPct,     stageGains};
+    reactToControl(
+        controlID, values, held, paPushRoot, baseGain, stageGain,
+        [&]
+        {
             held.hold(
                 held.tone,
                 {sampleRate, toneStackTypeA, toneStackTypeB, {treble, mids, bass, slopeShift}});
-            break;
-        case Reaction::PaPush:
-            paPushRoot = std::sqrt(paPush);
-            break;
-        case Reaction::Cabinet:
-            held.hold(held.cabinet, {sampleRate, cab});
-            break;
-        case Reaction::InputFilter:
-            // The input filter takes no width or seed: the same design again.
-            if (model)
-                held.hold(held.input, {sampleRate, kLayouts[ampModel].inputFilterType});
-            break;
-        case Reaction::Delay:
-            held.hold(held.delay, {delayMs, feedbackPct, wetPct});
-            break;
-        case Reaction::Model:
-            holdModel(ampModel, normalBright, brightness, gain);
-            break;
-        case Reaction::StageGain:
-            setStageGainOf(controlID, baseGain,
-                           {LG1, LG2, MG1, MG2, MG3, HG1, HG2, HG3, XG1, XG2, XG3, XG4}, stageGain);
-            break;
-        case Reaction::None:
-            break;
-    }
+        },
+        // The input filter takes no width or seed: the model's design again.
+        [&] {
+            held.hold(held.input, {sampleRate, kLayouts[ampModel].inputFilterType});
+        });
 }
 
 void CAmpEngineEco::setStageGains(const StageGainControls& controls)
@@ -230,21 +208,6 @@ void CAmpEngineEco::designModel(unsigned ampModel, unsigned normalBright, double
 void CAmpEngineEco::resetCabinet(unsigned cabinetType)
 {
     AmpEngineSetup::resetCabinet(*cabinet, cabinetType, sampleRate);
-}
-
-// ---- Held re-designs ----
-
-// designModel's designs, held; they touch separate objects, so their order does not matter.
-void CAmpEngineEco::holdModel(unsigned ampModel, unsigned normalBright, double brightness,
-                              float gain)
-{
-    if (!isModel(ampModel))
-        return;
-    const ModelLayout& layout = kLayouts[ampModel];
-    held.hold(held.input, {sampleRate, layout.inputFilterType});
-    held.hold(held.bright, {sampleRate, brightType(ampModel, normalBright), brightness, gain});
-    for (int i = 0; i < layout.stageCount - 2; ++i)
-        held.hold(held.interStage[i], {sampleRate, layout.interStageCircuit[i]});
 }
 
 // ---- Frames ----

@@ -97,7 +97,6 @@ private:
     void resetCabinet(unsigned cabinetType);
 
     // Control changes hold their re-designs; the next frame or set-up applies them.
-    void holdModel(unsigned ampModel, unsigned normalBright, double brightness, float gain);
     void bindHeldDesigns();
 
     using RunSettings = AmpEngineFrames::ModelSettings;

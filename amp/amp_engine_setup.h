@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -113,13 +114,6 @@ inline Reaction reactionTo(int controlID)
     if (controlID >= kIdFirstStageGain && controlID <= kIdLastStageGain)
         return Reaction::StageGain;
     return Reaction::None;
-}
-
-// The stage gain a Gains-page control sets; the other reactions are the engines' own.
-inline void setStageGainOf(int controlID, const float* baseGain, const StageGainControls& controls,
-                           double* stageGain)
-{
-    setStageGain(controlID - AmpEngineModels::kIdFirstStageGain, baseGain, controls, stageGain);
 }
 
 // Arguments of the re-designs an engine may hold; designs of the same kind (sameKind) overwrite
@@ -252,5 +246,75 @@ public:
 private:
     bool pending_ = false;
 };
+
+// The control values a control change reads alike in both engines.
+struct ControlValues
+{
+    int sampleRate;
+    unsigned ampModel;
+    unsigned normalBright;
+    double brightness;
+    float gain;
+    float paPush;
+    unsigned cab;
+    float delayMs;
+    float feedbackPct;
+    float wetPct;
+    StageGainControls stageGains;
+};
+
+// A control change in either engine: holds the re-designs it asks for in `held`, or sets the
+// square root of PA Push or a stage gain at once. The tone stacks and the input filter differ
+// between the engines: holdToneStack() and holdInputFilter() hold the engine's own, the latter
+// for the current model. An unknown model re-designs nothing that depends on the model.
+template <class Held, class HoldToneStack, class HoldInputFilter>
+void reactToControl(int controlID, const ControlValues& c, Held& held, float& paPushRoot,
+                    const float* baseGain, double* stageGain, HoldToneStack holdToneStack,
+                    HoldInputFilter holdInputFilter)
+{
+    using namespace AmpEngineModels;
+    const bool model = isModel(c.ampModel);
+    switch (reactionTo(controlID))
+    {
+        case Reaction::BrightFilter:
+            if (model)
+                held.hold(held.bright, {c.sampleRate, brightType(c.ampModel, c.normalBright),
+                                        c.brightness, c.gain});
+            break;
+        case Reaction::ToneStack:
+            holdToneStack();
+            break;
+        case Reaction::PaPush:
+            paPushRoot = std::sqrt(c.paPush);
+            break;
+        case Reaction::Cabinet:
+            held.hold(held.cabinet, {c.sampleRate, c.cab});
+            break;
+        case Reaction::InputFilter:
+            if (model)
+                holdInputFilter();
+            break;
+        case Reaction::Delay:
+            held.hold(held.delay, {c.delayMs, c.feedbackPct, c.wetPct});
+            break;
+        case Reaction::Model:
+            // Separate objects: the order of these holds does not matter.
+            if (model)
+            {
+                const ModelLayout& layout = kLayouts[c.ampModel];
+                holdInputFilter();
+                held.hold(held.bright, {c.sampleRate, brightType(c.ampModel, c.normalBright),
+                                        c.brightness, c.gain});
+                for (int i = 0; i < layout.stageCount - 2; ++i)
+                    held.hold(held.interStage[i], {c.sampleRate, layout.interStageCircuit[i]});
+            }
+            break;
+        case Reaction::StageGain:
+            setStageGain(controlID - kIdFirstStageGain, baseGain, c.stageGains, stageGain);
+            break;
+        case Reaction::None:
+            break;
+    }
+}
 
 } // namespace AmpEngineSetup

@@ -20,7 +20,7 @@ COrvoCustomView::COrvoCustomView(EditController* controller, ViewRect* size)
 
 COrvoCustomView::~COrvoCustomView()
 {
-    releaseFrame(); // a failed attach is never followed by close
+    releaseFrame(); // a view opened without a close before its release
 }
 
 bool COrvoCustomView::open(void* parent, const VSTGUI::PlatformType& type)

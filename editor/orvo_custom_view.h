@@ -36,6 +36,9 @@ public:
     //---VSTGUIEditor
     bool open(void* parent, const VSTGUI::PlatformType& type) override;
     void close() override;
+    // The effect may refuse to open its editor; the host still attaches the view, and removing it
+    // tells the effect.
+    bool attachesWhenOpenFails() const override { return true; }
 
     //---VSTGUIEditorInterface: every frame size the effect asks for is fine
     bool beforeSizeChange(const VSTGUI::CRect& newSize, const VSTGUI::CRect& oldSize) override;

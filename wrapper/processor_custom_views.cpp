@@ -47,9 +47,11 @@ int32 kickModeOfName(const std::string& name)
 CView* makeKickButton(const std::string& name, const CustomViewAttributes& attributes)
 {
     const SharedPointer<CBitmap> background = attributes.bitmap("bitmap");
-    auto* button = new CKickButtonQX(attributes.viewRect(), attributes.listener(), attributes.tag(),
-                                     background, attributes.point("background-offset"));
-    button->kickMode = kickModeOfName(name);
+    auto* button = new (std::nothrow)
+        CKickButtonQX(attributes.viewRect(), attributes.listener(), attributes.tag(), background,
+                      attributes.point("background-offset"));
+    if (button)
+        button->kickMode = kickModeOfName(name);
     return button;
 }
 

@@ -6,17 +6,10 @@
 namespace VSTGUI
 {
 
-class CHorizontalSliderQX : public CSliderQX<CHorizontalSlider>
+class CHorizontalSliderQX : public CSliderQX<CHorizontalSlider, CHorizontalSliderQX, kLeft>
 {
 public:
-    CHorizontalSliderQX(const CRect& size, IControlListener* listener, int32 tag, int32 iMinPos,
-                        int32 iMaxPos, CBitmap* handle, CBitmap* background,
-                        const CPoint& offset = CPoint(), int32 style = kLeft)
-        : CSliderQX(size, listener, tag, iMinPos, iMaxPos, handle, background, offset, style)
-    {
-    }
-
-    CView* newCopy() const override { return new CHorizontalSliderQX(*this); }
+    using CSliderQX::CSliderQX;
 };
 
 } // namespace VSTGUI

@@ -4,15 +4,23 @@
 #include "editor/views/slider_qx_logic.h"
 
 // The framework's slider over either toolkit slider: its own modifier keys, fine drag and snapped
-// handle come from SliderQXLogic.
+// handle come from SliderQXLogic. Self is the slider class built on it (its copies are of that
+// class), and DefaultStyle the style when none is given.
 namespace VSTGUI
 {
 
-template <class Slider>
+template <class Slider, class Self, int32 DefaultStyle>
 class CSliderQX : public Slider
 {
 public:
-    using Slider::Slider;
+    CSliderQX(const CRect& size, IControlListener* listener, int32 tag, int32 iMinPos,
+              int32 iMaxPos, CBitmap* handle, CBitmap* background, const CPoint& offset = CPoint(),
+              int32 style = DefaultStyle)
+        : Slider(size, listener, tag, iMinPos, iMaxPos, handle, background, offset, style)
+    {
+    }
+
+    CView* newCopy() const override { return new Self(static_cast<const Self&>(*this)); }
 
     void setQuantizeValue(bool state) { quantizeValue = state; }
     bool getQuantizeValue() const { return quantizeValue; }

@@ -6,17 +6,10 @@
 namespace VSTGUI
 {
 
-class CVerticalSliderQX : public CSliderQX<CVerticalSlider>
+class CVerticalSliderQX : public CSliderQX<CVerticalSlider, CVerticalSliderQX, kBottom>
 {
 public:
-    CVerticalSliderQX(const CRect& size, IControlListener* listener, int32 tag, int32 iMinPos,
-                      int32 iMaxPos, CBitmap* handle, CBitmap* background,
-                      const CPoint& offset = CPoint(), int32 style = kBottom)
-        : CSliderQX(size, listener, tag, iMinPos, iMaxPos, handle, background, offset, style)
-    {
-    }
-
-    CView* newCopy() const override { return new CVerticalSliderQX(*this); }
+    using CSliderQX::CSliderQX;
 };
 
 } // namespace VSTGUI

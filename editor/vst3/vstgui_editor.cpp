@@ -86,6 +86,8 @@ tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type)
     timerDriver = std::make_unique<VSTGUI::X11::X11TimerDriver>(runLoop.get());
     if (!open(parent, VSTGUI::PlatformType::kX11EmbedWindowID))
     {
+        if (attachesWhenOpenFails())
+            return EditorView::attached(parent, type);
         releaseRunLoop();
         return kResultFalse;
     }

@@ -46,6 +46,9 @@ public:
     // The subclass makes its frame in `parent` (null: offscreen, for tests) and closes it.
     virtual bool open(void* parent, const VSTGUI::PlatformType& type) = 0;
     virtual void close() = 0;
+    // True: attached() completes even when open() answers false (no idle timer, no resize), and
+    // removed() still calls close(). False (the default): the attach fails and is undone.
+    virtual bool attachesWhenOpenFails() const { return false; }
 
     // Milliseconds between idle timer messages (default 100); restarts a running timer.
     void setIdleRate(int32 millisec);

@@ -219,23 +219,31 @@ TEST_F(AmpEngineFrame, ModelFactorAndPowerAmpScalingOnSilence)
 
 TEST_F(AmpEngineFrame, UnknownModelRepeatsThePreviousOutput)
 {
-    Controls c;
-    c.ampModel = 2;
-    c.cabVolL = 0.5f;
-    c.cabVolR = 1.5f;
-    auto e = makeEngine(c);
-    run(*e, c, 900);
-    const Stereo held = e->getOutput();
-    Controls off = c;
-    for (unsigned model : {4u, 99u})
+    // The frames without a model stay stereo, or turn mono (channel mode 0, width 0): either way
+    // both channels repeat what the last stereo frame left.
+    for (int offChannelMode : {2, 0})
     {
-        off.ampModel = model;
-        const auto out = run(*e, off, 50, false, 3);
-        EXPECT_EQ(e->getOutput(), held);
-        for (const auto& f : out)
+        SCOPED_TRACE(offChannelMode);
+        Controls c;
+        c.ampModel = 2;
+        c.cabVolL = 0.5f;
+        c.cabVolR = 1.5f;
+        auto e = makeEngine(c);
+        run(*e, c, 900);
+        const Stereo held = e->getOutput();
+        ASSERT_NE(held.real(), held.imag());
+        Controls off = c;
+        off.channelMode = offChannelMode;
+        for (unsigned model : {4u, 99u})
         {
-            EXPECT_EQ(f[0], float(held.real()) * 0.5f);
-            EXPECT_EQ(f[1], float(held.imag()) * 1.5f);
+            off.ampModel = model;
+            const auto out = run(*e, off, 50, false, 3);
+            EXPECT_EQ(e->getOutput(), held);
+            for (const auto& f : out)
+            {
+                EXPECT_EQ(f[0], float(held.real()) * 0.5f);
+                EXPECT_EQ(f[1], float(held.imag()) * 1.5f);
+            }
         }
     }
 }

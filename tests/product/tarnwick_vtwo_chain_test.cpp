@@ -313,6 +313,58 @@ TEST(TarnwickVTwoChain, DynamicsFollowTheInternalOrTheSideChainDetector)
     EXPECT_LT(settle(*missingSideChain, 0.0f, false), 0.5f);
 }
 
+// "Comp Meter" shows the left or the right compressor's gain; in mono "Right" leaves it as it was.
+TEST(TarnwickVTwoChain, CompMeterShowsTheChosenChannelAndInMonoRightWritesNothing)
+{
+    enum Shown
+    {
+        kReduced,
+        kNeutral,
+        kUnwritten
+    };
+    struct Row
+    {
+        uint32_t meterLR;    // 0 "Left", 1 "Right"
+        uint32_t stereoMono; // 0 "Stereo", 1 "Mono"
+        bool loudLeft;       // the loud input is the left one, the other is silent
+        Shown shown;
+    };
+    const Row rows[] = {
+        {0, 0, true, kReduced},  {0, 0, false, kNeutral}, {1, 0, true, kNeutral},
+        {1, 0, false, kReduced}, {0, 1, true, kReduced},  {1, 1, true, kUnwritten},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << row.meterLR << " " << row.stereoMono << " " << row.loudLeft);
+        auto effect = preparedEffect(CTarnwickVTwo::kPowerEffects);
+        effect->m_uCompressorOffOn = 1;
+        effect->m_fThreshold = -20.0f;
+        effect->m_fRatio = 4.0f;
+        effect->m_uMeterLR = row.meterLR;
+        effect->m_uStereoMono = row.stereoMono;
+        effect->prepareForProcessing();
+        effect->m_fMeterComp = 0.5f;
+        for (int n = 0; n < kRate / 4; ++n)
+        {
+            const float loud = float(0.9 * std::sin(2.0 * M_PI * 440.0 * n / kRate));
+            run(*effect, row.loudLeft ? loud : 0.0f, row.loudLeft ? 0.0f : loud);
+        }
+        switch (row.shown)
+        {
+            case kReduced:
+                EXPECT_LT(effect->m_fMeterComp, 0.8f);
+                break;
+            case kNeutral:
+                EXPECT_EQ(effect->m_fMeterComp, 0.84f);
+                break;
+            case kUnwritten:
+                EXPECT_EQ(effect->m_fMeterComp, 0.5f);
+                break;
+        }
+    }
+}
+
 TEST(TarnwickVTwoChain, NonFiniteInputGivesFiniteOutputInEveryMode)
 {
     const float bad[] = {std::numeric_limits<float>::quiet_NaN(),

@@ -43,6 +43,7 @@ public:
     CReverb& reverb(bool right) { return right ? *e.m_pReverbR : *e.m_pReverbL; }
     CDynamicsProcessor& dynamics(bool right) { return right ? *e.m_pDynamicsR : *e.m_pDynamicsL; }
     const double* reverbParams() const { return e.m_dReverbParams; }
+    const CAmpEngineEco& ampEngineEco() const { return *e.m_pAmpEngineEco; }
 
     // Every owned object's response to the same signal, object after object. Two effects with
     // equal fingerprints were in the same state (as far as a signal can tell).

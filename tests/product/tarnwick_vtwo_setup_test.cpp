@@ -150,6 +150,21 @@ TEST(TarnwickVTwoConstruction, BuildsEveryObjectForTheFrameworkRate)
     EXPECT_EQ(e.probe.tremolo().sampleRate, 44100);
 }
 
+// The economy engine sums its two tone stacks with equal weight: as built, and as built again
+// when a new rate renews the objects.
+TEST(TarnwickVTwoConstruction, EconomyToneStacksWeighEquallyAfterEveryBuild)
+{
+    Effect e;
+    for (int rate : {0, 48000, 96000, 44100})
+    {
+        SCOPED_TRACE(rate);
+        if (rate != 0)
+            e.initializeAndPrepare(rate);
+        EXPECT_EQ(e.probe.ampEngineEco().toneMixA, 1.0);
+        EXPECT_EQ(e.probe.ampEngineEco().toneMixB, 1.0);
+    }
+}
+
 TEST(TarnwickVTwoConstruction, ReverbsGetTheDecibelGainsAt44Point1SamplesPerMs)
 {
     Effect e;

@@ -234,16 +234,17 @@ void drawRadioStrip(cairo_t* cr, const BitmapSpec& spec)
 
 void drawChannelStrip(cairo_t* cr, const BitmapSpec& spec)
 {
-    // A lever in one of `frames` slots along a groove, with the slot's lamp lit above it.
+    // A lever in one of `frames` slots along a groove, with the slot's lamp lit above it. The
+    // switch picks a position in equal zones across its width: each slot sits mid-zone.
     const int positions = std::max(2, spec.frames);
     eachFrame(
         cr, spec,
         [&](int frame, double w, double h)
         {
-            const double margin = w * 0.12;
-            const double step = (w - 2 * margin) / positions;
+            const double step = w / positions;
             const double grooveY = h * 0.62;
-            roundedRect(cr, margin - 3, grooveY - h * 0.1, w - 2 * margin + 6, h * 0.2, h * 0.1);
+            const double grooveLeft = std::max(1.0, step * 0.5 - h * 0.16);
+            roundedRect(cr, grooveLeft, grooveY - h * 0.1, w - 2 * grooveLeft, h * 0.2, h * 0.1);
             setColour(cr, hex(0x14100C));
             cairo_fill_preserve(cr);
             cairo_set_line_width(cr, 1);
@@ -251,10 +252,10 @@ void drawChannelStrip(cairo_t* cr, const BitmapSpec& spec)
             cairo_stroke(cr);
             for (int p = 0; p < positions; ++p)
             {
-                const double x = margin + step * (p + 0.5);
+                const double x = step * (p + 0.5);
                 lamp(cr, x, h * 0.22, std::min(step, h) * 0.16, kAmber, p == frame);
             }
-            const double x = margin + step * (frame % positions + 0.5);
+            const double x = step * (frame % positions + 0.5);
             softShadow(cr, x + 1, grooveY + 2, h * 0.14, h * 0.06, 0.6);
             cairo_pattern_t* lever = cairo_pattern_create_linear(x - h * 0.12, 0, x + h * 0.12, 0);
             addStop(lever, 0, hex(0x6E6C68));

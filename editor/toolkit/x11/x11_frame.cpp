@@ -29,6 +29,17 @@ CPoint pointOf(int x, int y)
     return CPoint(static_cast<CCoord>(x), static_cast<CCoord>(y));
 }
 
+// cairo keeps a record of each shared-memory upload to a window until the server has processed
+// it, and drops the records still kept when its device finishes without freeing them. It frees
+// the processed ones whenever it makes a new shared-memory image: after a sync, every one.
+void releaseProcessedUploads(Display* display, cairo_surface_t* windowSurface)
+{
+    constexpr int kImageSide = 64; // large enough for shared memory
+    XSync(display, False);
+    cairo_surface_destroy(cairo_surface_create_similar_image(windowSurface, CAIRO_FORMAT_ARGB32,
+                                                             kImageSide, kImageSide));
+}
+
 } // namespace
 
 std::unique_ptr<X11Frame> X11Frame::create(CFrame* frame, const CRect& size, Window parent,
@@ -67,6 +78,7 @@ X11Frame::~X11Frame()
     {
         // The device is this connection's: finished before the connection closes, so cairo
         // keeps nothing for a display pointer that a later connection may reuse.
+        releaseProcessedUploads(display, windowSurface);
         cairo_device_t* device = cairo_device_reference(cairo_surface_get_device(windowSurface));
         cairo_surface_finish(windowSurface);
         cairo_surface_destroy(windowSurface);

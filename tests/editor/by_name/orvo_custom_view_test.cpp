@@ -2,6 +2,7 @@
 #include "by_name_fixture.h"
 
 #include "editor/orvo_custom_view.h"
+#include "tools/editor_host/host_plug_frame.h"
 #include "vst3_plugin_base/module_entry.h"
 
 using namespace VSTGUI;
@@ -162,6 +163,47 @@ TEST_F(OrvoCustomView, SendParameterValuesRepeatsTheOpensLoop)
     effect->received.clear();
     view->sendParameterValues();
     EXPECT_TRUE(effect->received.empty());
+}
+
+// The host attaches the view whether or not the effect opens its editor; removing it always tells
+// the effect. Only an opened editor gets the idle timer and the effect's size.
+TEST_F(OrvoCustomView, AttachCompletesWhetherOrNotTheEffectOpensAndRemovedAlwaysCloses)
+{
+    struct Case
+    {
+        bool openAnswer;
+        size_t timers;
+        int resizeRequests;
+    };
+    for (const Case& c : {Case{true, 1, 1}, Case{false, 0, 0}})
+    {
+        SCOPED_TRACE(c.openAnswer);
+        ViewRect rect(0, 0, 100, 100);
+        auto attachedView = Steinberg::owned(new COrvoCustomView(processor, &rect));
+        attachedView->plugIn = effect;
+        effect->openAnswer = c.openAnswer;
+        effect->replyWidth = 640;
+        effect->replyHeight = 480;
+        effect->received.clear();
+        auto runLoop = Steinberg::owned(new editor_host::HostRunLoop);
+        auto plugFrame = Steinberg::owned(new editor_host::HostPlugFrame(runLoop));
+        ASSERT_EQ(attachedView->setFrame(plugFrame), Steinberg::kResultTrue);
+        int parentWindow = 0;
+
+        ASSERT_EQ(attachedView->attached(&parentWindow, Steinberg::kPlatformTypeX11EmbedWindowID),
+                  Steinberg::kResultOk);
+        EXPECT_EQ(codes().front(), kGuiOpenOwnEditor);
+        EXPECT_EQ(runLoop->getTimerCount(), c.timers);
+        EXPECT_EQ(plugFrame->getResizeRequests(), c.resizeRequests);
+
+        effect->received.clear();
+        EXPECT_EQ(attachedView->removed(), Steinberg::kResultOk);
+        EXPECT_EQ(codes(), std::vector<int32_t>{kGuiCloseOwnEditor});
+        EXPECT_EQ(effect->received.back().message.parentWindow, &parentWindow);
+        EXPECT_EQ(attachedView->getFrame(), nullptr);
+        EXPECT_EQ(runLoop->getTimerCount(), 0u);
+        attachedView->setFrame(nullptr);
+    }
 }
 
 } // namespace

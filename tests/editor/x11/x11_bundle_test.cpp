@@ -1,5 +1,8 @@
 // The built bundle loaded by path, its editor opened in an X11 window as a Linux host does.
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 
@@ -53,6 +56,37 @@ TEST(X11Bundle, TheProductEditorOpensDrawsAndCloses)
     plugin->getController()->setComponentHandler(nullptr);
     EXPECT_EQ(HostWindow::sentinelErrorCount(), 0);
     EXPECT_TRUE(HostWindow::sentinelIsCurrent());
+}
+
+// Closing right after a page change, while the server may still be working on the upload of the
+// new page, leaves nothing of cairo's behind (checked by the leak checker of sanitizer builds).
+TEST(X11Bundle, ClosingRightAfterAPageChangeLeavesNothingBehind)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the leak checker comes with the sanitizer build";
+#else
+    std::string error;
+    auto plugin = HostPlugin::load(PRODUCT_BUNDLE, error);
+    ASSERT_TRUE(plugin) << error;
+    IPtr<x11_test::SpyComponentHandler> handler = owned(new x11_test::SpyComponentHandler);
+    plugin->getController()->setComponentHandler(handler);
+    for (int page = 1; page <= 4; ++page)
+    {
+        IPtr<IPlugView> view = owned(plugin->createEditorView());
+        if (!view)
+            GTEST_SKIP() << "the product makes no editor view in this build";
+        HostSession session{HostProfile()};
+        ASSERT_EQ(session.attach(view), kResultOk);
+        ASSERT_TRUE(session.runUntil([&] { return session.getWindow().screenshot("") > 2; }));
+        const size_t editsBefore = handler->edits.size();
+        session.getWindow().click(40 + 811 * (2 * page + 1) / 34, 530);
+        ASSERT_TRUE(session.runUntil([&] { return handler->edits.size() > editsBefore; }));
+        session.detach();
+    }
+    plugin->getController()->setComponentHandler(nullptr);
+    plugin = nullptr;
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
 
 } // namespace
