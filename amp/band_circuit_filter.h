@@ -4,11 +4,13 @@
 // and the convolution for any other type.
 #pragma once
 
+#include <utility>
+
 template <class Form>
 class CBandCircuitFilter : public Form
 {
 public:
-    using Sample = decltype(static_cast<const Form*>(nullptr)->getIIROutput());
+    using Sample = decltype(std::declval<const Form&>().getIIROutput());
 
     // Stores the type and designs it: types 0-2 replace `impulse`; other codes keep it and give
     // the silent biquad. Refuses (false, no change) a sampleRate <= 0.
