@@ -73,7 +73,7 @@ public:
             fills.push_back({rect, getFillColor()});
         COffscreenContext::drawRect(rect, style);
     }
-    void forget()
+    void clearRecords()
     {
         texts.clear();
         fills.clear();
@@ -292,7 +292,7 @@ TEST(TextEditTest, AnOpenEditDrawsItsSelectionAndCaretAtTheFullFontSize)
     auto expectDrawn = [&](const char* when, bool selection, CCoord caretX)
     {
         SCOPED_TRACE(when);
-        context->forget();
+        context->clearRecords();
         edit->draw(context);
         ASSERT_EQ(context->texts.size(), 1u);
         EXPECT_EQ(context->texts[0].text, edit->getEditText());
