@@ -9,9 +9,9 @@
 // A text label the user can type into, inside the frame: a left click takes the keyboard focus
 // and opens an edit of the text with all of it selected, so that typing replaces it. In the open
 // edit the caret moves with Left, Right, Home and End (Shift selects), Backspace and Delete
-// remove, Control+A selects all, and a click places the caret. Enter, Return or the loss of the
-// focus commits a changed text (setText, then valueChanged, inside one edit bracket); Escape
-// cancels.
+// remove, Control+A and a double click select all, and a click places the caret. Enter, Return
+// or the loss of the focus commits a changed text (setText, then valueChanged, inside one edit
+// bracket); Escape cancels.
 namespace VSTGUI
 {
 
