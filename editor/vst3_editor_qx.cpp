@@ -110,7 +110,8 @@ bool VST3EditorQX::applyToParameter(VSTGUI::CControl* control)
         return true;
     }
     const ParamID id = listener->getParameterID();
-    if (auto* edit = dynamic_cast<VSTGUI::CTextEdit*>(control))
+    auto* edit = dynamic_cast<VSTGUI::CTextEdit*>(control);
+    if (edit)
     {
         String text(edit->getText().data());
         text.toWideString(kCP_Utf8);
@@ -123,8 +124,12 @@ bool VST3EditorQX::applyToParameter(VSTGUI::CControl* control)
         // The typed value is the control's new value, also for the linked controls below.
         control->setValueNormalized(static_cast<float>(value));
     }
+    Steinberg::IPtr<VSTGUI::ParameterChangeListener> keep(listener); // the edit may switch pages
     if (controller->setParamNormalized(id, value) == kResultOk)
         controller->performEdit(id, controller->getParamNormalized(id));
+    // Typed text gives way to the parameter's own text, also when the value did not change.
+    if (edit)
+        listener->update();
     return true;
 }
 

@@ -1,7 +1,11 @@
 #include "editor/toolkit/text_edit.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "editor/toolkit/draw_context.h"
 #include "editor/toolkit/frame.h"
+#include "editor/toolkit/offscreen_context.h"
 
 namespace VSTGUI
 {
@@ -9,7 +13,9 @@ namespace VSTGUI
 namespace
 {
 constexpr int32 kLastCodePoint = 0x10FFFF;
-constexpr CCoord kCaretInset = 3;
+constexpr CCoord kCaretInset = 2;     // caret and selection keep this far from top and bottom
+constexpr CCoord kEditPadding = 2;    // room either side so that a caret at either end shows
+constexpr uint8 kSelectionAlpha = 80; // the selection is the font colour, this opaque
 
 bool isTypable(int32 c)
 {
@@ -17,13 +23,11 @@ bool isTypable(int32 c)
     return c >= 0x20 && c != 0x7F && c <= kLastCodePoint && !surrogate;
 }
 
-void appendUtf8(std::string& text, uint32 c)
+std::string utf8Of(uint32 c)
 {
     if (c < 0x80)
-    {
-        text += static_cast<char>(c);
-        return;
-    }
+        return std::string(1, static_cast<char>(c));
+    std::string text;
     if (c < 0x800)
     {
         text += static_cast<char>(0xC0 | (c >> 6));
@@ -40,6 +44,7 @@ void appendUtf8(std::string& text, uint32 c)
         text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     }
     text += static_cast<char>(0x80 | (c & 0x3F));
+    return text;
 }
 } // namespace
 
@@ -78,12 +83,17 @@ void CTextEdit::setText(const UTF8String& txt)
         CTextLabel::setText(txt);
 }
 
-CMouseEventResult CTextEdit::onMouseDown(CPoint&, const CButtonState& buttons)
+CMouseEventResult CTextEdit::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
     if (!buttons.isLeftButton() || !getFrame())
         return kMouseEventNotHandled;
     if (!editActive)
         getFrame()->setFocusView(this);
+    else if (buttons.isDoubleClick())
+        editBuffer.selectAll();
+    else
+        placeCaretAt(where.x);
+    invalid();
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 
@@ -92,7 +102,9 @@ void CTextEdit::takeFocus()
     if (editActive)
         return;
     editActive = true;
-    editBuffer = getText().getString();
+    openedText = getText().getString();
+    editBuffer.reset(openedText);
+    scrollOffset = 0;
     invalid();
 }
 
@@ -123,23 +135,76 @@ int32 CTextEdit::onKeyDown(VstKeyCode& keyCode)
             cancel();
             releaseFocus();
             return 1;
-        case VKEY_BACK:
-            removeLastCharacter();
-            return 1;
         default:
             break;
     }
-    if (keyCode.virt != VKEY_NONE || !isTypable(keyCode.character))
+    if (!editWithKey(keyCode))
         return -1;
-    appendCharacter(keyCode.character);
+    invalid();
     return 1;
+}
+
+bool CTextEdit::editWithKey(const VstKeyCode& keyCode)
+{
+    const bool extend = (keyCode.modifier & MODIFIER_SHIFT) != 0;
+    switch (keyCode.virt)
+    {
+        case VKEY_BACK:
+            editBuffer.removeBackward();
+            return true;
+        case VKEY_DELETE:
+            editBuffer.removeForward();
+            return true;
+        case VKEY_LEFT:
+            editBuffer.moveLeft(extend);
+            return true;
+        case VKEY_RIGHT:
+            editBuffer.moveRight(extend);
+            return true;
+        case VKEY_HOME:
+            editBuffer.moveHome(extend);
+            return true;
+        case VKEY_END:
+            editBuffer.moveEnd(extend);
+            return true;
+        case VKEY_SPACE:
+            editBuffer.insert(" ");
+            return true;
+        case VKEY_NONE:
+            return typeCharacter(keyCode);
+        default:
+            return false;
+    }
+}
+
+bool CTextEdit::typeCharacter(const VstKeyCode& keyCode)
+{
+    // Hosts report Control as the command key; with either held a letter is a shortcut.
+    if (keyCode.modifier & (MODIFIER_CONTROL | MODIFIER_COMMAND))
+    {
+        if (keyCode.character != 'a' && keyCode.character != 'A')
+            return false;
+        editBuffer.selectAll();
+        return true;
+    }
+    if (!isTypable(keyCode.character))
+        return false;
+    editBuffer.insert(utf8Of(static_cast<uint32>(keyCode.character)));
+    return true;
 }
 
 void CTextEdit::commit()
 {
+    if (editBuffer.getText() == openedText)
+    {
+        // Nothing typed: the value stays as it is rather than becoming its rounded text.
+        cancel();
+        return;
+    }
     editActive = false;
-    const std::string typed = std::move(editBuffer);
+    const std::string typed = editBuffer.getText();
     editBuffer.clear();
+    openedText.clear();
     remember(); // a listener may remove the view
     beginEdit();
     setText(UTF8String(typed));
@@ -153,6 +218,7 @@ void CTextEdit::cancel()
 {
     editActive = false;
     editBuffer.clear();
+    openedText.clear();
     invalid();
 }
 
@@ -162,44 +228,100 @@ void CTextEdit::releaseFocus()
         frame->setFocusView(nullptr);
 }
 
-void CTextEdit::appendCharacter(int32 character)
+void CTextEdit::placeCaretAt(CCoord x)
 {
-    appendUtf8(editBuffer, static_cast<uint32>(character));
-    invalid();
+    // Measured as drawn: the same font and the same scroll as the last drawing.
+    SharedPointer<COffscreenContext> measure = COffscreenContext::create(1, 1);
+    if (!measure)
+        return;
+    measure->setFont(font);
+    const CCoord left = editTextLeft(measure);
+    size_t nearest = 0;
+    CCoord nearestDistance = std::abs(x - left);
+    const size_t end = editBuffer.getText().size();
+    for (size_t position = 0; position < end;)
+    {
+        position = editBuffer.nextBoundary(position);
+        const CCoord distance = std::abs(x - (left + editTextWidth(measure, position)));
+        if (distance < nearestDistance)
+        {
+            nearest = position;
+            nearestDistance = distance;
+        }
+    }
+    editBuffer.placeCaret(nearest, false);
 }
 
-void CTextEdit::removeLastCharacter()
+CCoord CTextEdit::editTextWidth(CDrawContext* context, size_t bytes) const
 {
-    if (editBuffer.empty())
-        return;
-    size_t end = editBuffer.size() - 1;
-    while (end > 0 && (static_cast<unsigned char>(editBuffer[end]) & 0xC0) == 0x80)
-        --end; // back over continuation bytes to the character's lead byte
-    editBuffer.erase(end);
-    invalid();
+    if (bytes == 0)
+        return 0;
+    return context->getStringWidth(UTF8String(editBuffer.getText().substr(0, bytes)));
+}
+
+CCoord CTextEdit::editTextLeft(CDrawContext* context)
+{
+    const CCoord width = editTextWidth(context, editBuffer.getText().size());
+    const CCoord room = size.getWidth() - 2 * kEditPadding;
+    CCoord left = size.left + kEditPadding;
+    if (width <= room)
+    {
+        scrollOffset = 0;
+        if (horiTxtAlign == kCenterText)
+            left = size.left + (size.getWidth() - width) / 2;
+        else if (horiTxtAlign == kRightText)
+            left = size.right - kEditPadding - width;
+        return std::round(left);
+    }
+    const CCoord caretX = editTextWidth(context, editBuffer.getCaret());
+    if (caretX - scrollOffset > room)
+        scrollOffset = caretX - room;
+    if (caretX < scrollOffset)
+        scrollOffset = caretX;
+    scrollOffset = std::clamp(scrollOffset, CCoord(0), width - room);
+    return std::round(left - scrollOffset);
 }
 
 void CTextEdit::draw(CDrawContext* context)
 {
-    if (!editActive)
-    {
+    if (editActive)
+        drawEdit(context);
+    else
         CTextLabel::draw(context);
-        return;
-    }
-    drawBack(context);
-    const UTF8String shown(editBuffer);
-    drawPlatformText(context, shown);
-    // The caret after the last character.
-    const CCoord textWidth = editBuffer.empty() ? 0 : context->getStringWidth(shown);
-    CCoord x = size.left + kCaretInset + textWidth;
-    if (horiTxtAlign == kCenterText)
-        x = size.getCenter().x + textWidth / 2;
-    else if (horiTxtAlign == kRightText)
-        x = size.right - kCaretInset;
-    context->setFrameColor(fontColor);
-    context->setLineWidth(1);
-    context->drawLine(CPoint(x, size.top + kCaretInset), CPoint(x, size.bottom - kCaretInset));
     setDirty(false);
+}
+
+void CTextEdit::drawEdit(CDrawContext* context)
+{
+    drawBack(context);
+    context->saveGlobalState();
+    CRect clip = context->getClipRect();
+    context->setClipRect(clip.bound(size));
+    context->setFont(font); // the full size: an edit scrolls instead of shrinking its text
+    const CCoord left = editTextLeft(context);
+    const CCoord top = size.top + kCaretInset;
+    const CCoord bottom = size.bottom - kCaretInset;
+    const CCoord start = left + editTextWidth(context, editBuffer.selectionStart());
+    if (editBuffer.hasSelection())
+    {
+        CColor selection = fontColor;
+        selection.alpha = kSelectionAlpha;
+        context->setFillColor(selection);
+        const CCoord end = left + editTextWidth(context, editBuffer.selectionEnd());
+        context->drawRect(CRect(std::round(start), top, std::round(end), bottom), kDrawFilled);
+    }
+    const UTF8String shown(editBuffer.getText());
+    const CCoord right = left + editTextWidth(context, shown.length()) + kEditPadding;
+    context->setFontColor(fontColor);
+    context->drawString(shown, CRect(left, size.top, std::max(right, size.right), size.bottom),
+                        kLeftText, true);
+    if (!editBuffer.hasSelection())
+    {
+        const CCoord x = std::clamp(std::round(start), size.left, size.right - 1);
+        context->setFillColor(fontColor);
+        context->drawRect(CRect(x, top, x + 1, bottom), kDrawFilled);
+    }
+    context->restoreGlobalState();
 }
 
 } // namespace VSTGUI

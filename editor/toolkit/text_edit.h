@@ -4,10 +4,14 @@
 #include <string>
 
 #include "editor/toolkit/param_display.h"
+#include "editor/toolkit/text_edit_buffer.h"
 
 // A text label the user can type into, inside the frame: a left click takes the keyboard focus
-// and opens an edit of the text; Enter, Return or the loss of the focus commits it (setText,
-// then valueChanged, inside one edit bracket); Escape cancels it.
+// and opens an edit of the text with all of it selected, so that typing replaces it. In the open
+// edit the caret moves with Left, Right, Home and End (Shift selects), Backspace and Delete
+// remove, Control+A and a double click select all, and a click places the caret. Enter, Return
+// or the loss of the focus commits a changed text (setText, then valueChanged, inside one edit
+// bracket); Escape cancels.
 namespace VSTGUI
 {
 
@@ -27,7 +31,8 @@ public:
     void setStringToValueFunction(StringToValueFunction function);
 
     bool isEditingText() const { return editActive; }
-    const std::string& getEditText() const { return editBuffer; }
+    const std::string& getEditText() const { return editBuffer.getText(); }
+    const TextEditBuffer& getEditBuffer() const { return editBuffer; }
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
@@ -41,11 +46,20 @@ private:
     void commit();
     void cancel();
     void releaseFocus();
-    void appendCharacter(int32 character);
-    void removeLastCharacter();
+    // Applies an editing key to the buffer; false for a key the edit does not take.
+    bool editWithKey(const VstKeyCode& keyCode);
+    bool typeCharacter(const VstKeyCode& keyCode);
+    void placeCaretAt(CCoord x);
+    // Where the edited text starts, in the font it is drawn in: aligned as the label draws it
+    // when it fits, else scrolled just enough to keep the caret in view.
+    CCoord editTextLeft(CDrawContext* context);
+    CCoord editTextWidth(CDrawContext* context, size_t bytes) const;
+    void drawEdit(CDrawContext* context);
 
     StringToValueFunction stringToValue;
-    std::string editBuffer;
+    TextEditBuffer editBuffer;
+    std::string openedText;  // an edit that ends with this text commits nothing
+    CCoord scrollOffset = 0; // how far an edit wider than the view is scrolled left
     bool editActive = false;
 };
 

@@ -248,7 +248,8 @@ void VST3Editor::valueChanged(CControl* control)
         return;
     }
     const Steinberg::Vst::ParamID id = listener->getParameterID();
-    if (auto* edit = dynamic_cast<CTextEdit*>(control))
+    auto* edit = dynamic_cast<CTextEdit*>(control);
+    if (edit)
     {
         Steinberg::String text(edit->getText().data());
         text.toWideString(Steinberg::kCP_Utf8);
@@ -259,8 +260,12 @@ void VST3Editor::valueChanged(CControl* control)
             return;
         }
     }
+    Steinberg::IPtr<ParameterChangeListener> keep(listener); // the edit may switch pages
     if (controller->setParamNormalized(id, value) == Steinberg::kResultOk)
         controller->performEdit(id, controller->getParamNormalized(id));
+    // Typed text gives way to the parameter's own text, also when the value did not change.
+    if (edit)
+        listener->update();
 }
 
 void VST3Editor::controlBeginEdit(CControl* control)

@@ -385,6 +385,67 @@ TEST_F(ProductEditor, TypingIntoAUnitsEditSetsTheParameterAndShowsItsUnits)
     EXPECT_EQ(std::string(edit->getText().data()), parameterText(tag) + " msec");
 }
 
+// A click opens the edit with its shown text ("40.00 msec") selected, so whatever is typed
+// replaces it. Each row runs on from the one before.
+TEST_F(ProductEditor, TypingOverAUnitsEditReplacesItsTextAndSetsTheParameter)
+{
+    struct TypedRow
+    {
+        int32 tag;
+        const char* typed;
+        bool escape;  // Escape instead of Enter
+        double plain; // the parameter's plain value afterwards; NaN: as before
+        const char* units;
+    };
+    const double kUnchanged = std::nan("");
+    constexpr int32 kDelay = 26; // msec, 1..1000
+    constexpr int32 kWet = 28;   // Percent, 0..99
+    const TypedRow rows[] = {
+        {kDelay, "500", false, 500, "msec"},
+        {kDelay, "250 msec", false, 250, "msec"},
+        {kDelay, "abc", false, kUnchanged, "msec"},
+        {kDelay, "", false, kUnchanged, "msec"},   // Enter at once: the value is not rounded
+        {kDelay, "\b", false, kUnchanged, "msec"}, // an empty text
+        {kDelay, "700", true, kUnchanged, "msec"},
+        {kDelay, "5000", false, 1000, "msec"}, // the parameter keeps to its range
+        {kDelay, "5000", false, 1000, "msec"}, // the same value again still shows its own text
+        {kDelay, "-3", false, 1, "msec"},
+        {kWet, "0.5", false, 0.5, "Percent"}, // plain percent, as the parameter reads it
+        {kWet, "12 Percent", false, 12, "Percent"},
+        {kWet, "x12", false, kUnchanged, "Percent"},
+    };
+    processor->setParamNormalized(kView, 10 / 16.0); // "Aux Delay"
+    tick();
+    for (const TypedRow& row : rows)
+    {
+        SCOPED_TRACE(std::string("typed \"") + row.typed + "\" into tag " +
+                     std::to_string(row.tag));
+        auto* edit = firstWithTag<CTextEditQX>(row.tag);
+        ASSERT_NE(edit, nullptr);
+        const ParamValue before = processor->getParamNormalized(row.tag);
+        handler.performs.clear();
+        click(centreInFrame(edit));
+        for (char c : std::string(row.typed))
+            key(c == '\b' ? VKEY_BACK : VKEY_NONE, c == '\b' ? 0 : c);
+        key(row.escape ? VKEY_ESCAPE : VKEY_RETURN);
+        tick();
+
+        const ParamValue expected =
+            std::isnan(row.plain) ? before : processor->plainParamToNormalized(row.tag, row.plain);
+        EXPECT_DOUBLE_EQ(processor->getParamNormalized(row.tag), expected);
+        if (std::isnan(row.plain))
+            EXPECT_TRUE(handler.performs.empty());
+        else
+        {
+            ASSERT_EQ(handler.performs.size(), 1u);
+            EXPECT_EQ(handler.performs[0].id, static_cast<Steinberg::Vst::ParamID>(row.tag));
+            EXPECT_DOUBLE_EQ(handler.performs[0].value, expected);
+        }
+        EXPECT_EQ(std::string(edit->getText().data()), parameterText(row.tag) + " " + row.units);
+        EXPECT_FALSE(edit->isEditingText());
+    }
+}
+
 TEST_F(ProductEditor, AParameterSetFromOutsideMovesItsViewAndViewSwitchesThePage)
 {
     auto* knob = firstWithTag<CAnimKnob>(6);

@@ -186,6 +186,38 @@ TEST_F(SkinnedEditor, APickInTheMenuEditsTheListParameter)
     editor->release();
 }
 
+// After a typed text the edit shows the parameter's own text, also when the value stays.
+TEST_F(SkinnedEditor, ATypedTextGivesWayToTheParametersText)
+{
+    struct TypedRow
+    {
+        const char* typed;
+        double plain; // the parameter's plain value afterwards
+    };
+    const TypedRow rows[] = {{"40", 40},   {"500", 500},   {"500.0", 500},
+                             {"abc", 500}, {"5000", 1000}, {"2000", 1000}};
+    VST3Editor* editor = makeSkinned();
+    ASSERT_TRUE(editor->open(nullptr, PlatformType::kDefaultNative));
+    processor->setParamNormalized(26, processor->plainParamToNormalized(26, 40));
+    processor->setParamNormalized(11, 1.0);
+    CTextEdit* edit = nullptr;
+    for (CControl* control : controlsOf(editor, 26))
+        if (auto* found = dynamic_cast<CTextEdit*>(control))
+            edit = found;
+    ASSERT_NE(edit, nullptr);
+    for (const TypedRow& row : rows)
+    {
+        edit->setText(row.typed);
+        editor->valueChanged(edit);
+        EXPECT_DOUBLE_EQ(processor->getParamNormalized(26),
+                         processor->plainParamToNormalized(26, row.plain))
+            << row.typed;
+        EXPECT_EQ(std::string(edit->getText().data()), parameterText(26)) << row.typed;
+    }
+    editor->close();
+    editor->release();
+}
+
 TEST_F(SkinnedEditor, ExchangeViewWaitsForTheNextTimerMessage)
 {
     VST3Editor* editor = makeSkinned();

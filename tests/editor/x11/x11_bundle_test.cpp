@@ -89,4 +89,51 @@ TEST(X11Bundle, ClosingRightAfterAPageChangeLeavesNothingBehind)
 #endif
 }
 
+// A click on the "Delay" field ("40.00 msec") selects its text, so the typed number replaces it.
+TEST(X11Bundle, ANumberTypedIntoAUnitsFieldReachesTheHost)
+{
+    std::string error;
+    auto plugin = HostPlugin::load(PRODUCT_BUNDLE, error);
+    ASSERT_TRUE(plugin) << error;
+    IPtr<x11_test::SpyComponentHandler> handler = owned(new x11_test::SpyComponentHandler);
+    Vst::IEditController* controller = plugin->getController();
+    controller->setComponentHandler(handler);
+    IPtr<IPlugView> view = owned(plugin->createEditorView());
+    if (!view)
+        GTEST_SKIP() << "the product makes no editor view in this build";
+    constexpr Vst::ParamID kView = 21;
+    constexpr Vst::ParamID kDelay = 26;
+    const Vst::ParamValue typed = controller->plainParamToNormalized(kDelay, 500);
+    ASSERT_NE(controller->getParamNormalized(kDelay), typed);
+    {
+        HostSession session{HostProfile()};
+        ASSERT_EQ(session.attach(view), kResultOk);
+        ASSERT_TRUE(session.runUntil([&] { return session.getWindow().childIsViewable(); }));
+        const auto& edits = handler->edits;
+        const auto sent = [&](Vst::ParamID id, Vst::ParamValue value)
+        {
+            return [&edits, id, value]
+            {
+                return std::any_of(edits.begin(), edits.end(),
+                                   [&](const auto& edit)
+                                   { return edit.first == id && edit.second == value; });
+            };
+        };
+        // Segment 10 of the page selector brings in "Aux Delay"; its Delay field lies at
+        // 121, 204 (75 x 15).
+        session.getWindow().click(40 + 811 * 21 / 34, 530);
+        ASSERT_TRUE(session.runUntil(sent(kView, 10.0 / 16)));
+        session.run(std::chrono::milliseconds(300)); // no double click
+        session.getWindow().click(121 + 37, 204 + 7);
+        session.run(std::chrono::milliseconds(100));
+        session.getWindow().type("500", true);
+        EXPECT_TRUE(session.runUntil(sent(kDelay, typed))) << edits.size() << " edits";
+        EXPECT_EQ(controller->getParamNormalized(kDelay), typed);
+        session.detach();
+    }
+    view = nullptr;
+    controller->setComponentHandler(nullptr);
+    EXPECT_EQ(HostWindow::sentinelErrorCount(), 0);
+}
+
 } // namespace
