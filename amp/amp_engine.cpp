@@ -38,8 +38,8 @@ CAmpEngine::CAmpEngine(int sampleRate) : sampleRate(sampleRate)
         filter = std::make_unique<CCircuitFilterD>(sampleRate);
     for (auto& filter : filterC)
         filter = std::make_unique<CCircuitFilterC>(sampleRate);
-    delay = std::make_unique<CStereoDelay>(std::max(sampleRate, kDelayCapacityRate), 0.0, 0.0, 0.0);
-    delay->setSampleRate(sampleRate);
+    // Two seconds at the build rate; reset and prepare re-size it for the host's.
+    delay = std::make_unique<CStereoDelay>(sampleRate, 0.0, 0.0, 0.0);
     std::copy(std::begin(kBaseGain), std::end(kBaseGain), stageGain);
     linkStages();
     bindHeldDesigns();

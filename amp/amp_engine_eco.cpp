@@ -38,8 +38,8 @@ CAmpEngineEco::CAmpEngineEco(int sampleRate) : sampleRate(sampleRate)
     filterE = std::make_unique<CCircuitFilterE>(sampleRate);
     for (auto& filter : filterF)
         filter = std::make_unique<CCircuitFilterF>(sampleRate);
-    delay = std::make_unique<CStereoDelay>(std::max(sampleRate, kDelayCapacityRate), 0.0, 0.0, 0.0);
-    delay->setSampleRate(sampleRate);
+    // Two seconds at the build rate; reset and prepare re-size it for the host's.
+    delay = std::make_unique<CStereoDelay>(sampleRate, 0.0, 0.0, 0.0);
     std::copy(std::begin(kBaseGain), std::end(kBaseGain), stageGain);
     linkStages();
     bindHeldDesigns();

@@ -46,9 +46,6 @@ constexpr int kResetInterStageCircuit[2] = {1, 2};
 
 // The DC blocker between preamp and power amp, and the cabinet the reset picks per model.
 constexpr double kDcBlockerHz = 5.0;
-// The stereo delay's line is sized once for this rate, so that following the host's rate (up to
-// this one) in reset and prepare re-uses it instead of allocating.
-constexpr int kDelayCapacityRate = 192000;
 inline unsigned resetCabinet(unsigned ampModel)
 {
     return ampModel <= 1 ? 1u : 0u;

@@ -2,13 +2,15 @@
 #include "dsp/ring_store.h"
 
 #include <algorithm>
+#include <new>
 
 CCircularDelay::CCircularDelay(int rate, double delay, double gain_)
     : sampleRate(rate)
     , delaySamples(delay)
     , gain(gain_)
 {
-    resizeBuffer(2 * rate);
+    if (!resizeBuffer(2 * rate))
+        throw std::bad_alloc();
     position();
 }
 
@@ -35,10 +37,22 @@ void CCircularDelay::silenceRing()
     std::fill(buffer.begin(), buffer.begin() + wrapLength, 0.0);
 }
 
-void CCircularDelay::resizeBuffer(int length)
+// The whole buffer reads as zeros afterwards. Without memory for a new length the present buffer
+// stays and delays clamp to it: false then.
+bool CCircularDelay::resizeBuffer(int length)
 {
-    bufferLength = std::max(length, 1);
-    buffer.assign(static_cast<size_t>(bufferLength), 0.0); // reuses the capacity when it suffices
+    const int32_t n = std::max(length, 1);
+    try
+    {
+        buffer.assign(static_cast<size_t>(n));
+    }
+    catch (const std::bad_alloc&)
+    {
+        buffer.clear();
+        return false;
+    }
+    bufferLength = n;
+    return true;
 }
 
 void CCircularDelay::silencePending()

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
+#include "dsp/line_memory.h"
 #include "dsp/prefetch_ahead.h"
 #include "dsp/sample_guards.h"
 
@@ -11,7 +11,9 @@
 // 2 x sampleRate doubles whose read index trails the write index by the integer delay.
 // Buffers are (re)allocated only by construction, prepare, setBufferLength and setSampleRate.
 // Positioned for a delay D, the indices run over the first D + 1 slots only: the read slot still
-// holds the value written D samples ago, and the line's working set stays in the cache.
+// holds the value written D samples ago, and the line's working set stays in the cache. The rest
+// of the buffer is never written and holds no resident memory (LineMemory's kRing): positioning
+// clears the ring and so brings its pages in, in preparation for the reverb.
 class CCircularDelay
 {
 public:
@@ -104,10 +106,10 @@ protected:
         }
     }
 
-    std::vector<double> buffer;
+    LineMemory<double> buffer{LineMemory<double>::kRing};
     int32_t readIndex = 0;
     int32_t writeIndex = 0;
-    int32_t bufferLength;
+    int32_t bufferLength = 0;
     int32_t wrapLength = 1; // the indices wrap here; at most bufferLength
     int32_t sampleRate;
     double delaySamples;
@@ -116,7 +118,7 @@ protected:
 
 private:
     int32_t integerDelay() const;
-    void resizeBuffer(int length);
+    bool resizeBuffer(int length);
     // Zeroes the slots the indices run over.
     void silenceRing();
 };

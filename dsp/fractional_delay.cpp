@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 
 #if defined(__SSE2__)
 #include "dsp/sse2_lanes.h"
@@ -23,7 +24,8 @@ CFractionalDelay::CFractionalDelay(int rate, double ms, int length, double feedb
     , wetMix(wetMix_)
     , sampleRate(rate)
 {
-    resizeBuffer(length);
+    if (!resizeBuffer(length))
+        throw std::bad_alloc();
     updateDelaySamples();
     position();
 }
@@ -42,11 +44,23 @@ void CFractionalDelay::assign(int rate, double ms, int length)
     position();
 }
 
-void CFractionalDelay::resizeBuffer(int length)
+// A zeroed buffer of exactly the length. Without memory for it the present buffer stays, zeroed,
+// and delays clamp to it: false then.
+bool CFractionalDelay::resizeBuffer(int length)
 {
-    bufferLength = std::max(length, 1);
-    buffer.assign(static_cast<size_t>(bufferLength), 0.0); // reuses the capacity when it suffices
+    bool resized = true;
+    try
+    {
+        buffer.assign(static_cast<size_t>(std::max(length, 1)));
+    }
+    catch (const std::bad_alloc&)
+    {
+        buffer.clear();
+        resized = false;
+    }
+    bufferLength = std::max(static_cast<int32_t>(buffer.size()), 1);
     updateScale();
+    return resized;
 }
 
 // The parts of a delay update that change only with the rate or the buffer length.

@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "dsp/line_memory.h"
 #include "dsp/sample_guards.h"
 
 // Delay in milliseconds with linear interpolation between neighbouring samples, feedback (its
@@ -122,7 +122,7 @@ private:
                            const Cursor& cb, int bad, __m128d& stored, __m128d& y);
 #endif
 
-    void resizeBuffer(int length);
+    bool resizeBuffer(int length);
     void updateScale();
     void silenceReachable();
 
@@ -151,7 +151,7 @@ private:
     double feedback = 0.0;
     double wetMix = 0.0;
     int32_t sampleRate;
-    std::vector<double> buffer;
+    LineMemory<double> buffer{LineMemory<double>::kWhole};
     int32_t readIndex = 0;
     int32_t writeIndex = 0;
     int32_t bufferLength = 1;

@@ -43,10 +43,11 @@ void CModulatedDelay::setDefaults()
     setMode(mode);
 }
 
-// The LFO follows the host rate too, so sweep rates in Hz hold at every sample rate.
+// The LFO follows the host rate too, so sweep rates in Hz hold at every sample rate. A line that
+// kept its old length for want of memory is re-sized again at the next call.
 void CModulatedDelay::applySampleRate(int rate)
 {
-    if (rate == sampleRate)
+    if (rate == sampleRate && delay.getBufferLength() == bufferLength)
         return;
     sampleRate = rate;
     bufferLength = 2 * rate;

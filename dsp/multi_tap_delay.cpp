@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <new>
 
 #include <emmintrin.h>
 
@@ -127,17 +128,26 @@ void feedBack(double* samples, double* x, const double* e, int n, double feedbac
 CMultiTapDelay::CMultiTapDelay(int sampleRate, double delayMs, double feedbackPct, double wetPct)
 {
     sampleRate_ = std::max(1, sampleRate);
-    buffer_.assign(static_cast<size_t>(2) * sampleRate_, 0.0);
+    buffer_.assign(static_cast<size_t>(2) * sampleRate_);
     setParameters(delayMs, feedbackPct, wetPct);
 }
 
+// The line gets exactly two seconds at the new rate (a lower rate gives the surplus back); without
+// memory for it the present line stays and the taps clamp to it.
 void CMultiTapDelay::setSampleRate(int sampleRate)
 {
     sampleRate_ = std::max(1, sampleRate);
     const size_t length = static_cast<size_t>(2) * sampleRate_;
     if (buffer_.size() != length)
     {
-        buffer_.assign(length, 0.0);
+        try
+        {
+            buffer_.assign(length);
+        }
+        catch (const std::bad_alloc&)
+        {
+            buffer_.clear();
+        }
     }
     restart();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <array>
-#include <vector>
+
+#include "dsp/line_memory.h"
 
 // Multi-tap echo for one channel: eleven taps at fixed fractions of one delay time, with weights
 // falling from 0.5 to 0.01, summed into one echo that is fed back and mixed onto the full dry
@@ -61,7 +62,7 @@ private:
     // The samples the taps read, with the write position at w.
     void readTaps(const double* line, int w, double (&v)[kTapCount]) const;
 
-    std::vector<double> buffer_;
+    LineMemory<double> buffer_{LineMemory<double>::kWhole};
     std::array<int, kTapCount> tapOffset_{};
     // The write position wraps here (the longest tap plus one, at most the line): every tap
     // still reads what was stored its offset ago, and the working set stays small.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "dsp/sample_guards.h"
 
@@ -11,7 +12,7 @@ CStereoDelay::CStereoDelay(int sampleRate, double delayMs, double feedbackPercen
                            double wetPercent)
 {
     sampleRate_ = std::max(1, sampleRate);
-    buffer_.assign(static_cast<size_t>(2) * sampleRate_, Sample{});
+    buffer_.assign(static_cast<size_t>(2) * sampleRate_);
     setParameters(delayMs, feedbackPercent, wetPercent);
 }
 
@@ -21,9 +22,16 @@ void CStereoDelay::setSampleRate(int sampleRate)
     const size_t length = static_cast<size_t>(2) * sampleRate_;
     if (buffer_.size() != length)
     {
-        buffer_.assign(length, Sample{});
-        writeIndex_ = 0;
-        wrapped_ = false;
+        try
+        {
+            buffer_.assign(length);
+            writeIndex_ = 0;
+            wrapped_ = false;
+        }
+        catch (const std::bad_alloc&)
+        {
+            // The present line stays; restart clamps the delay to it.
+        }
     }
     restart();
 }

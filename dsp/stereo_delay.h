@@ -1,7 +1,8 @@
 #pragma once
 
 #include <complex>
-#include <vector>
+
+#include "dsp/line_memory.h"
 
 // Feedback echo for a stereo sample (left in the real part, right in the imaginary part): one
 // line, delayed by a whole number of samples, the same settings on both sides.
@@ -13,8 +14,10 @@ public:
     // Allocates two seconds of line at sampleRate, then setParameters.
     CStereoDelay(int sampleRate, double delayMs, double feedbackPercent, double wetPercent);
 
-    // Follows a new host rate: re-sizes the line (allocates; call while preparing, never while
-    // processing) and re-applies the current delay time, which restarts the line empty.
+    // Follows a new host rate: re-sizes the line to two seconds at it (allocates; call while
+    // preparing, never while processing) and re-applies the current delay time, which restarts
+    // the line empty. Without memory for the new line the present one stays, and delays clamp
+    // to it.
     void setSampleRate(int sampleRate);
 
     // 45 ms, feedback 30 %, wet 25 %, silent line.
@@ -37,7 +40,7 @@ private:
     // Places the read index for delayMs_ and clears the line.
     void restart();
 
-    std::vector<Sample> buffer_;
+    LineMemory<Sample> buffer_{LineMemory<Sample>::kWhole};
     int readIndex_ = 0;
     int writeIndex_ = 0;
     bool wrapped_ = false; // writeIndex_ passed the end since the last clear

@@ -406,6 +406,8 @@ private:
     // The rate the equalisers' bands were last designed for, and that of the last preparation.
     int32_t m_nEqDesignRate = kBuildRate;
     int32_t m_nPreparedRate = kBuildRate;
+    // Every owned object exists: false only after a renewal ran out of memory.
+    bool m_bObjectsBuilt = true;
 
     // Side-chain samples of the frame being processed (the wrapper's storage); valid only for
     // the frame for which setAuxInputInfo passed them.

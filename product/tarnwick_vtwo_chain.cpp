@@ -49,10 +49,10 @@ bool CTarnwickVTwo::processFrame(const float* inputs, float* outputs, uint32_t i
     {
         if (!inputs || inputCount == 0)
             silenceFrame(outputs, outputCount);
-        else if (m_uPower == kPowerBypass)
-            bypassFrame(inputs, outputs, inputCount, outputCount);
         else if (m_uPower == kPowerMute)
             silenceFrame(outputs, outputCount);
+        else if (m_uPower == kPowerBypass || !m_bObjectsBuilt)
+            bypassFrame(inputs, outputs, inputCount, outputCount);
         else
             runSignalChain(inputs, outputs, inputCount, outputCount);
     }
@@ -96,7 +96,7 @@ uint32_t CTarnwickVTwo::processFrameRun(const FrameRun& run)
     for (uint32_t ch = 0; ch < c; ++ch)
         if (!run.inputs[ch] || !run.outputs[ch])
             return 0;
-    if (m_uPower == kPowerBypass || m_uPower == kPowerMute)
+    if (m_uPower == kPowerBypass || m_uPower == kPowerMute || !m_bObjectsBuilt)
         passFrames(run);
     else
         for (uint32_t first = 0; first < run.frameCount; first += kRunFrames)
@@ -107,7 +107,7 @@ uint32_t CTarnwickVTwo::processFrameRun(const FrameRun& run)
     return run.frameCount;
 }
 
-// Bypass and Mute, frame by frame as processFrame takes them.
+// Mute and Bypass (or a set of objects incomplete), frame by frame as processFrame takes them.
 void CTarnwickVTwo::passFrames(const FrameRun& run)
 {
     const uint32_t c = run.channelCount;
@@ -115,10 +115,10 @@ void CTarnwickVTwo::passFrames(const FrameRun& run)
     {
         const float in[2] = {run.inputs[0][i], run.inputs[c - 1][i]};
         float out[2];
-        if (m_uPower == kPowerBypass)
-            bypassFrame(in, out, c, c);
-        else
+        if (m_uPower == kPowerMute)
             silenceFrame(out, c);
+        else
+            bypassFrame(in, out, c, c);
         for (uint32_t ch = 0; ch < c; ++ch)
             run.outputs[ch][i] = out[ch];
     }

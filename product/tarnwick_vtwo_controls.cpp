@@ -32,6 +32,8 @@ double linearGain(float dB)
 
 bool CTarnwickVTwo::onControlChanged(int32_t controlID)
 {
+    if (!m_bObjectsBuilt)
+        return true; // the preparation that builds them designs from every control
     if (controlID >= 120 && controlID <= 128)
         reactToDynamics(controlID);
     else if (controlID >= 142 && controlID <= 153)

@@ -162,6 +162,8 @@ int32_t CTarnwickVTwo::distToneTypeFor(uint32_t toneType)
 // to the audio thread, around each process call.
 bool CTarnwickVTwo::initialize()
 {
+    if (!m_bObjectsBuilt)
+        return true;
     for (CDistClipStage* stage : {m_pDistClip1L.get(), m_pDistClip2L.get(), m_pDistClip3L.get(),
                                   m_pDistClip1R.get(), m_pDistClip2R.get(), m_pDistClip3R.get()})
         stage->reset();
@@ -207,8 +209,10 @@ bool CTarnwickVTwo::prepareForProcessing()
         return true;
     }
     // Nothing of the previous rate's audio may sound at the new one.
-    if (sampleRate != m_nPreparedRate)
+    if (sampleRate != m_nPreparedRate || !m_bObjectsBuilt)
         renewObjects();
+    if (!m_bObjectsBuilt)
+        return CPlugIn::prepareForProcessing(); // passing the input until a preparation builds them
     m_nPreparedRate = sampleRate;
 
     m_pDistClip1L->selectCurve(0), m_pDistClip2L->selectCurve(1), m_pDistClip3L->selectCurve(2);
@@ -265,25 +269,34 @@ void CTarnwickVTwo::resetEngines()
 
 // Every object as construction and initialisation leave it: the histories of filters, lines and
 // LFOs hold audio and phases of the previous rate, and not every object can clear them. Runs off
-// the audio thread; objects not renewed for want of memory are kept.
+// the audio thread. The old set goes first, so that the new one is built in its memory rather
+// than beside it (the heap keeps freed mid-size blocks for the process). For want of memory the
+// set stays incomplete: the effect then passes its input and ignores control changes until a
+// later preparation completes it.
 void CTarnwickVTwo::renewObjects()
 {
     const int32_t rate = sampleRate;
     sampleRate = kBuildRate;
     m_nEqDesignRate = kBuildRate;
+    m_bObjectsBuilt = false;
+    releaseDspObjects();
     try
     {
         makePedals();
         makeEffects();
         makeDelaysAndDynamics();
+        m_bObjectsBuilt = true;
     }
     catch (const std::bad_alloc&)
     {
-        m_nEqDesignRate = 0; // the equalisers may be old ones: design them anew
+        releaseDspObjects(); // what was built is rebuilt with the rest next time
     }
-    m_pAmpEngineEco->toneMixA = 1.0;
-    m_pAmpEngineEco->toneMixB = 1.0;
-    initialize();
+    if (m_bObjectsBuilt)
+    {
+        m_pAmpEngineEco->toneMixA = 1.0;
+        m_pAmpEngineEco->toneMixB = 1.0;
+        initialize();
+    }
     sampleRate = rate;
 }
 

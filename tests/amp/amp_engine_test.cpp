@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "amp_engine_fixture.h"
+#include "common/memory_use.h"
 #include "dsp/transfer_curves.h"
 
 using namespace amp_engine_test;
@@ -366,6 +367,42 @@ TEST(AmpEngineRates, DelayFollowsThePreparedRate)
     {
         expectDelayAtRate<CAmpEngine>(rate);
         expectDelayAtRate<CAmpEngineEco>(rate);
+    }
+}
+
+// An engine built at the framework's rate holds its delay's two seconds of stereo samples at that
+// rate; setting it up for another one re-sizes the line to two seconds there.
+template <class Engine>
+void expectLineFollowsTheRate(int rate)
+{
+    constexpr long long kStereoSampleBytes = 16;
+    constexpr long long kSlack = 128 * 1024; // the designs' own blocks and pages of bookkeeping
+    Controls c;
+    c.sampleRate = rate;
+    const long long before = lineMemoryInUse();
+    auto engine = std::make_unique<Engine>(44100);
+    const long long built = lineMemoryInUse();
+    EXPECT_GE(double(built - before), double(2LL * 44100 * kStereoSampleBytes));
+    setUpEngine(*engine, c);
+    EXPECT_NEAR(double(lineMemoryInUse() - built),
+                double(2LL * (rate - 44100) * kStereoSampleBytes), kSlack);
+}
+
+TEST(AmpEngineMemory, TheDelayLineIsSizedForThePreparedRate)
+{
+    // A first round brings in the code's pages and the designs' heap, which later rounds reuse.
+    for (int rate : {22050, 192000})
+    {
+        Controls c;
+        c.sampleRate = rate;
+        setUpEngine(*std::make_unique<CAmpEngine>(44100), c);
+        setUpEngine(*std::make_unique<CAmpEngineEco>(44100), c);
+    }
+    for (int rate : {22050, 48000, 96000, 192000})
+    {
+        SCOPED_TRACE(rate);
+        expectLineFollowsTheRate<CAmpEngine>(rate);
+        expectLineFollowsTheRate<CAmpEngineEco>(rate);
     }
 }
 

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -306,4 +310,32 @@ TEST(ModulatedDelay, PairRunsMatchSampleBySample)
         expectSameFuture(oneL, runL);
         expectSameFuture(oneR, runR);
     }
+}
+
+// Without memory for a longer line the present one stays (delays clamp to it); the next
+// preparation at the same rate grows it.
+TEST(ModulatedDelay, ALineThatCouldNotGrowGrowsAtTheNextPreparation)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' runtime needs address space beyond any limit set here";
+#endif
+    CModulatedDelay chorus(44100, 1024, 88200, CModulatedDelay::kChorus);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r"))
+    {
+        ASSERT_EQ(std::fscanf(f, "%ld", &pages), 1);
+        std::fclose(f);
+    }
+    // Room for small blocks, none for a line of two seconds.
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + 256 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    chorus.prepare(48000, 1.0, 0.5, 2, 0, 0.0, 0.5, CModulatedDelay::kChorus);
+    setrlimit(RLIMIT_AS, &saved);
+    EXPECT_EQ(chorus.getDelay().getBufferLength(), 88200);
+
+    chorus.prepare(48000, 1.0, 0.5, 2, 0, 0.0, 0.5, CModulatedDelay::kChorus);
+    EXPECT_EQ(chorus.getDelay().getBufferLength(), 96000);
 }

@@ -3,10 +3,13 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/memory_use.h"
 #include "sparse_response.h"
 
 namespace
@@ -168,3 +171,21 @@ TEST(StereoDelay, ANewSettingSilencesWhatTheLineHeld)
 }
 
 } // namespace
+
+// The line is two seconds at the rate it follows, whatever rate it had before: a lower rate
+// gives the surplus back.
+TEST(StereoDelay, TheLineHoldsTwoSecondsAtTheCurrentRate)
+{
+    constexpr long long kSampleBytes = sizeof(CStereoDelay::Sample);
+    constexpr long long kSlack = 256 * 1024; // pages the test itself brings in
+    const std::pair<int, int> moves[] = {{44100, 48000}, {96000, 48000}, {192000, 22050}};
+    CStereoDelay(44100, 10.0, 20.0, 30.0).setSampleRate(48000); // the code's first pages in
+    for (const auto& [from, to] : moves)
+    {
+        SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
+        const long long before = lineMemoryInUse();
+        CStereoDelay delay(from, 10.0, 20.0, 30.0);
+        delay.setSampleRate(to);
+        EXPECT_NEAR(double(lineMemoryInUse() - before), double(2LL * to * kSampleBytes), kSlack);
+    }
+}

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "product/tarnwick_vtwo.h"
 
@@ -303,6 +306,73 @@ TEST(TarnwickVTwoLifetime, ControlReactionsAndFramesAllocateNothing)
         allocations = tTracker.count;
     }
     EXPECT_EQ(allocations, 0);
+}
+
+// A preparation for a new rate that runs out of memory leaves a working effect: when the renewal
+// of its objects fails (it comes first and makes most of the allocations) the effect passes its
+// input and takes control changes; a line that could not grow keeps its length. The next
+// preparation completes the work, and the effect sounds as a fresh instance does.
+std::vector<float> renderFrames(CTarnwickVTwo& fx, int frames)
+{
+    std::vector<float> out;
+    for (int n = 0; n < frames; ++n)
+    {
+        const float x = 0.5f * float(std::sin(0.01 * n));
+        const float in[2] = {x, -x};
+        float frame[2] = {};
+        fx.processFrame(in, frame, 2, 2);
+        out.insert(out.end(), frame, frame + 2);
+    }
+    return out;
+}
+
+std::unique_ptr<CTarnwickVTwo> initialisedEffect()
+{
+    auto effect = std::make_unique<CTarnwickVTwo>();
+    effect->initialize();
+    effect->m_uDelayOffOn = effect->m_uReverbOffOn = effect->m_uFlangerOffOn = 1;
+    return effect;
+}
+
+TEST(TarnwickVTwoLifetime, APreparationOutOfMemoryLeavesAWorkingEffect)
+{
+    long allocations = 0; // made by a preparation at a new rate
+    {
+        auto effect = initialisedEffect();
+        effect->sampleRate = 48000;
+        Arm arm;
+        effect->prepareForProcessing();
+        allocations = tTracker.count;
+    }
+    ASSERT_GT(allocations, 2);
+    auto fresh = initialisedEffect();
+    fresh->sampleRate = 48000;
+    fresh->prepareForProcessing();
+    const std::vector<float> expected = renderFrames(*fresh, 4096);
+
+    for (long failAt : {0L, allocations / 2, allocations - 1})
+    {
+        SCOPED_TRACE(failAt);
+        auto effect = initialisedEffect();
+        effect->sampleRate = 48000;
+        {
+            Arm arm(failAt);
+            EXPECT_TRUE(effect->prepareForProcessing());
+        }
+        if (failAt <= allocations / 2)
+        {
+            const float in[2] = {0.25f, -0.5f};
+            float out[2] = {};
+            effect->processFrame(in, out, 2, 2);
+            EXPECT_EQ(out[0], 0.25f);
+            EXPECT_EQ(out[1], -0.5f);
+        }
+        for (int32_t id = -1; id <= 215; ++id)
+            effect->onControlChanged(id);
+
+        effect->prepareForProcessing();
+        EXPECT_EQ(renderFrames(*effect, 4096), expected);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/memory_use.h"
 #include "tarnwick_vtwo_probe.h"
 
 namespace
@@ -66,6 +67,43 @@ TEST(TarnwickVTwoRateChange, TheSameRateAgainKeepsTheEnginesRunningState)
     render(*used, noise);
     used->prepareForProcessing();
     EXPECT_NE(render(*used, noise), render(*fresh, noise));
+}
+
+// Preparing for another rate than the framework's renews every object; what the old ones held
+// goes back to the system, and every line is sized for the new rate: one instance stays within
+// 20 MB resident at 48 kHz.
+TEST(TarnwickVTwoRateChange, AnInstancePreparedAt48kHzStaysWithin20MBResident)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's allocator keeps freed memory in quarantine";
+#endif
+    constexpr long long kBudget = 20LL * 1024 * 1024;
+    const long long before = residentBytes();
+    auto effect = std::make_unique<CTarnwickVTwo>();
+    effect->initialize();
+    effect->sampleRate = 48000;
+    effect->prepareForProcessing();
+    effect->prepareForProcessing(); // a host sets up, then activates
+    EXPECT_LE(residentBytes() - before, kBudget);
+}
+
+// The renewal for a new rate builds the new objects in the memory of the old ones: preparing at
+// 48 kHz adds no more resident memory than its lines' longer two seconds.
+TEST(TarnwickVTwoRateChange, ARenewalTakesTheMemoryOfTheObjectsItReplaces)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's allocator keeps freed memory in quarantine";
+#endif
+    // Two stereo lines of 16 bytes a sample, six modulated and two multi-tap lines of 8, each of
+    // two seconds; the reverbs' rings grow by a few pages.
+    constexpr long long kLinesGrowth = 2LL * (48000 - 44100) * (2 * 16 + 8 * 8);
+    constexpr long long kSlack = 512 * 1024; // the rings, and code run for the first time
+    auto effect = std::make_unique<CTarnwickVTwo>();
+    effect->initialize();
+    effect->sampleRate = 48000;
+    const long long before = residentBytes();
+    effect->prepareForProcessing();
+    EXPECT_LE(residentBytes() - before, kLinesGrowth + kSlack);
 }
 
 } // namespace
