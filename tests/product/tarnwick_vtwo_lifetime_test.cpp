@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "common/replaced_allocation.h"
 #include "product/tarnwick_vtwo.h"
 
 namespace
@@ -33,7 +34,21 @@ struct Tracker
 
 thread_local Tracker tTracker;
 
-void* trackedAllocate(std::size_t size)
+struct Arm
+{
+    explicit Arm(long failAt = -1)
+    {
+        tTracker.count = tTracker.live = 0;
+        tTracker.freedCount = 0;
+        tTracker.failAt = failAt;
+        tTracker.armed = true;
+    }
+    ~Arm() { tTracker.armed = false; }
+};
+
+} // namespace
+
+void* replacedAllocate(std::size_t size)
 {
     Tracker& t = tTracker;
     if (t.armed)
@@ -55,12 +70,10 @@ void* trackedAllocate(std::size_t size)
         ++t.live;
         return p;
     }
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
+    return heapAllocate(size);
 }
 
-void trackedFree(void* p)
+void replacedFree(void* p) noexcept
 {
     Tracker& t = tTracker;
     if (p && t.armed)
@@ -70,75 +83,6 @@ void trackedFree(void* p)
             t.freed[t.freedCount++] = p;
     }
     std::free(p);
-}
-
-struct Arm
-{
-    explicit Arm(long failAt = -1)
-    {
-        tTracker.count = tTracker.live = 0;
-        tTracker.freedCount = 0;
-        tTracker.failAt = failAt;
-        tTracker.armed = true;
-    }
-    ~Arm() { tTracker.armed = false; }
-};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return trackedAllocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return trackedAllocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return trackedAllocate(size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return trackedAllocate(size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept
-{
-    trackedFree(p);
-}
-void operator delete[](void* p) noexcept
-{
-    trackedFree(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    trackedFree(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    trackedFree(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    trackedFree(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    trackedFree(p);
 }
 
 namespace
