@@ -1,6 +1,6 @@
 #include "vst2_bridge/editor_frame.h"
 
-#include <algorithm>
+#include <vector>
 
 namespace Tarnwick
 {
@@ -11,16 +11,17 @@ using namespace Steinberg;
 
 void EditorFrame::idle()
 {
+    using Clock = Hosting::RunLoopRegistry::Clock;
     // Handlers may unregister themselves or others: each pass calls from a copy, and skips
     // what went away during the pass.
-    const std::vector<EventEntry> events = eventHandlers;
-    for (const EventEntry& entry : events)
-        if (isRegistered(entry.handler.get()))
+    const auto events = registry.eventHandlers();
+    for (const auto& entry : events)
+        if (registry.isRegistered(entry.handler.get()))
             entry.handler->onFDIsSet(entry.fd);
 
     const Clock::time_point now = Clock::now();
     std::vector<IPtr<Linux::ITimerHandler>> due;
-    for (TimerEntry& entry : timers)
+    for (auto& entry : registry.timers())
     {
         if (entry.due > now)
             continue;
@@ -31,7 +32,7 @@ void EditorFrame::idle()
             entry.due = now + entry.interval;
     }
     for (const auto& handler : due)
-        if (isRegistered(handler.get()))
+        if (registry.isRegistered(handler.get()))
             handler->onTimer();
 }
 
@@ -43,54 +44,23 @@ tresult PLUGIN_API EditorFrame::resizeView(IPlugView* view, ViewRect* newSize)
 tresult PLUGIN_API EditorFrame::registerEventHandler(Linux::IEventHandler* handler,
                                                      Linux::FileDescriptor fd)
 {
-    if (!handler || fd < 0 || isRegistered(handler))
-        return kInvalidArgument;
-    eventHandlers.push_back({handler, fd});
-    return kResultTrue;
+    return registry.addEventHandler(handler, fd) ? kResultTrue : kInvalidArgument;
 }
 
 tresult PLUGIN_API EditorFrame::unregisterEventHandler(Linux::IEventHandler* handler)
 {
-    const auto found =
-        std::find_if(eventHandlers.begin(), eventHandlers.end(),
-                     [handler](const EventEntry& entry) { return entry.handler == handler; });
-    if (!handler || found == eventHandlers.end())
-        return kInvalidArgument;
-    eventHandlers.erase(found);
-    return kResultTrue;
+    return registry.removeEventHandler(handler) ? kResultTrue : kInvalidArgument;
 }
 
 tresult PLUGIN_API EditorFrame::registerTimer(Linux::ITimerHandler* handler,
                                               Linux::TimerInterval ms)
 {
-    if (!handler || ms == 0 || isRegistered(handler))
-        return kInvalidArgument;
-    const Clock::duration interval = std::chrono::milliseconds(ms);
-    timers.push_back({handler, interval, Clock::now() + interval});
-    return kResultTrue;
+    return registry.addTimer(handler, ms) ? kResultTrue : kInvalidArgument;
 }
 
 tresult PLUGIN_API EditorFrame::unregisterTimer(Linux::ITimerHandler* handler)
 {
-    const auto found =
-        std::find_if(timers.begin(), timers.end(),
-                     [handler](const TimerEntry& e) { return e.handler == handler; });
-    if (!handler || found == timers.end())
-        return kInvalidArgument;
-    timers.erase(found);
-    return kResultTrue;
-}
-
-bool EditorFrame::isRegistered(Linux::IEventHandler* handler) const
-{
-    return std::any_of(eventHandlers.begin(), eventHandlers.end(),
-                       [handler](const EventEntry& entry) { return entry.handler == handler; });
-}
-
-bool EditorFrame::isRegistered(Linux::ITimerHandler* handler) const
-{
-    return std::any_of(timers.begin(), timers.end(),
-                       [handler](const TimerEntry& entry) { return entry.handler == handler; });
+    return registry.removeTimer(handler) ? kResultTrue : kInvalidArgument;
 }
 
 } // namespace Vst2

@@ -5,8 +5,7 @@
 #include <base/source/fobject.h>
 #include <pluginterfaces/gui/iplugview.h>
 
-#include <chrono>
-#include <vector>
+#include "vst3_hosting/run_loop_registry.h"
 
 namespace Tarnwick
 {
@@ -18,15 +17,16 @@ class EditorFrame : public Steinberg::FObject,
                     public Steinberg::Linux::IRunLoop
 {
 public:
-    using Clock = std::chrono::steady_clock;
-
     EditorFrame() = default;
 
     // One pass: every descriptor handler once (it reads without blocking, readable or not, and
     // also drains what its X library has already queued), then the timers that are due.
     void idle();
 
-    size_t getRegistrationCount() const { return eventHandlers.size() + timers.size(); }
+    size_t getRegistrationCount() const
+    {
+        return registry.eventHandlers().size() + registry.timers().size();
+    }
 
     //---IPlugFrame: the editor has one size; the host's window is not resized.
     Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view,
@@ -51,23 +51,7 @@ public:
     REFCOUNT_METHODS(FObject)
 
 private:
-    struct EventEntry
-    {
-        Steinberg::IPtr<Steinberg::Linux::IEventHandler> handler;
-        Steinberg::Linux::FileDescriptor fd;
-    };
-    struct TimerEntry
-    {
-        Steinberg::IPtr<Steinberg::Linux::ITimerHandler> handler;
-        Clock::duration interval;
-        Clock::time_point due;
-    };
-
-    bool isRegistered(Steinberg::Linux::IEventHandler* handler) const;
-    bool isRegistered(Steinberg::Linux::ITimerHandler* handler) const;
-
-    std::vector<EventEntry> eventHandlers;
-    std::vector<TimerEntry> timers;
+    Hosting::RunLoopRegistry registry;
 };
 
 } // namespace Vst2

@@ -25,29 +25,23 @@ tresult PLUGIN_API HostRunLoop::registerEventHandler(Linux::IEventHandler* handl
                                                      Linux::FileDescriptor fd)
 {
     checkThread();
-    const bool duplicate = std::any_of(eventHandlers.begin(), eventHandlers.end(),
-                                       [fd](const EventEntry& entry) { return entry.fd == fd; });
-    if (!handler || fd < 0 || (duplicate && options.rejectDuplicateFd) ||
-        isEventHandlerRegistered(handler))
+    const bool duplicate = options.rejectDuplicateFd && registry.usesDescriptor(fd);
+    if (duplicate || !registry.addEventHandler(handler, fd))
     {
         ++rejected;
         return kInvalidArgument;
     }
-    eventHandlers.push_back({handler, fd});
     return kResultTrue;
 }
 
 tresult PLUGIN_API HostRunLoop::unregisterEventHandler(Linux::IEventHandler* handler)
 {
     checkThread();
-    const auto found =
-        std::find_if(eventHandlers.begin(), eventHandlers.end(),
-                     [handler](const EventEntry& entry) { return entry.handler == handler; });
-    if (found == eventHandlers.end())
+    IPtr<Linux::IEventHandler> removed = registry.removeEventHandler(handler);
+    if (!removed)
         return kInvalidArgument;
     if (options.keepUnregisteredHandlers)
-        released.push_back(IPtr<FUnknown>(found->handler.get()));
-    eventHandlers.erase(found);
+        released.push_back(IPtr<FUnknown>(removed.get()));
     return kResultTrue;
 }
 
@@ -55,20 +49,18 @@ tresult PLUGIN_API HostRunLoop::registerTimer(Linux::ITimerHandler* handler,
                                               Linux::TimerInterval ms)
 {
     checkThread();
-    if (!handler || ms == 0 || isTimerRegistered(handler))
+    if (!registry.addTimer(handler, ms))
     {
         ++rejected;
         return kInvalidArgument;
     }
-    const auto interval = std::chrono::milliseconds(ms);
-    timers.push_back({handler, interval, Clock::now() + interval});
     return kResultTrue;
 }
 
 std::vector<std::chrono::milliseconds> HostRunLoop::getTimerIntervals() const
 {
     std::vector<std::chrono::milliseconds> intervals;
-    for (const TimerEntry& timer : timers)
+    for (const auto& timer : registry.timers())
         intervals.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(timer.interval));
     return intervals;
 }
@@ -76,27 +68,12 @@ std::vector<std::chrono::milliseconds> HostRunLoop::getTimerIntervals() const
 tresult PLUGIN_API HostRunLoop::unregisterTimer(Linux::ITimerHandler* handler)
 {
     checkThread();
-    const auto found =
-        std::find_if(timers.begin(), timers.end(),
-                     [handler](const TimerEntry& e) { return e.handler == handler; });
-    if (found == timers.end())
+    IPtr<Linux::ITimerHandler> removed = registry.removeTimer(handler);
+    if (!removed)
         return kInvalidArgument;
     if (options.keepUnregisteredHandlers)
-        released.push_back(IPtr<FUnknown>(found->handler.get()));
-    timers.erase(found);
+        released.push_back(IPtr<FUnknown>(removed.get()));
     return kResultTrue;
-}
-
-bool HostRunLoop::isEventHandlerRegistered(Linux::IEventHandler* handler) const
-{
-    return std::any_of(eventHandlers.begin(), eventHandlers.end(),
-                       [handler](const EventEntry& entry) { return entry.handler == handler; });
-}
-
-bool HostRunLoop::isTimerRegistered(Linux::ITimerHandler* handler) const
-{
-    return std::any_of(timers.begin(), timers.end(),
-                       [handler](const TimerEntry& entry) { return entry.handler == handler; });
 }
 
 void HostRunLoop::runFor(std::chrono::milliseconds duration)
@@ -116,8 +93,8 @@ void HostRunLoop::runOnce(std::chrono::milliseconds wait)
 
 void HostRunLoop::callEventHandlersOnce()
 {
-    const std::vector<EventEntry> snapshot = eventHandlers;
-    for (const EventEntry& entry : snapshot)
+    const auto snapshot = registry.eventHandlers();
+    for (const auto& entry : snapshot)
         entry.handler->onFDIsSet(entry.fd);
 }
 
@@ -135,16 +112,16 @@ void HostRunLoop::callReleasedHandlers()
 
 void HostRunLoop::dispatchDescriptors(std::chrono::milliseconds wait)
 {
-    const std::vector<EventEntry> snapshot = eventHandlers;
+    const auto snapshot = registry.eventHandlers();
     std::vector<pollfd> fds;
-    for (const EventEntry& entry : snapshot)
+    for (const auto& entry : snapshot)
         fds.push_back({entry.fd, POLLIN, 0});
     const int waitMs = static_cast<int>(wait.count());
     if (options.fdDispatch != FdDispatch::kWhenReadable || fds.empty())
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (options.fdDispatch == FdDispatch::kConstantly)
-            for (const EventEntry& entry : snapshot)
+            for (const auto& entry : snapshot)
                 entry.handler->onFDIsSet(entry.fd);
         return;
     }
@@ -159,7 +136,7 @@ void HostRunLoop::dispatchTimers()
 {
     const auto now = Clock::now();
     std::vector<IPtr<Linux::ITimerHandler>> due;
-    for (TimerEntry& entry : timers)
+    for (auto& entry : registry.timers())
     {
         if (entry.due > now)
             continue;

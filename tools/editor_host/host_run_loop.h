@@ -7,6 +7,8 @@
 #include <base/source/fobject.h>
 #include <pluginterfaces/gui/iplugview.h>
 
+#include "vst3_hosting/run_loop_registry.h"
+
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -33,7 +35,7 @@ struct RunLoopOptions
 class HostRunLoop : public Steinberg::FObject, public Steinberg::Linux::IRunLoop
 {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = Tarnwick::Hosting::RunLoopRegistry::Clock;
 
     explicit HostRunLoop(const RunLoopOptions& options = {});
 
@@ -58,8 +60,8 @@ public:
     // Calls handlers that were unregistered but are still held, as late hosts do.
     void callReleasedHandlers();
 
-    size_t getEventHandlerCount() const { return eventHandlers.size(); }
-    size_t getTimerCount() const { return timers.size(); }
+    size_t getEventHandlerCount() const { return registry.eventHandlers().size(); }
+    size_t getTimerCount() const { return registry.timers().size(); }
     // The intervals of the registered timers, in registration order.
     std::vector<std::chrono::milliseconds> getTimerIntervals() const;
     int getForeignThreadCalls() const { return foreignThreadCalls; }
@@ -72,28 +74,13 @@ public:
     REFCOUNT_METHODS(FObject)
 
 private:
-    struct EventEntry
-    {
-        Steinberg::IPtr<Steinberg::Linux::IEventHandler> handler;
-        int fd;
-    };
-    struct TimerEntry
-    {
-        Steinberg::IPtr<Steinberg::Linux::ITimerHandler> handler;
-        Clock::duration interval;
-        Clock::time_point due;
-    };
-
     void checkThread();
     void dispatchDescriptors(std::chrono::milliseconds wait);
     void dispatchTimers();
-    bool isEventHandlerRegistered(Steinberg::Linux::IEventHandler* handler) const;
-    bool isTimerRegistered(Steinberg::Linux::ITimerHandler* handler) const;
 
     RunLoopOptions options;
     std::thread::id uiThread;
-    std::vector<EventEntry> eventHandlers;
-    std::vector<TimerEntry> timers;
+    Tarnwick::Hosting::RunLoopRegistry registry;
     std::vector<Steinberg::IPtr<Steinberg::FUnknown>> released;
     std::function<void()> idle;
     int foreignThreadCalls = 0;
