@@ -335,7 +335,7 @@ TEST_F(WaveFileReaderTest, DataSizeIsCappedAtTheFile)
     EXPECT_EQ(reader.samples[3], 0.5f);
 }
 
-TEST_F(WaveFileReaderTest, UnsupportedOrBrokenFilesAreRefused)
+TEST_F(WaveFileReaderTest, UnsupportedMalformedOrPartFrameFilesAreRefused)
 {
     struct Case
     {
@@ -376,36 +376,6 @@ TEST_F(WaveFileReaderTest, UnsupportedOrBrokenFilesAreRefused)
             w.before.clear();
             putChunk(w.before, "LIST", Bytes(4, 0), 0xFFFFFFF0);
         });
-
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        CWaveFileReader reader;
-        // A good file first: a refusal must leave nothing of it behind.
-        Wave good;
-        good.data = repeat({0x00, 0x40}, 8);
-        good.after = smplChunk(1, 2);
-        ASSERT_TRUE(load(good, reader));
-        EXPECT_FALSE(load(c.wave, reader));
-        expectRefused(reader);
-    }
-}
-
-TEST_F(WaveFileReaderTest, MalformedHeadersAndPartFramesAreRefused)
-{
-    struct Case
-    {
-        const char* what;
-        Wave wave;
-    };
-    std::vector<Case> cases;
-    auto add = [&](const char* what, auto change)
-    {
-        Wave w;
-        w.data = repeat({0x00, 0x40}, 8);
-        change(w);
-        cases.push_back({what, w});
-    };
     add("no RIFF tag", [](Wave& w) { w.riffTag = "RIFX"; });
     add("no WAVE tag", [](Wave& w) { w.waveTag = "AVI "; });
     add("first chunk not fmt", [](Wave& w) { w.formatTag = "LIST"; });
@@ -440,6 +410,7 @@ TEST_F(WaveFileReaderTest, MalformedHeadersAndPartFramesAreRefused)
     {
         SCOPED_TRACE(c.what);
         CWaveFileReader reader;
+        // A good file first: a refusal must leave nothing of it behind.
         Wave good;
         good.data = repeat({0x00, 0x40}, 8);
         good.after = smplChunk(1, 2);
