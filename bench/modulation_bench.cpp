@@ -1,4 +1,5 @@
-// Per-sample cost of the LFOs, delay primitives, modulated delays, phaser and reverb.
+// Per-sample cost of the LFOs, delay primitives, modulated delays, phaser, reverb and the
+// engines' stereo echo.
 // Each iteration processes one block; "per_sample" reports the time per sample.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include "dsp/modulation_lfo.h"
 #include "dsp/phaser.h"
 #include "dsp/reverb.h"
+#include "dsp/stereo_delay.h"
 #include "dsp/wave_table_lfo.h"
 
 namespace
@@ -298,5 +300,25 @@ void BM_ReverbSilentTail(benchmark::State& state)
     runBlock(state, reverb, silence);
 }
 BENCHMARK(BM_ReverbSilentTail);
+
+// The engines' echo at one second. Argument: feedback in percent (25: the loop settles within a
+// second; 99: it would take minutes).
+void BM_StereoDelay(benchmark::State& state)
+{
+    CStereoDelay delay(kRate, 1000.0, double(state.range(0)), 30.0);
+    const std::vector<double>& input = guitarLikeInput();
+    for (auto _ : state)
+    {
+        double sum = 0.0;
+        for (double x : input)
+        {
+            delay.process({x, -x});
+            sum += delay.getOutput().real();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    reportPerSample(state);
+}
+BENCHMARK(BM_StereoDelay)->ArgName("feedback")->Arg(25)->Arg(99);
 
 } // namespace
