@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 // The bound a feedback loop's recirculated signal runs through when the loop could grow without
 // end or would take minutes to settle. Below the knee the bound is the identity, bit for bit, so
 // a bounded loop plays exactly as an unbounded one until its echo passes full scale.
@@ -25,6 +27,22 @@ inline double bound(double v)
     const double room = kCeiling - kKnee;
     const double u = std::min(std::max(magnitude - kKnee, 0.0) / room, 2.0);
     return std::copysign(std::min(magnitude, kKnee) + room * (u - 0.25 * u * u), v);
+}
+
+// bound on two lanes, step for step. _mm_max_pd(b, a) and _mm_min_pd(b, a) pick exactly as
+// std::max(a, b) and std::min(a, b) do, so each lane rounds as bound does.
+inline __m128d boundPair(__m128d v)
+{
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d knee = _mm_set1_pd(kKnee);
+    const __m128d room = _mm_set1_pd(kCeiling - kKnee);
+    const __m128d magnitude = _mm_andnot_pd(sign, v);
+    __m128d u = _mm_max_pd(_mm_setzero_pd(), _mm_sub_pd(magnitude, knee));
+    u = _mm_min_pd(_mm_set1_pd(2.0), _mm_div_pd(u, room));
+    const __m128d square = _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(0.25), u), u);
+    const __m128d bent =
+        _mm_add_pd(_mm_min_pd(knee, magnitude), _mm_mul_pd(room, _mm_sub_pd(u, square)));
+    return _mm_or_pd(_mm_andnot_pd(sign, bent), _mm_and_pd(sign, v));
 }
 
 // True when a loop that scales its echo by loopGain once every passSeconds must run bounded:
