@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "product/tarnwick_vtwo.h"
@@ -138,14 +140,16 @@ std::unique_ptr<CTarnwickVTwo> everyControlAtItsMaximum(int rate)
     return effect;
 }
 
-// Peak and energy of the output over each ten seconds of a minute of uniform noise in [-1, 1] on
-// both channels, fed as a host does: runs while the effect takes them.
+// Peak and energy of the output over each ten seconds of a minute of uniform noise in
+// [-amplitude, amplitude] plus an offset on both channels, fed as a host does: runs while the
+// effect takes them.
 struct Windows
 {
     std::vector<double> peak, energy;
 };
 
-Windows renderAMinuteOfNoise(CTarnwickVTwo& fx, int rate)
+Windows renderAMinuteOfNoise(CTarnwickVTwo& fx, int rate, float amplitude = 1.0f,
+                             float offset = 0.0f)
 {
     constexpr int kRun = 256;
     constexpr int kWindows = 6;
@@ -161,7 +165,7 @@ Windows renderAMinuteOfNoise(CTarnwickVTwo& fx, int rate)
     {
         for (int i = 0; i < kRun; ++i)
             for (auto& channel : in)
-                channel[size_t(i)] = uniform(generator);
+                channel[size_t(i)] = offset + amplitude * uniform(generator);
         FrameRun run;
         run.inputs = inputs;
         run.outputs = outputs;
@@ -217,5 +221,68 @@ TEST_P(TarnwickVTwoSettling, EveryControlAtItsMaximumSettlesWithinTenSeconds)
 INSTANTIATE_TEST_SUITE_P(HostRates, TarnwickVTwoSettling, ::testing::Values(44100, 48000, 96000),
                          [](const testing::TestParamInfo<int>& info)
                          { return std::to_string(info.param) + "Hz"; });
+
+// The slowest loop of each block at settings short of every maximum: each used to build up for
+// half a minute or more under a steady input (an offset, or loud noise into a driven engine for
+// its echo, as the engine blocks offsets); bounded, each is steady after ten seconds. Below full
+// scale a slow loop still builds up as its recurrence says.
+struct SlowLoop
+{
+    const char* name;
+    std::vector<std::pair<const char*, float>> settings; // display name, plain value
+    float amplitude, offset;
+};
+
+class TarnwickVTwoSlowLoops : public ::testing::TestWithParam<SlowLoop>
+{
+};
+
+TEST_P(TarnwickVTwoSlowLoops, SettleWithinTenSeconds)
+{
+    constexpr int kRate = 48000;
+    auto effect = std::make_unique<CTarnwickVTwo>();
+    CTarnwickVTwo& fx = *effect;
+    fx.initialize();
+    fx.sampleRate = kRate;
+    fx.prepareForProcessing();
+    for (const auto& [name, value] : GetParam().settings)
+        fx.setControlValue(uint32_t(indexOf(fx, name)), value);
+    const Windows w = renderAMinuteOfNoise(fx, kRate, GetParam().amplitude, GetParam().offset);
+    SCOPED_TRACE(testing::Message() << "RMS " << std::sqrt(w.energy[1] / (20.0 * kRate)) << " then "
+                                    << std::sqrt(w.energy[5] / (20.0 * kRate)));
+    EXPECT_GT(w.peak[1], 0.0);
+    EXPECT_LE(w.peak[5], 1.1 * w.peak[1]);
+    EXPECT_NEAR(w.energy[5] / w.energy[1], 1.0, 0.02);
+}
+
+const SlowLoop kSlowLoops[] = {
+    {"MultiTapJustBelowItsLimit",
+     {{"Power", 2.0f}, {"TD OffOn", 1.0f}, {"TD Feedback", 61.5f}, {"TD Delay mSec", 2000.0f}},
+     0.1f,
+     0.05f},
+    {"PhaserWithEveryStageLowest",
+     {{"Power", 2.0f},
+      {"Phaser OffOn", 1.0f},
+      {"Phaser Intensity", 99.0f},
+      {"Phaser Wet/Dry", 99.0f},
+      {"Phaser Depth", 0.0f},
+      {"Lower FMult", 1.0f},
+      {"Phaser Spread", 0.0f}},
+     0.1f,
+     0.05f},
+    {"DrivenFullEngineEchoAtOneSecond",
+     {{"Gain", 1.0f},
+      {"Trim", 4.0f},
+      {"DelayOffOn", 1.0f},
+      {"Delay", 1000.0f},
+      {"Feedback", -99.0f},
+      {"WetLevel", 99.0f}},
+     1.0f,
+     0.0f},
+};
+
+INSTANTIATE_TEST_SUITE_P(Settings, TarnwickVTwoSlowLoops, ::testing::ValuesIn(kSlowLoops),
+                         [](const testing::TestParamInfo<SlowLoop>& info)
+                         { return std::string(info.param.name); });
 
 } // namespace
