@@ -265,6 +265,31 @@ void BM_PhaserFrames(benchmark::State& state)
 }
 BENCHMARK(BM_PhaserFrames)->ArgNames({"stereo", "feedback"})->ArgsProduct({{0, 1}, {0, 1}});
 
+// The slowest loop: every stage at the bottom of its range, the highest feedback; stereo runs of
+// 256 frames, per_sample counting one frame.
+void BM_PhaserSlowLoop(benchmark::State& state)
+{
+    CPhaser left(kRate, 1024), right(kRate, 1024);
+    for (CPhaser* phaser : {&left, &right})
+        phaser->prepare(0.34, 0.5, 0, 0, 0.989010989010989, 1.0, 1.0, 0.0, 0.989);
+    struct Frame
+    {
+        double left, right;
+    };
+    std::vector<Frame> frames(kBlock);
+    const std::vector<double>& input = guitarLikeInput();
+    for (auto _ : state)
+    {
+        for (int n = 0; n < kBlock; ++n)
+            frames[n] = {input[n], -input[n]};
+        for (int start = 0; start < kBlock; start += 256)
+            CPhaser::processFrames(left, &right, frames.data() + start, 256);
+        benchmark::DoNotOptimize(frames.data());
+    }
+    reportPerSample(state);
+}
+BENCHMARK(BM_PhaserSlowLoop);
+
 // Decaying tails in silence: the flush guards keep subnormals out of the loops.
 void BM_PhaserSilentTail(benchmark::State& state)
 {
