@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dsp/loop_bound.h"
 #include "dsp/prefetch_ahead.h"
 #include "dsp/sample_guards.h"
 
@@ -12,6 +13,7 @@
 // Buffers are (re)allocated only by construction, prepare, setBufferLength and setSampleRate.
 // Positioned for a delay D, the indices run over the first D + 1 slots only: the read slot still
 // holds the value written D samples ago, and the line's working set stays in the cache.
+// A loop whose gain reaches 1 feeds back through loop_bound::bound.
 class CCircularDelay
 {
 public:
@@ -22,11 +24,17 @@ public:
     double getDelaySamples() const { return delaySamples; }
     double getGain() const { return gain; }
     int32_t getBufferLength() const { return bufferLength; }
+    // True when the value fed back runs through loop_bound::bound.
+    bool isLoopBounded() const { return loopBounded; }
 
     void setDelayAndGain(double delaySamples, double gain);
     void clear();
     void reset();
-    void setGain(double value) { gain = value; }
+    void setGain(double value)
+    {
+        gain = value;
+        selectLoop();
+    }
     void setDelaySamples(double value) { delaySamples = value; } // applied at the next positioning
     void prepare(int sampleRate, double delaySamples, double gain);
     void setBufferLength(int length);
@@ -37,6 +45,10 @@ protected:
     ~CCircularDelay() = default;
 
     void position();
+    // Picks the bounded loop for the gain.
+    void selectLoop();
+    // The share of the delayed value that goes back into the line.
+    double recirculate(double v) const { return loopBounded ? loop_bound::bound(v) : v; }
     void advance()
     {
         if (++readIndex == wrapLength)
@@ -112,6 +124,7 @@ protected:
     int32_t sampleRate;
     double delaySamples;
     double gain;
+    bool loopBounded = false;
     double output = 0.0;
 
 private:
