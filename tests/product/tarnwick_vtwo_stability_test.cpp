@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
@@ -232,6 +233,11 @@ struct SlowLoop
     std::vector<std::pair<const char*, float>> settings; // display name, plain value
     float amplitude, offset;
 };
+
+void PrintTo(const SlowLoop& loop, std::ostream* os)
+{
+    *os << loop.name;
+}
 
 class TarnwickVTwoSlowLoops : public ::testing::TestWithParam<SlowLoop>
 {
