@@ -316,6 +316,27 @@ void BM_Reverb(benchmark::State& state)
 }
 BENCHMARK(BM_Reverb);
 
+// The reverb as the product runs it: a stereo pair through runs of 256 frames; per_sample counts
+// one frame.
+void BM_ReverbRun(benchmark::State& state)
+{
+    CReverb left = makeReverb(), right = makeReverb();
+    const std::vector<double>& input = guitarLikeInput();
+    std::vector<double> negated(input.size()), outLeft(input.size()), outRight(input.size());
+    for (size_t n = 0; n < input.size(); ++n)
+        negated[n] = -input[n];
+    for (auto _ : state)
+    {
+        for (int start = 0; start < kBlock; start += 256)
+            CReverb::processFrames(left, &right, input.data() + start, negated.data() + start,
+                                   outLeft.data() + start, outRight.data() + start, 256);
+        benchmark::DoNotOptimize(outLeft.data());
+        benchmark::DoNotOptimize(outRight.data());
+    }
+    reportPerSample(state);
+}
+BENCHMARK(BM_ReverbRun);
+
 void BM_ReverbSilentTail(benchmark::State& state)
 {
     CReverb reverb = makeReverb();
