@@ -1,4 +1,5 @@
-// Per-sample cost of the LFOs, delay primitives, modulated delays, phaser and reverb.
+// Per-sample cost of the LFOs, delay primitives, modulated delays, phaser, reverb and the
+// engines' stereo echo.
 // Each iteration processes one block; "per_sample" reports the time per sample.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include "dsp/modulation_lfo.h"
 #include "dsp/phaser.h"
 #include "dsp/reverb.h"
+#include "dsp/stereo_delay.h"
 #include "dsp/wave_table_lfo.h"
 
 namespace
@@ -263,6 +265,31 @@ void BM_PhaserFrames(benchmark::State& state)
 }
 BENCHMARK(BM_PhaserFrames)->ArgNames({"stereo", "feedback"})->ArgsProduct({{0, 1}, {0, 1}});
 
+// The slowest loop: every stage at the bottom of its range, the highest feedback; stereo runs of
+// 256 frames, per_sample counting one frame.
+void BM_PhaserSlowLoop(benchmark::State& state)
+{
+    CPhaser left(kRate, 1024), right(kRate, 1024);
+    for (CPhaser* phaser : {&left, &right})
+        phaser->prepare(0.34, 0.5, 0, 0, 0.989010989010989, 1.0, 1.0, 0.0, 0.989);
+    struct Frame
+    {
+        double left, right;
+    };
+    std::vector<Frame> frames(kBlock);
+    const std::vector<double>& input = guitarLikeInput();
+    for (auto _ : state)
+    {
+        for (int n = 0; n < kBlock; ++n)
+            frames[n] = {input[n], -input[n]};
+        for (int start = 0; start < kBlock; start += 256)
+            CPhaser::processFrames(left, &right, frames.data() + start, 256);
+        benchmark::DoNotOptimize(frames.data());
+    }
+    reportPerSample(state);
+}
+BENCHMARK(BM_PhaserSlowLoop);
+
 // Decaying tails in silence: the flush guards keep subnormals out of the loops.
 void BM_PhaserSilentTail(benchmark::State& state)
 {
@@ -289,6 +316,27 @@ void BM_Reverb(benchmark::State& state)
 }
 BENCHMARK(BM_Reverb);
 
+// The reverb as the product runs it: a stereo pair through runs of 256 frames; per_sample counts
+// one frame.
+void BM_ReverbRun(benchmark::State& state)
+{
+    CReverb left = makeReverb(), right = makeReverb();
+    const std::vector<double>& input = guitarLikeInput();
+    std::vector<double> negated(input.size()), outLeft(input.size()), outRight(input.size());
+    for (size_t n = 0; n < input.size(); ++n)
+        negated[n] = -input[n];
+    for (auto _ : state)
+    {
+        for (int start = 0; start < kBlock; start += 256)
+            CReverb::processFrames(left, &right, input.data() + start, negated.data() + start,
+                                   outLeft.data() + start, outRight.data() + start, 256);
+        benchmark::DoNotOptimize(outLeft.data());
+        benchmark::DoNotOptimize(outRight.data());
+    }
+    reportPerSample(state);
+}
+BENCHMARK(BM_ReverbRun);
+
 void BM_ReverbSilentTail(benchmark::State& state)
 {
     CReverb reverb = makeReverb();
@@ -298,5 +346,25 @@ void BM_ReverbSilentTail(benchmark::State& state)
     runBlock(state, reverb, silence);
 }
 BENCHMARK(BM_ReverbSilentTail);
+
+// The engines' echo at one second. Argument: feedback in percent (25: the loop settles within a
+// second; 99: it would take minutes).
+void BM_StereoDelay(benchmark::State& state)
+{
+    CStereoDelay delay(kRate, 1000.0, double(state.range(0)), 30.0);
+    const std::vector<double>& input = guitarLikeInput();
+    for (auto _ : state)
+    {
+        double sum = 0.0;
+        for (double x : input)
+        {
+            delay.process({x, -x});
+            sum += delay.getOutput().real();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    reportPerSample(state);
+}
+BENCHMARK(BM_StereoDelay)->ArgName("feedback")->Arg(25)->Arg(99);
 
 } // namespace

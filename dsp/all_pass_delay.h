@@ -5,7 +5,7 @@
 #include "dsp/circular_delay.h"
 
 // Schroeder all-pass section: y = (1 - g^2) d - g x with d = the stored value D samples ago,
-// storing g d + x.
+// storing g d + x (g d bounded in a bounded loop).
 class CAllPassDelay : public CCircularDelay
 {
 public:
@@ -19,7 +19,7 @@ public:
     {
         const double d = buffer[readIndex];
         double y = (readIndex == writeIndex) ? x : (1.0 - gain * gain) * d - gain * x;
-        double stored = gain * d + x;
+        double stored = recirculate(gain * d) + x;
         if (!std::isfinite(y) || !std::isfinite(stored))
         {
             y = stopNonFinite();

@@ -30,6 +30,14 @@ void CCircularDelay::position()
     wrapLength = delay + 1;
     writeIndex = 0;
     readIndex = delay == 0 ? 0 : wrapLength - delay;
+    selectLoop();
+}
+
+// Only a gain of 1 or more: these lines are plain recurrences, and the reverb's decay at its
+// longest (gain 0.91 every 46 ms at most) settles within a second.
+void CCircularDelay::selectLoop()
+{
+    loopBounded = loop_bound::needsBound(gain, 0.0);
 }
 
 void CCircularDelay::silenceRing()

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dsp/line_memory.h"
+#include "dsp/loop_bound.h"
 #include "dsp/prefetch_ahead.h"
 #include "dsp/sample_guards.h"
 
@@ -14,6 +15,7 @@
 // holds the value written D samples ago, and the line's working set stays in the cache. The rest
 // of the buffer is never written and holds no resident memory (LineMemory's kRing): positioning
 // clears the ring and so brings its pages in, in preparation for the reverb.
+// A loop whose gain reaches 1 feeds back through loop_bound::bound.
 class CCircularDelay
 {
 public:
@@ -24,11 +26,17 @@ public:
     double getDelaySamples() const { return delaySamples; }
     double getGain() const { return gain; }
     int32_t getBufferLength() const { return bufferLength; }
+    // True when the value fed back runs through loop_bound::bound.
+    bool isLoopBounded() const { return loopBounded; }
 
     void setDelayAndGain(double delaySamples, double gain);
     void clear();
     void reset();
-    void setGain(double value) { gain = value; }
+    void setGain(double value)
+    {
+        gain = value;
+        selectLoop();
+    }
     void setDelaySamples(double value) { delaySamples = value; } // applied at the next positioning
     void prepare(int sampleRate, double delaySamples, double gain);
     void setBufferLength(int length);
@@ -39,6 +47,10 @@ protected:
     ~CCircularDelay() = default;
 
     void position();
+    // Picks the bounded loop for the gain.
+    void selectLoop();
+    // The share of the delayed value that goes back into the line.
+    double recirculate(double v) const { return loopBounded ? loop_bound::bound(v) : v; }
     void advance()
     {
         if (++readIndex == wrapLength)
@@ -114,6 +126,7 @@ protected:
     int32_t sampleRate;
     double delaySamples;
     double gain;
+    bool loopBounded = false;
     double output = 0.0;
 
 private:

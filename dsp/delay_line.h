@@ -16,7 +16,7 @@ public:
     // Inline: the reverb runs four of these per sample.
     double process(double x)
     {
-        double y = (readIndex == writeIndex) ? x : buffer[readIndex] * gain + x;
+        double y = (readIndex == writeIndex) ? x : recirculate(buffer[readIndex] * gain) + x;
         if (!std::isfinite(y))
             y = stopNonFinite();
         else if (std::fabs(y) < kFlushLevel)

@@ -163,7 +163,7 @@ void CFractionalDelay::processSweptRun(const double* ms, double* samples, int n)
         const double x = samples[i];
         const double d = interpolate(line, length, read, write, span, whole, x);
 
-        double stored = x + (external ? externalValue : d * gain);
+        double stored = x + (external ? externalValue : recirculate(d, gain));
         y = dry * x + wet * d;
         if (!std::isfinite(stored) || !std::isfinite(y))
         {
@@ -284,6 +284,8 @@ void CFractionalDelay::processSweptPairRun(CFractionalDelay& a, CFractionalDelay
     const __m128d dry = _mm_sub_pd(_mm_set1_pd(1.0), wet);
     const __m128d external = laneMask(a.useExternalFeedback, b.useExternalFeedback);
     const __m128d externalValue = _mm_set_pd(b.externalFeedback, a.externalFeedback);
+    const __m128d boundedLanes = laneMask(boundsLoop(a.feedback), boundsLoop(b.feedback));
+    const bool anyBounded = _mm_movemask_pd(boundedLanes) != 0;
     const __m128d zero = _mm_setzero_pd();
     const __m128d one = _mm_set1_pd(1.0);
     __m128d span = zero;
@@ -306,7 +308,10 @@ void CFractionalDelay::processSweptPairRun(CFractionalDelay& a, CFractionalDelay
         __m128d d = _mm_add_pd(_mm_mul_pd(f, _mm_set_pd(tb.older, ta.older)),
                                _mm_mul_pd(_mm_sub_pd(one, f), _mm_set_pd(tb.newer, ta.newer)));
         d = select(_mm_cmpeq_pd(span, zero), x, d);
-        __m128d stored = _mm_add_pd(x, select(external, externalValue, _mm_mul_pd(d, gain)));
+        __m128d echo = _mm_mul_pd(d, gain);
+        if (anyBounded)
+            echo = select(boundedLanes, loop_bound::boundPair(echo), echo);
+        __m128d stored = _mm_add_pd(x, select(external, externalValue, echo));
         y = _mm_add_pd(_mm_mul_pd(dry, x), _mm_mul_pd(wet, d));
         if (const int bad = nonFiniteLanes(stored, y))
             resetLanes(a, ca, b, cb, bad, stored, y);

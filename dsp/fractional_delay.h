@@ -8,11 +8,13 @@
 #endif
 
 #include "dsp/line_memory.h"
+#include "dsp/loop_bound.h"
 #include "dsp/sample_guards.h"
 
 // Delay in milliseconds with linear interpolation between neighbouring samples, feedback (its
 // own or an external signal) and a wet/dry mix. setDelayMs moves the read point of a running
-// line without clearing it, so the delay can be swept every sample.
+// line without clearing it, so the delay can be swept every sample. From a feedback of 1 on, the
+// line's own echo is fed back through loop_bound::bound.
 class CFractionalDelay
 {
 public:
@@ -29,7 +31,7 @@ public:
         const double d = interpolate(buffer.data(), bufferLength, readIndex, writeIndex,
                                      delaySamples, integerDelay, x);
 
-        double stored = x + (useExternalFeedback ? externalFeedback : d * feedback);
+        double stored = x + (useExternalFeedback ? externalFeedback : recirculate(d, feedback));
         double y = (1.0 - wetMix) * x + wetMix * d;
         if (!std::isfinite(stored) || !std::isfinite(y))
         {
@@ -82,8 +84,18 @@ public:
     double getFeedback() const { return feedback; }
     double getWetMix() const { return wetMix; }
     int32_t getBufferLength() const { return bufferLength; }
+    // True when the line's own echo is fed back through loop_bound::bound.
+    bool isLoopBounded() const { return !useExternalFeedback && boundsLoop(feedback); }
 
 private:
+    // Below a feedback of 1 the loop decays on its own and runs exactly as set.
+    static bool boundsLoop(double gain) { return !(std::fabs(gain) < 1.0); }
+    static double recirculate(double d, double gain)
+    {
+        const double echo = d * gain;
+        return boundsLoop(gain) ? loop_bound::bound(echo) : echo;
+    }
+
     // The delayed value read at `read` for a delay of span samples (whole its integer part). A
     // delay under one sample reading the write slot takes the input x; a delay of 0 passes x.
     static double interpolate(const double* line, int32_t length, int32_t read, int32_t write,

@@ -7,6 +7,7 @@
 
 #include <emmintrin.h>
 
+#include "dsp/loop_bound.h"
 #include "dsp/prefetch_ahead.h"
 #include "dsp/ring_store.h"
 #include "dsp/sample_guards.h"
@@ -31,6 +32,15 @@ constexpr double kTapFactor[CMultiTapDelay::kTapCount] = {0.01,
 
 constexpr double kTapWeight[CMultiTapDelay::kTapCount] = {0.5,  0.35,  0.25,  0.2,   0.12, 0.07,
                                                           0.05, 0.035, 0.025, 0.015, 0.01};
+
+// The taps' offset averaged with their weights, as a fraction of the delay (about 0.041).
+double meanTapFraction()
+{
+    double sum = 0.0;
+    for (int k = 0; k < CMultiTapDelay::kTapCount; ++k)
+        sum += kTapWeight[k] * kTapFactor[k];
+    return sum / CMultiTapDelay::kTapWeightSum;
+}
 
 // The echo of n samples, tap k reading tap[k][0 .. n): process's weights in process's order,
 // 0.35 v1 + 0.5 v0 first, so every sum rounds as there.
@@ -77,22 +87,6 @@ void admitRun(const double* in, double* out, int n)
         out[i] = admit(in[i]);
 }
 
-// boundLoop on two samples, step for step. _mm_max_pd(b, a) and _mm_min_pd(b, a) pick exactly
-// as std::max(a, b) and std::min(a, b) do.
-__m128d boundPair(__m128d v)
-{
-    const __m128d sign = _mm_set1_pd(-0.0);
-    const __m128d knee = _mm_set1_pd(CMultiTapDelay::kLoopKnee);
-    const __m128d room = _mm_set1_pd(CMultiTapDelay::kLoopCeiling - CMultiTapDelay::kLoopKnee);
-    const __m128d magnitude = _mm_andnot_pd(sign, v);
-    __m128d u = _mm_max_pd(_mm_setzero_pd(), _mm_sub_pd(magnitude, knee));
-    u = _mm_min_pd(_mm_set1_pd(2.0), _mm_div_pd(u, room));
-    const __m128d square = _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(0.25), u), u);
-    const __m128d bent =
-        _mm_add_pd(_mm_min_pd(knee, magnitude), _mm_mul_pd(room, _mm_sub_pd(u, square)));
-    return _mm_or_pd(_mm_andnot_pd(sign, bent), _mm_and_pd(sign, v));
-}
-
 // The loop's step for a piece: samples gets the outputs, x (admitted input) the values to store.
 template <bool Bounded>
 void feedBack(double* samples, double* x, const double* e, int n, double feedback, double wet)
@@ -108,7 +102,7 @@ void feedBack(double* samples, double* x, const double* e, int n, double feedbac
         const __m128d in = _mm_loadu_pd(x + i);
         __m128d recirculated = _mm_mul_pd(echo, gain);
         if (Bounded)
-            recirculated = boundPair(recirculated);
+            recirculated = loop_bound::boundPair(recirculated);
         _mm_storeu_pd(samples + i, _mm_add_pd(_mm_mul_pd(mix, echo), in));
         const __m128d stored = _mm_add_pd(recirculated, in);
         _mm_storeu_pd(x + i,
@@ -154,21 +148,18 @@ void CMultiTapDelay::setSampleRate(int sampleRate)
 
 double CMultiTapDelay::boundLoop(double v)
 {
-    // Up to the knee v passes unchanged (u is 0). Beyond it knee + room * (u - u^2 / 4) for u up to
-    // 2: slope 1 at the knee, so the bound sets in without a corner, and slope 0 at the ceiling.
-    // Branch- and division-free, as a short loop at the bound has it on every sample's path.
-    const double magnitude = std::fabs(v);
-    const double room = kLoopCeiling - kLoopKnee;
-    const double u = std::min(std::max(magnitude - kLoopKnee, 0.0) / room, 2.0);
-    return std::copysign(std::min(magnitude, kLoopKnee) + room * (u - 0.25 * u * u), v);
+    return loop_bound::bound(v);
 }
 
 void CMultiTapDelay::setParameters(double delayMs, double feedbackPct, double wetPct)
 {
     delayMs_ = std::max(0.0, finiteOr(delayMs, 0.0));
     feedback_ = finiteOr(feedbackPct, 0.0) * 0.01;
-    // Below the stable limit the loop decays on its own and runs exactly as set.
-    loopBounded_ = std::fabs(feedback_) * kTapWeightSum >= 1.0;
+    // Below the stable limit the loop decays on its own and runs exactly as set, unless it decays
+    // so slowly (just below the limit, at long delays) that a steady input builds up for minutes.
+    // A steady signal comes round after the taps' weighted mean offset.
+    loopBounded_ =
+        loop_bound::needsBound(feedback_ * kTapWeightSum, delayMs_ * 0.001 * meanTapFraction());
     wetMix_ = finiteOr(wetPct, 0.0) * 0.01;
     restart();
 }

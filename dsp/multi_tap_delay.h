@@ -4,6 +4,8 @@
 
 #include "dsp/line_memory.h"
 
+#include "dsp/loop_bound.h"
+
 // Multi-tap echo for one channel: eleven taps at fixed fractions of one delay time, with weights
 // falling from 0.5 to 0.01, summed into one echo that is fed back and mixed onto the full dry
 // signal.
@@ -34,16 +36,17 @@ public:
 
     // Samples behind the input at which tap k reads.
     int getTapOffset(int k) const { return tapOffset_[k]; }
-    // True when the feedback is at or beyond the stable limit and the loop runs bounded.
+    // True when the loop runs bounded: feedback at or beyond the stable limit, or so close below it
+    // that the echo would take more than loop_bound::kLongestSettleSeconds to settle.
     bool isLoopBounded() const { return loopBounded_; }
     int getSampleRate() const { return sampleRate_; }
 
     // Steady-signal gain of the eleven taps together: feedback below 1 / kTapWeightSum decays.
     static constexpr double kTapWeightSum = 1.625;
     // In a bounded loop the recirculated signal passes unchanged up to kLoopKnee and eases
-    // toward kLoopCeiling above it, so a runaway echo settles near full scale.
-    static constexpr double kLoopKnee = 1.0;
-    static constexpr double kLoopCeiling = 2.0;
+    // toward kLoopCeiling above it (loop_bound::bound), so a runaway echo settles near full scale.
+    static constexpr double kLoopKnee = loop_bound::kKnee;
+    static constexpr double kLoopCeiling = loop_bound::kCeiling;
     static double boundLoop(double v);
 
 private:

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "dsp/loop_bound.h"
+
 CPhaser::CPhaser(int rate, int tableSize)
     : lfoTableSize(tableSize)
     , sampleRate(rate)
@@ -39,6 +41,21 @@ void CPhaser::invalidateSweep()
         stageSpans[k] = stageRanges[k][1] - stageRanges[k][0];
     highestBreakHz = kMaxBreakFraction * sampleRate;
     stageBreakHz.fill(std::numeric_limits<double>::quiet_NaN());
+    selectLoop();
+}
+
+// Low frequencies come round slowest: one sample plus each stage's delay at 0 Hz, 1 / tan(pi f /
+// rate) samples, with every stage at the bottom of its range.
+void CPhaser::selectLoop()
+{
+    double passSamples = 1.0;
+    for (int k = 0; k < kStageCount; ++k)
+    {
+        const double lowest = std::min(std::max(stageRanges[k][0], 0.0), highestBreakHz);
+        const double t = std::tan(lowest * pi / sampleRate);
+        passSamples += t > 0.0 ? 1.0 / t : std::numeric_limits<double>::infinity();
+    }
+    loopBounded = loop_bound::needsBound(feedback, passSamples / sampleRate);
 }
 
 void CPhaser::clearState()
@@ -262,7 +279,8 @@ inline void CPhaser::advanceSweep(const CPhaser* partner)
 inline double CPhaser::filter(double x)
 {
     const double w = wetWeight();
-    double s = feedback * lastStageOutput + x;
+    const double echo = feedback * lastStageOutput;
+    double s = (loopBounded ? loop_bound::bound(echo) : echo) + x;
     if (!std::isfinite(s))
     {
         clearState(); // a non-finite input or feedback must not recirculate
@@ -333,24 +351,38 @@ struct CPhaser::PairRun
     void design(__m128d* c);
     void load(State& st) const;
     void store(const State& st);
-    template <bool kNoFeedback>
-    static __m128d stageInput(const State& st, __m128d x, __m128d feedback);
+    // How the fed-back signal enters the first stage.
+    enum class Loop
+    {
+        kNone,    // no feedback in either lane
+        kFree,    // feedback * last + x
+        kBounded, // as kFree, lanes in boundedLanes through loop_bound::boundPair
+    };
+    template <Loop kLoop>
+    __m128d stageInput(const State& st, __m128d x, __m128d feedback) const;
     template <bool kFull>
     static bool step(State& st, __m128d s, const __m128d* c);
     __m128d stepScalar(State& st, double* pair);
-    template <bool kNoFeedback>
+    template <Loop kLoop>
     void filter(double* pairs, int n);
+
+    const __m128d boundedLanes =
+        _mm_castsi128_pd(_mm_set_epi64x(right.loopBounded ? -1 : 0, left.loopBounded ? -1 : 0));
 };
 
 // The first stage's input, feedback * last + x. Without feedback that is x itself, exactly,
 // unless x is a zero (whose sign the product can change): then the frame's stages need not wait
 // for the last frame's.
-template <bool kNoFeedback>
-inline __m128d CPhaser::PairRun::stageInput(const State& st, __m128d x, __m128d feedback)
+template <CPhaser::PairRun::Loop kLoop>
+inline __m128d CPhaser::PairRun::stageInput(const State& st, __m128d x, __m128d feedback) const
 {
-    if (kNoFeedback && _mm_movemask_pd(_mm_cmpeq_pd(x, _mm_setzero_pd())) == 0)
+    if (kLoop == Loop::kNone && _mm_movemask_pd(_mm_cmpeq_pd(x, _mm_setzero_pd())) == 0)
         return x;
-    return _mm_add_pd(_mm_mul_pd(feedback, st.last), x);
+    __m128d echo = _mm_mul_pd(feedback, st.last);
+    if (kLoop == Loop::kBounded)
+        echo = _mm_or_pd(_mm_and_pd(boundedLanes, loop_bound::boundPair(echo)),
+                         _mm_andnot_pd(boundedLanes, echo));
+    return _mm_add_pd(echo, x);
 }
 
 // The next frame's designs; the right object reuses those the left has just made.
@@ -447,7 +479,7 @@ __m128d CPhaser::PairRun::stepScalar(State& st, double* pair)
     return _mm_loadu_pd(pair);
 }
 
-template <bool kNoFeedback>
+template <CPhaser::PairRun::Loop kLoop>
 void CPhaser::PairRun::filter(double* pairs, int n)
 {
     const __m128d feedback = pairOf(left.feedback, right.feedback);
@@ -465,7 +497,7 @@ void CPhaser::PairRun::filter(double* pairs, int n)
         __m128d c[kStageCount];
         design(c);
         const __m128d x = _mm_loadu_pd(pair);
-        const __m128d s = stageInput<kNoFeedback>(st, x, feedback);
+        const __m128d s = stageInput<kLoop>(st, x, feedback);
         if (!step<false>(st, s, c) && !step<true>(st, s, c))
         {
             out = stepScalar(st, pair);
@@ -486,8 +518,10 @@ void CPhaser::processPairs(CPhaser& left, CPhaser* right, double* pairs, int n)
     if (n <= 0)
         return;
     PairRun run(left, right);
-    if (left.feedback == 0.0 && run.right.feedback == 0.0)
-        run.filter<true>(pairs, n);
+    if (left.loopBounded || run.right.loopBounded)
+        run.filter<PairRun::Loop::kBounded>(pairs, n);
+    else if (left.feedback == 0.0 && run.right.feedback == 0.0)
+        run.filter<PairRun::Loop::kNone>(pairs, n);
     else
-        run.filter<false>(pairs, n);
+        run.filter<PairRun::Loop::kFree>(pairs, n);
 }

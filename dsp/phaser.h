@@ -9,7 +9,8 @@
 
 // One channel of the phaser: six first-order all-pass stages in series, each swept between its
 // own break frequencies by an LFO (position = (depth x LFO)^2), with feedback from the last stage
-// and a wet/dry mix.
+// and a wet/dry mix. A loop too slow to settle (high feedback with every stage low, where each
+// holds low frequencies longest) feeds back through loop_bound::bound.
 class CPhaser
 {
 public:
@@ -39,7 +40,11 @@ public:
     void setSpread(double value);
     void setRate(double rateHz);
     void setDepth(double value) { depth = value; }
-    void setFeedback(double value) { feedback = value; }
+    void setFeedback(double value)
+    {
+        feedback = value;
+        selectLoop();
+    }
     void setWetMix(double value) { wetMix = value; }
     void setWideMode(int on) { wideMode = on; }
     void setLfoWaveform(int waveform);
@@ -67,10 +72,13 @@ public:
     double getStageMaxHz(int stage) const { return stageRanges[stage][1]; }
     const BiQuad& getStage(int stage) const { return stages[stage]; }
     const CModulationLfo& getLfo() const { return lfo; }
+    // True when the fed-back signal runs through loop_bound::bound.
+    bool isLoopBounded() const { return loopBounded; }
 
 private:
     void clearState();
     void invalidateSweep();
+    void selectLoop();
     void sweepWith(double v, const CPhaser* partner);
     bool takePartnerSweep(double v, const CPhaser& partner);
     void designStage(int k, double breakHz, const CPhaser* partner);
@@ -105,6 +113,7 @@ private:
     double lowerMultiplier = 1.0;
     double spread = 1.0;
     double feedback = 0.0;
+    bool loopBounded = false;
     double wetMix = 0.5;
     double lastStageOutput = 0.0;
     int32_t sampleRate;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "dsp/loop_bound.h"
 #include "dsp/sample_guards.h"
 
 using namespace sample_guards;
@@ -45,6 +46,9 @@ void CStereoDelay::setParameters(double delayMs, double feedbackPercent, double 
 {
     delayMs_ = std::max(0.0, finiteOr(delayMs, 0.0));
     feedback_ = std::clamp(finiteOr(feedbackPercent, 0.0) / 100.0, -kMaxFeedback, kMaxFeedback);
+    // The echo comes round once per delay time: at 99 % and one second it would take minutes to
+    // settle. Faster loops run exactly as set.
+    loopBounded_ = loop_bound::needsBound(feedback_, delayMs_ * 0.001);
     wet_ = std::clamp(finiteOr(wetPercent, 0.0) / 100.0, 0.0, 1.0);
     restart();
 }
@@ -70,7 +74,10 @@ void CStereoDelay::process(Sample x)
     Sample delayed = buffer_[readIndex_];
     if (delaySamples_ == 0.0)
         delayed = x;
-    const Sample stored = x + delayed * feedback_;
+    Sample echo = delayed * feedback_;
+    if (loopBounded_)
+        echo = {loop_bound::bound(echo.real()), loop_bound::bound(echo.imag())};
+    const Sample stored = x + echo;
     buffer_[writeIndex_] = {flushTiny(stored.real()), flushTiny(stored.imag())};
 
     const int length = static_cast<int>(buffer_.size());

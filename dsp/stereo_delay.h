@@ -24,7 +24,9 @@ public:
     void reset();
 
     // Restarts the line empty. The delay is clamped to [0, 2 s), feedback to +-99 %, wet to
-    // [0, 100] %; a non-finite setting counts as 0.
+    // [0, 100] %; a non-finite setting counts as 0. A loop too slow to settle (a long delay at
+    // high feedback) runs bounded: its echo passes unchanged up to full scale and is eased
+    // below loop_bound::kCeiling beyond.
     void setParameters(double delayMs, double feedbackPercent, double wetPercent);
 
     void process(Sample x);
@@ -33,6 +35,8 @@ public:
     // Delay in whole samples.
     int getDelay() const { return delay_; }
     int getSampleRate() const { return sampleRate_; }
+    // True when the echo fed back runs through loop_bound::bound.
+    bool isLoopBounded() const { return loopBounded_; }
 
 private:
     static constexpr double kMaxFeedback = 0.99;
@@ -47,6 +51,7 @@ private:
     int sampleRate_ = 0;
     double delayMs_ = 0.0;
     double feedback_ = 0.0;
+    bool loopBounded_ = false;
     double wet_ = 0.0;
     double delaySamples_ = 0.0; // before truncation
     int delay_ = 0;

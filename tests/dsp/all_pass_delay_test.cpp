@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 #include <vector>
+
+#include "dsp/loop_bound.h"
 
 namespace
 {
@@ -21,6 +25,13 @@ public:
             if (v != 0.0 && std::fabs(v) < kFlushLevel)
                 return false;
         return true;
+    }
+    double largestStored() const
+    {
+        double largest = 0.0;
+        for (double v : buffer)
+            largest = std::max(largest, std::fabs(v));
+        return largest;
     }
 };
 
@@ -81,5 +92,58 @@ TEST(AllPassDelay, LongRunsFollowTheRecurrence)
             const double y = (1.0 - 0.7 * 0.7) * d - 0.7 * x;
             ASSERT_EQ(allPass.process(x), y) << "delay " << delay << ", sample " << n;
         }
+    }
+}
+
+// A section whose gain reaches 1 stores its fed-back share through the bound; every other
+// section, however slow, as its recurrence says.
+TEST(AllPassDelay, OnlyLoopsAtGainOneOrMoreRunBounded)
+{
+    const struct
+    {
+        double delay, gain;
+        bool bounded;
+    } cases[] = {{225.0, -0.5997910762555093, false}, // the product's all-passes
+                 {1000.0, 0.999, false},
+                 {50.0, 1.0, true},
+                 {50.0, -1.5, true},
+                 {0.0, 0.5, false}};
+    for (const auto& c : cases)
+    {
+        CAllPassDelay allPass(1000, c.delay, c.gain);
+        EXPECT_EQ(allPass.isLoopBounded(), c.bounded) << c.delay << " samples, gain " << c.gain;
+    }
+}
+
+// Past gain 1 full-scale noise keeps the stored values within the input plus the ceiling, so the
+// output stays finite and bounded, one sample at a time or in runs.
+TEST(AllPassDelay, AtGainOneOrMoreTheSectionStaysBounded)
+{
+    for (double gain : {1.0, -1.0, 1.5, -4.0})
+    {
+        SCOPED_TRACE(testing::Message() << "gain " << gain);
+        ProbedAllPass one(1000, 23.0, gain);
+        CAllPassDelay run(1000, 23.0, gain);
+        std::vector<double> x(60000), y(x.size());
+        uint32_t seed = 4;
+        for (double& v : x)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            v = static_cast<double>(seed) / 2147483648.0 - 1.0;
+        }
+        for (size_t first = 0; first < x.size(); first += 300)
+            run.processRun(x.data() + first, y.data() + first, 300);
+        const double storedLimit = 1.0 + loop_bound::kCeiling;
+        for (size_t n = 0; n < x.size(); ++n)
+        {
+            const double expected = one.process(x[n]);
+            ASSERT_EQ(y[n], expected) << n;
+            ASSERT_TRUE(std::isfinite(expected));
+            ASSERT_LE(std::fabs(expected),
+                      std::fabs(1.0 - gain * gain) * storedLimit + std::fabs(gain))
+                << n;
+        }
+        EXPECT_TRUE(one.storesOnlyNormalOrZero());
+        EXPECT_LE(one.largestStored(), storedLimit);
     }
 }

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "dsp/loop_bound.h"
+
 namespace
 {
 
@@ -126,6 +128,72 @@ TEST(DelayLine, LongRunsFollowTheRecurrence)
         {
             y[n] = n >= static_cast<size_t>(used) ? y[n - used] * 0.6 + x[n] : x[n];
             ASSERT_EQ(comb.process(x[n]), y[n]) << "delay " << delay << ", sample " << n;
+        }
+    }
+}
+
+// A comb whose gain reaches 1 runs bounded; every other comb, however slow, as its recurrence
+// says.
+TEST(DelayLine, OnlyLoopsAtGainOneOrMoreRunBounded)
+{
+    const struct
+    {
+        double delay, gain;
+        bool bounded;
+    } cases[] = {{1116.5, -0.9114964887227022, false}, // the product's longest reverb decay
+                 {100.0, 0.99, false},
+                 {1000.0, 0.99, false},
+                 {1000.0, 0.999, false},
+                 {50.0, 1.0, true},
+                 {50.0, -1.2, true},
+                 {0.0, 0.5, false}};
+    for (const auto& c : cases)
+    {
+        CDelayLine comb(1000, c.delay, c.gain);
+        EXPECT_EQ(comb.isLoopBounded(), c.bounded) << c.delay << " samples, gain " << c.gain;
+    }
+    CDelayLine comb(1000, 50.0, 0.5);
+    comb.setGain(1.5);
+    EXPECT_TRUE(comb.isLoopBounded());
+    comb.setDelayAndGain(50.0, 0.5);
+    EXPECT_FALSE(comb.isLoopBounded());
+}
+
+// Past gain 1 full-scale noise keeps the comb within the input plus the ceiling, finite and
+// never subnormal, one sample at a time or in runs; up to full scale it is still the recurrence.
+TEST(DelayLine, AtGainOneOrMoreTheCombStaysBounded)
+{
+    for (double gain : {1.0, -1.0, 1.5, -4.0})
+    {
+        SCOPED_TRACE(testing::Message() << "gain " << gain);
+        CDelayLine one(1000, 37.0, gain), run(1000, 37.0, gain);
+        // An echo below full scale circulates exactly as y = g y[n - 37] + x.
+        std::vector<double> literal;
+        for (int n = 0; n < 4000; ++n)
+        {
+            const double x = n == 0 ? 1e-3 : 0.0;
+            literal.push_back(n >= 37 ? literal[size_t(n - 37)] * gain + x : x);
+            if (std::fabs(literal.back()) > 1.0)
+                break;
+            ASSERT_EQ(one.process(x), literal.back()) << n;
+            run.process(x);
+        }
+        std::vector<double> x(60000), y(x.size());
+        uint32_t seed = 3;
+        for (double& v : x)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            v = static_cast<double>(seed) / 2147483648.0 - 1.0;
+        }
+        for (size_t first = 0; first < x.size(); first += 300)
+            run.processRun(x.data() + first, y.data() + first, 300);
+        for (size_t n = 0; n < x.size(); ++n)
+        {
+            const double expected = one.process(x[n]);
+            ASSERT_EQ(y[n], expected) << n;
+            ASSERT_TRUE(std::isfinite(expected));
+            ASSERT_TRUE(expected == 0.0 || std::fabs(expected) >= 1e-300);
+            ASSERT_LE(std::fabs(expected), 1.0 + loop_bound::kCeiling) << n;
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "dsp/loop_bound.h"
 #include "common/memory_use.h"
 
 namespace
@@ -139,8 +140,9 @@ struct SweptCase
 };
 
 const SweptCase kSweptCases[] = {
-    {88200, 0.7, 0.5, false}, {300, -0.95, 1.0, false}, {1, 0.5, 0.3, false},
-    {2000, 0.0, 0.8, true},   {64, 0.9, 0.0, false},
+    {88200, 0.7, 0.5, false},  {300, -0.95, 1.0, false}, {1, 0.5, 0.3, false},
+    {2000, 0.0, 0.8, true},    {64, 0.9, 0.0, false},    {300, 1.0, 0.5, false},
+    {88200, -1.5, 1.0, false},
 };
 const int kRunLengths[] = {1, 2, 7, 64, 255, 256, 300, 0, 65, 129, 3, 1000};
 
@@ -276,6 +278,62 @@ TEST(FractionalDelay, SweptPairRunsMatchSampleBySample)
         expectSameBits(expectedB, actualB);
         expectSameLines(oneA, runA);
         expectSameLines(oneB, runB);
+    }
+}
+
+// From a feedback of 1 on the line's own echo is bounded; an external signal fed back is not a
+// loop of the line's own.
+TEST(FractionalDelay, OnlyAFeedbackOfOneOrMoreRunsBounded)
+{
+    const struct
+    {
+        double feedback;
+        bool external, bounded;
+    } cases[] = {{0.0, false, false},    {0.8991008991008991, false, false},
+                 {-0.999, false, false}, {1.0, false, true},
+                 {-1.0, false, true},    {2.5, false, true},
+                 {1.5, true, false}};
+    for (const auto& c : cases)
+    {
+        CFractionalDelay line(44100, 5.0, 88200, c.feedback, 0.5);
+        line.setFeedbackAndWet(c.feedback, 0.5, c.external);
+        EXPECT_EQ(line.isLoopBounded(), c.bounded) << c.feedback << (c.external ? " external" : "");
+    }
+}
+
+// A flanger-like sweep past feedback 1 on full-scale noise: every stored value stays within the
+// input plus the ceiling, so the output does too; finite and never subnormal, sample by sample
+// and in runs alike.
+TEST(FractionalDelay, AtFeedbackOneOrMoreTheSweptLineStaysBounded)
+{
+    constexpr size_t kLength = 10 * 44100;
+    std::vector<double> ms(kLength), x(kLength);
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    for (size_t n = 0; n < kLength; ++n)
+    {
+        ms[n] = 0.1 + 3.45 * (1.0 + std::sin(2.0 * 3.141592653589793 * 0.5 * n / 44100.0));
+        x[n] = noise(rng);
+    }
+    for (double feedback : {1.0, -1.0, 1.8})
+    {
+        SCOPED_TRACE(testing::Message() << "feedback " << feedback);
+        CFractionalDelay one(44100, 1.0, 88200, feedback, 0.5), run = one;
+        const std::vector<double> expected = sampleBySample(one, ms, x);
+        std::vector<double> actual = x;
+        for (size_t first = 0; first < kLength; first += 256)
+            run.processSweptRun(ms.data() + first, actual.data() + first,
+                                static_cast<int>(std::min<size_t>(256, kLength - first)));
+        expectSameBits(expected, actual);
+        double peak = 0.0;
+        for (double y : expected)
+        {
+            ASSERT_TRUE(std::isfinite(y));
+            ASSERT_FALSE(y != 0.0 && std::fabs(y) < 2.2250738585072014e-308);
+            peak = std::max(peak, std::fabs(y));
+        }
+        EXPECT_LE(peak, 1.0 + 0.5 * loop_bound::kCeiling);
+        EXPECT_GT(peak, 1.2); // still echoing above the input
     }
 }
 

@@ -224,6 +224,60 @@ TEST(MultiTapDelay, TheLoopIsBoundedFromTheStableLimitOn)
     }
 }
 
+// Just below the stable limit a steady signal takes the taps' mean offset (about 0.041 D) to come
+// round and loses little on the way: from about five seconds of settling on, the loop runs bounded.
+TEST(MultiTapDelay, JustBelowTheLimitALongDelayRunsBounded)
+{
+    struct Case
+    {
+        double delayMs, feedbackPct;
+        bool bounded;
+    };
+    const Case cases[] = {{50.0, 61.5, false},   {100.0, 61.5, true},   {2000.0, 61.5, true},
+                          {2000.0, -61.5, true}, {1000.0, 61.0, false}, {2000.0, 61.0, true},
+                          {2000.0, 60.0, false}, {0.0, 61.5, false}};
+    for (const Case& c : cases)
+    {
+        CMultiTapDelay delay(44100, c.delayMs, c.feedbackPct, 100.0);
+        EXPECT_EQ(delay.isLoopBounded(), c.bounded)
+            << c.delayMs << " ms, " << c.feedbackPct << " %";
+    }
+}
+
+// At 61.5 % and two seconds a steady offset under noise used to climb for minutes (a time constant
+// of about two minutes); bounded, the level is steady within ten seconds and below the ceiling's
+// share. Below full scale the bounded loop still plays the literal recurrence.
+TEST(MultiTapDelay, ASlowLoopSettlesWithinSeconds)
+{
+    constexpr int kRate = 8000;
+    constexpr double kOffset = 0.05, kNoise = 0.1;
+    CMultiTapDelay delay(kRate, 2000.0, 61.5, 100.0);
+    LiteralMultiTap literal(kRate, 2000.0, 61.5, 100.0);
+    std::vector<double> energy(6, 0.0);
+    double peak = 0.0;
+    bool literalSoFar = true;
+    for (int second = 0; second < 60; ++second)
+        for (double v : filter_test::noise(kRate, kNoise, 300 + second))
+        {
+            const double x = kOffset + v;
+            delay.process(x);
+            const double y = delay.getOutput();
+            const double expected = literal.process(x);
+            if (literalSoFar && std::fabs(literal.lastRecirculated()) <= 1.0)
+                ASSERT_EQ(y, expected) << "second " << second;
+            else
+                literalSoFar = false;
+            ASSERT_TRUE(std::isfinite(y));
+            ASSERT_FALSE(filter_test::isSubnormal(y));
+            peak = std::max(peak, std::fabs(y));
+            energy[size_t(second / 10)] += y * y;
+        }
+    EXPECT_FALSE(literalSoFar); // the offset did reach full scale
+    const double amplitude = kOffset + kNoise;
+    EXPECT_LE(peak, 1.625 * (CMultiTapDelay::kLoopCeiling + amplitude) + amplitude);
+    EXPECT_NEAR(energy[5] / energy[1], 1.0, 0.02);
+}
+
 TEST(MultiTapDelay, BeyondTheLimitTheLoopRunsAsSetUntilTheEchoPassesFullScale)
 {
     for (double feedbackPct : {62.0, 100.0, -100.0})

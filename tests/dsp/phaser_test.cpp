@@ -291,6 +291,9 @@ TEST(Phaser, FramesMatchPerSampleCalls)
         {"high breaks, mono", false, 2, 0, 3.0, 1.0, 0.5, 0.5, 0.5, 10.0},
         {"highest feedback", true, 0, 1, 5.0, 1.0, 0.989010989010989, 0.98, 0.99, 1.0},
         {"runaway feedback", true, 2, 0, 0.5, 1.0, 1.5, -1.5, 0.5, 1.0},
+        {"slow loop, bounded left only", true, 0, 0, 0.34, 0.0, 0.989, 0.5, 0.99, 1.0},
+        {"slow loop, bounded right only", true, 2, 1, 0.34, 0.0, 0.5, -0.989, 0.99, 1.0},
+        {"slow loop, mono", false, 0, 0, 0.34, 0.0, 0.989, 0.989, 0.99, 1.0},
         {"sweep at rest", true, 0, 0, 0.34, 0.0, 0.5, 0.5, 0.5, 1.0},
     };
     std::vector<int> runs;
@@ -326,5 +329,77 @@ TEST(Phaser, FramesMatchPerSampleCalls)
             ASSERT_TRUE(sameState(left, runLeft)) << row.name << " at " << n;
             ASSERT_TRUE(sameState(right, runRight)) << row.name << " at " << n;
         }
+    }
+}
+
+// With every stage at the bottom of its range a low tone comes round slowest: the loop runs
+// bounded where its echo would need more than five seconds to settle.
+TEST(Phaser, OnlyLoopsTooSlowToSettleRunBounded)
+{
+    const struct
+    {
+        int rate;
+        double feedback, lowerMultiplier, spread;
+        bool bounded;
+    } cases[] = {
+        {44100, 0.989, 3.75, 0.3, false}, // the product's ranges at its highest feedback
+        {44100, 0.989, 1.0, 0.3, true},   // every stage lowered: about 81 ms a pass
+        {96000, 0.989, 1.0, 0.0, true},   {48000, -0.989, 1.0, 0.0, true},
+        {48000, 0.4995, 1.0, 0.0, false}, {48000, 0.0, 1.0, 0.0, false},
+        {48000, 1.5, 3.75, 0.3, true},    {48000, -1.0, 10.0, 1.0, true},
+    };
+    for (const auto& c : cases)
+    {
+        CPhaser phaser(c.rate, 1024);
+        phaser.prepare(0.34, 0.5, 2, 0, c.feedback, 1.0, c.lowerMultiplier, c.spread, 0.5);
+        EXPECT_EQ(phaser.isLoopBounded(), c.bounded)
+            << c.rate << " Hz, feedback " << c.feedback << ", lower " << c.lowerMultiplier;
+    }
+    // Each setter that moves the loop's gain or its ranges selects anew.
+    CPhaser phaser(48000, 1024);
+    phaser.prepare(0.34, 0.0, 2, 0, 0.989, 1.0, 3.75, 0.3, 0.5);
+    EXPECT_FALSE(phaser.isLoopBounded());
+    phaser.setLowerMultiplier(1.0);
+    EXPECT_TRUE(phaser.isLoopBounded());
+    phaser.setFeedback(0.5);
+    EXPECT_FALSE(phaser.isLoopBounded());
+    phaser.setFeedback(0.989);
+    EXPECT_TRUE(phaser.isLoopBounded());
+    phaser.setFrequencyRange(3.75, 1.0, 0.3);
+    EXPECT_FALSE(phaser.isLoopBounded());
+    phaser.setSpread(0.0); // every stage at 60 Hz: about 32 ms a pass
+    EXPECT_FALSE(phaser.isLoopBounded());
+    phaser.setFrequencyRange(1.0, 1.0, 0.0); // every stage at 16 Hz: about 120 ms
+    EXPECT_TRUE(phaser.isLoopBounded());
+    phaser.setDefaults();
+    EXPECT_FALSE(phaser.isLoopBounded());
+}
+
+// At its slowest an offset under the input used to build up for half a minute (a time constant
+// of about eleven seconds, a gain of 91 at 0 Hz); bounded, the level is steady after ten seconds.
+TEST(Phaser, ASlowLoopSettlesWithinSeconds)
+{
+    for (int rate : {44100, 96000})
+    {
+        SCOPED_TRACE(testing::Message() << rate << " Hz");
+        CPhaser phaser(rate, 1024);
+        phaser.prepare(0.34, 0.0, 2, 0, 0.989010989010989, 1.0, 1.0, 0.0, 0.989);
+        std::vector<double> energy(6, 0.0);
+        double peak = 0.0;
+        uint32_t seed = 5;
+        for (int n = 0; n < 60 * rate; ++n)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const double x = 0.05 + 0.1 * (seed / 2147483648.0 - 1.0);
+            const double y = phaser.process(x);
+            ASSERT_TRUE(std::isfinite(y));
+            ASSERT_FALSE(y != 0.0 && std::fabs(y) < 2.2250738585072014e-308);
+            peak = std::max(peak, std::fabs(y));
+            energy[size_t(n / (10 * rate))] += y * y;
+        }
+        // Half wet: the unbounded loop's offset alone (91 x 0.05) would give 2.2.
+        EXPECT_GT(peak, 0.5);
+        EXPECT_LT(peak, 1.5);
+        EXPECT_NEAR(energy[5] / energy[1], 1.0, 0.02);
     }
 }

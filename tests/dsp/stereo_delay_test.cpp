@@ -1,5 +1,6 @@
 #include "dsp/stereo_delay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "dsp/loop_bound.h"
 #include "common/memory_use.h"
+
+#include "filter_test_signals.h"
 #include "sparse_response.h"
 
 namespace
@@ -168,6 +172,143 @@ TEST(StereoDelay, ANewSettingSilencesWhatTheLineHeld)
             ASSERT_EQ(delay.getOutput(), Sample{}) << written << " " << i;
         }
     }
+}
+
+// The recurrence as written, without any bound: what the line must give wherever the loop is
+// free or its echo stays below full scale.
+class LiteralStereoDelay
+{
+public:
+    LiteralStereoDelay(int rate, double delayMs, double feedbackPct, double wetPct)
+        : line_(2 * rate)
+        , delay_(int(rate / 1000.0 * delayMs))
+        , feedback_(feedbackPct / 100.0)
+        , wet_(wetPct / 100.0)
+    {
+    }
+    Sample process(Sample x)
+    {
+        const size_t length = line_.size();
+        const Sample delayed = delay_ == 0 ? x : line_[(write_ + length - delay_) % length];
+        echo_ = delayed * feedback_;
+        line_[write_] = x + echo_;
+        write_ = (write_ + 1) % length;
+        return delayed * wet_ + x * (1.0 - wet_);
+    }
+    // The largest echo fed back so far, either channel.
+    double largestEcho() const { return largest_; }
+    void note()
+    {
+        largest_ = std::max({largest_, std::fabs(echo_.real()), std::fabs(echo_.imag())});
+    }
+
+private:
+    std::vector<Sample> line_;
+    size_t write_ = 0;
+    int delay_;
+    double feedback_, wet_;
+    Sample echo_{};
+    double largest_ = 0.0;
+};
+
+struct LoopCase
+{
+    double delayMs;
+    double feedbackPct;
+    bool bounded;
+};
+
+// A loop that cannot settle within seconds runs bounded: at one second from about 82 %, at 100 ms
+// from about 98 %, and at 45 ms never (the feedback stops at 99 %).
+const LoopCase kLoopCases[] = {{40.0, 25.0, false},  {1000.0, 80.0, false}, {1000.0, 82.0, true},
+                               {1000.0, 99.0, true}, {1000.0, -99.0, true}, {100.0, 98.0, false},
+                               {100.0, 99.0, true},  {45.0, 99.0, false},   {0.0, 99.0, false},
+                               {1999.0, 90.0, true}, {1999.0, 0.0, false}};
+
+TEST(StereoDelay, OnlyLoopsTooSlowToSettleRunBounded)
+{
+    for (const LoopCase& c : kLoopCases)
+    {
+        CStereoDelay delay(48000, c.delayMs, c.feedbackPct, 50.0);
+        EXPECT_EQ(delay.isLoopBounded(), c.bounded)
+            << c.delayMs << " ms, " << c.feedbackPct << " %";
+    }
+    CStereoDelay delay(48000, 40.0, 25.0, 50.0);
+    delay.setParameters(1000.0, 99.0, 50.0);
+    EXPECT_TRUE(delay.isLoopBounded());
+    delay.reset();
+    EXPECT_FALSE(delay.isLoopBounded());
+}
+
+// Every setting, bounded or not, plays the literal recurrence bit for bit while the echo stays
+// within full scale; a free loop does so at any level.
+TEST(StereoDelay, TheLoopIsTheLiteralRecurrenceUpToFullScale)
+{
+    constexpr int kRate = 8000;
+    for (const LoopCase& c : kLoopCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.delayMs << " ms, " << c.feedbackPct << " %");
+        const double amplitude = c.bounded ? 0.01 : 1.0;
+        const std::vector<double> x = filter_test::noise(10 * kRate, amplitude, 7);
+        CStereoDelay delay(kRate, c.delayMs, c.feedbackPct, 50.0);
+        LiteralStereoDelay literal(kRate, c.delayMs, c.feedbackPct, 50.0);
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            const Sample in{x[i], -0.5 * x[i]};
+            delay.process(in);
+            ASSERT_EQ(delay.getOutput(), literal.process(in)) << "at sample " << i;
+            literal.note();
+        }
+        if (c.bounded)
+        {
+            EXPECT_LT(literal.largestEcho(), loop_bound::kKnee);
+        }
+    }
+}
+
+// At the extreme a minute of full-scale noise: the echo fed back never passes the ceiling C, so the
+// line holds at most A + C and the output stays below it; nothing is subnormal or not finite. At
+// the longest delay the controls reach (one second) the level is steady after ten seconds; a
+// two-second line takes twice as long a pass and is still filling then.
+TEST(StereoDelay, AtTheExtremeLoudNoiseSettlesBounded)
+{
+    constexpr double kAmplitude = 1.0;
+    struct Extreme
+    {
+        double delayMs, feedbackPct;
+        bool steadyAfterTenSeconds;
+    };
+    const Extreme extremes[] = {{1000.0, 99.0, true}, {1000.0, -99.0, true}, {1999.0, 99.0, false}};
+    for (int rate : {44100, 96000})
+        for (const auto& [delayMs, feedbackPct, steadyAfterTenSeconds] : extremes)
+        {
+            SCOPED_TRACE(testing::Message()
+                         << rate << " Hz, " << delayMs << " ms, " << feedbackPct << " %");
+            CStereoDelay delay(rate, delayMs, feedbackPct, 99.0);
+            std::vector<double> energy(6, 0.0);
+            double peak = 0.0;
+            for (int second = 0; second < 60; ++second)
+            {
+                const std::vector<double> x = filter_test::noise(rate, kAmplitude, 100 + second);
+                for (double v : x)
+                {
+                    delay.process({v, -v});
+                    for (double y : {delay.getOutput().real(), delay.getOutput().imag()})
+                    {
+                        ASSERT_TRUE(std::isfinite(y));
+                        ASSERT_FALSE(filter_test::isSubnormal(y));
+                        peak = std::max(peak, std::fabs(y));
+                        energy[second / 10] += y * y;
+                    }
+                }
+            }
+            EXPECT_LE(peak, kAmplitude + loop_bound::kCeiling);
+            EXPECT_GT(peak, 1.5); // still echoing well past the input's level
+            if (steadyAfterTenSeconds)
+            {
+                EXPECT_NEAR(energy[5] / energy[1], 1.0, 0.02);
+            }
+        }
 }
 
 } // namespace
