@@ -11,6 +11,8 @@
 
 #include "dsp/loop_bound.h"
 
+#include "filter_test_signals.h"
+
 namespace
 {
 
@@ -124,13 +126,8 @@ TEST(AllPassDelay, AtGainOneOrMoreTheSectionStaysBounded)
         SCOPED_TRACE(testing::Message() << "gain " << gain);
         ProbedAllPass one(1000, 23.0, gain);
         CAllPassDelay run(1000, 23.0, gain);
-        std::vector<double> x(60000), y(x.size());
-        uint32_t seed = 4;
-        for (double& v : x)
-        {
-            seed = seed * 1664525u + 1013904223u;
-            v = static_cast<double>(seed) / 2147483648.0 - 1.0;
-        }
+        const std::vector<double> x = filter_test::noise(60000, 1.0, 4);
+        std::vector<double> y(x.size());
         for (size_t first = 0; first < x.size(); first += 300)
             run.processRun(x.data() + first, y.data() + first, 300);
         const double storedLimit = 1.0 + loop_bound::kCeiling;

@@ -10,6 +10,8 @@
 
 #include "dsp/loop_bound.h"
 
+#include "filter_test_signals.h"
+
 namespace
 {
 
@@ -178,13 +180,8 @@ TEST(DelayLine, AtGainOneOrMoreTheCombStaysBounded)
             ASSERT_EQ(one.process(x), literal.back()) << n;
             run.process(x);
         }
-        std::vector<double> x(60000), y(x.size());
-        uint32_t seed = 3;
-        for (double& v : x)
-        {
-            seed = seed * 1664525u + 1013904223u;
-            v = static_cast<double>(seed) / 2147483648.0 - 1.0;
-        }
+        const std::vector<double> x = filter_test::noise(60000, 1.0, 3);
+        std::vector<double> y(x.size());
         for (size_t first = 0; first < x.size(); first += 300)
             run.processRun(x.data() + first, y.data() + first, 300);
         for (size_t n = 0; n < x.size(); ++n)
