@@ -531,7 +531,9 @@ TEST_F(ControllerOperations, MidiMappingChecksBusChannelAndController)
         ParamID id = 0x12345;
         EXPECT_EQ(p->getMidiControllerAssignment(c.bus, c.channel, c.controller, id), c.result);
         if (c.result != kResultOk)
+        {
             EXPECT_TRUE(id == 0x12345 || id == 0) << id;
+        }
     }
 }
 
