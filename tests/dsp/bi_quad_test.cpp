@@ -63,6 +63,8 @@ TEST(BiQuad, StepIsTheDifferenceEquationToTheBitSignOfZeroIncluded)
         EXPECT_EQ(y, expected) << r.x1;
         EXPECT_EQ(std::signbit(y), std::signbit(expected)) << "row with x1 " << r.x1;
         if (std::isfinite(sum))
+        {
             EXPECT_EQ(std::signbit(filter.y1), std::signbit(sum));
+        }
     }
 }

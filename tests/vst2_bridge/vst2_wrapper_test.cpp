@@ -437,7 +437,9 @@ TEST_F(Vst2Bridge, TheProcessContextCarriesTheRateTheProcessorAccepted)
             EXPECT_EQ(accepted, row.accepted);
             EXPECT_EQ(answer, accepted ? 1 : 0);
             if (!accepted) // a refusal does not restart a running effect
+            {
                 EXPECT_EQ(log.activations, activations);
+            }
             if (accepted)
                 inForce = row.rate;
             dispatch(effMainsChanged, 1);

@@ -329,12 +329,16 @@ TEST_F(ControllerOperations, ParameterAndUnitIndexesAreChecked)
         info.id = 0xABCD;
         EXPECT_EQ(p->getParameterInfo(c.index, info), c.parameterResult);
         if (c.parameterResult != kResultOk)
+        {
             EXPECT_EQ(info.id, 0xABCDu);
+        }
         UnitInfo unit{};
         unit.id = 77;
         EXPECT_EQ(p->getUnitInfo(c.index, unit), c.unitResult);
         if (c.unitResult != kResultOk)
+        {
             EXPECT_EQ(unit.id, 77);
+        }
     }
 }
 
@@ -368,7 +372,9 @@ TEST_F(ControllerOperations, NormalizedValuesAreCheckedAndClamped)
             EXPECT_EQ(p->getParamStringByValue(id, c.value, text),
                       c.finite ? kResultOk : kInvalidArgument);
             if (c.finite)
+            {
                 EXPECT_EQ(u16(text), u16(expected));
+            }
 
             const double plain = p->normalizedParamToPlain(id, c.value);
             EXPECT_TRUE(std::isfinite(plain));
@@ -382,7 +388,9 @@ TEST_F(ControllerOperations, NormalizedValuesAreCheckedAndClamped)
                 EXPECT_EQ(set, kResultOk);
                 EXPECT_EQ(p->getParamNormalized(id), c.clamped);
                 if (id != kParamFactoryPresets) // a preset tells the effect more after it
+                {
                     EXPECT_EQ(fx.lastGuiNormalizedValue, c.clamped);
+                }
             }
             else
             {

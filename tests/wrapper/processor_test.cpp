@@ -549,11 +549,15 @@ TEST_F(ProcessorTest, BusCallsRefuseWhatNoBusHas)
         info.channelCount = -7;
         EXPECT_EQ(processor->getBusInfo(c.type, c.dir, c.index, info), c.result);
         if (c.result != kResultOk)
+        {
             EXPECT_EQ(info.channelCount, -7);
+        }
         EXPECT_EQ(processor->activateBus(c.type, c.dir, c.index, true), c.result);
         SpeakerArrangement arrangement = 0x55;
         if (c.type == kAudio)
+        {
             EXPECT_EQ(processor->getBusArrangement(c.dir, c.index, arrangement), c.result);
+        }
     }
     SpeakerArrangement arrangement = 0x55;
     EXPECT_EQ(processor->getBusArrangement(kInput, 5, arrangement), kInvalidArgument);
