@@ -238,8 +238,28 @@ void BM_PhaserStereoPair(benchmark::State& state)
 }
 BENCHMARK(BM_PhaserStereoPair)->ArgName("partner")->Arg(0)->Arg(1);
 
-// The same pair taken through runs of 256 frames, in stereo or mono, with the default feedback
-// or none; per_sample counts one frame.
+// A prepared pair taken through runs of 256 frames, the right channel on `right` or (null) mono;
+// per_sample counts one frame.
+void runPhaserFrames(benchmark::State& state, CPhaser& left, CPhaser* right)
+{
+    struct Frame
+    {
+        double left, right;
+    };
+    std::vector<Frame> frames(kBlock);
+    const std::vector<double>& input = guitarLikeInput();
+    for (auto _ : state)
+    {
+        for (int n = 0; n < kBlock; ++n)
+            frames[n] = {input[n], -input[n]};
+        for (int start = 0; start < kBlock; start += 256)
+            CPhaser::processFrames(left, right, frames.data() + start, 256);
+        benchmark::DoNotOptimize(frames.data());
+    }
+    reportPerSample(state);
+}
+
+// The same pair in runs, in stereo or mono, with the default feedback or none.
 void BM_PhaserFrames(benchmark::State& state)
 {
     const bool stereo = state.range(0) != 0;
@@ -247,46 +267,17 @@ void BM_PhaserFrames(benchmark::State& state)
     CPhaser left(kRate, 1024), right(kRate, 1024);
     for (CPhaser* phaser : {&left, &right})
         phaser->prepare(0.34, 0.5, 0, 0, feedback, 1.0, 3.75, 0.3, 0.5);
-    struct Frame
-    {
-        double left, right;
-    };
-    std::vector<Frame> frames(kBlock);
-    const std::vector<double>& input = guitarLikeInput();
-    for (auto _ : state)
-    {
-        for (int n = 0; n < kBlock; ++n)
-            frames[n] = {input[n], -input[n]};
-        for (int start = 0; start < kBlock; start += 256)
-            CPhaser::processFrames(left, stereo ? &right : nullptr, frames.data() + start, 256);
-        benchmark::DoNotOptimize(frames.data());
-    }
-    reportPerSample(state);
+    runPhaserFrames(state, left, stereo ? &right : nullptr);
 }
 BENCHMARK(BM_PhaserFrames)->ArgNames({"stereo", "feedback"})->ArgsProduct({{0, 1}, {0, 1}});
 
-// The slowest loop: every stage at the bottom of its range, the highest feedback; stereo runs of
-// 256 frames, per_sample counting one frame.
+// The slowest loop, in stereo runs: every stage at the bottom of its range, the highest feedback.
 void BM_PhaserSlowLoop(benchmark::State& state)
 {
     CPhaser left(kRate, 1024), right(kRate, 1024);
     for (CPhaser* phaser : {&left, &right})
         phaser->prepare(0.34, 0.5, 0, 0, 0.989010989010989, 1.0, 1.0, 0.0, 0.989);
-    struct Frame
-    {
-        double left, right;
-    };
-    std::vector<Frame> frames(kBlock);
-    const std::vector<double>& input = guitarLikeInput();
-    for (auto _ : state)
-    {
-        for (int n = 0; n < kBlock; ++n)
-            frames[n] = {input[n], -input[n]};
-        for (int start = 0; start < kBlock; start += 256)
-            CPhaser::processFrames(left, &right, frames.data() + start, 256);
-        benchmark::DoNotOptimize(frames.data());
-    }
-    reportPerSample(state);
+    runPhaserFrames(state, left, &right);
 }
 BENCHMARK(BM_PhaserSlowLoop);
 
