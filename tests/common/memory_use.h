@@ -7,6 +7,10 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
+#include <utility>
+
+#include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's count (its interface header is not always installed).
@@ -46,4 +50,22 @@ inline long long lineMemoryInUse()
 #else
     return residentBytes();
 #endif
+}
+
+// For each (from, to) move: `moved(from, to)` returns a line sized by `from` and then moved to
+// `to`; the line memory it holds must be `to * bytesPerUnit`, within the pages the test itself
+// brings in. A first move outside the count brings the code's own pages in.
+template <class Moved>
+void expectLineMemoryFollows(const std::pair<int, int> (&moves)[3], long long bytesPerUnit,
+                             Moved moved)
+{
+    constexpr long long kSlack = 256 * 1024;
+    moved(moves[0].first, moves[0].second);
+    for (const auto& [from, to] : moves)
+    {
+        SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
+        const long long before = lineMemoryInUse();
+        const auto line = moved(from, to);
+        EXPECT_NEAR(double(lineMemoryInUse() - before), double(to * bytesPerUnit), kSlack);
+    }
 }

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <memory>
 #include <vector>
 
 #include "dsp/loop_bound.h"
@@ -340,16 +341,13 @@ TEST(FractionalDelay, AtFeedbackOneOrMoreTheSweptLineStaysBounded)
 // The buffer holds exactly the length asked for: a shorter one gives the surplus back.
 TEST(FractionalDelay, TheBufferHoldsTheLengthAskedFor)
 {
-    constexpr long long kSlack = 256 * 1024; // pages the test itself brings in
     const std::pair<int, int> lengths[] = {{88200, 96000}, {192000, 96000}, {384000, 44100}};
-    CFractionalDelay(48000, 5.0, 1000).setBufferLength(2000); // the code's first pages in
-    for (const auto& [from, to] : lengths)
-    {
-        SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
-        const long long before = lineMemoryInUse();
-        CFractionalDelay delay(48000, 5.0, from);
-        delay.setBufferLength(to);
-        EXPECT_EQ(delay.getBufferLength(), to);
-        EXPECT_NEAR(double(lineMemoryInUse() - before), double(to * sizeof(double)), kSlack);
-    }
+    expectLineMemoryFollows(lengths, sizeof(double),
+                            [](int from, int to)
+                            {
+                                auto delay = std::make_unique<CFractionalDelay>(48000, 5.0, from);
+                                delay->setBufferLength(to);
+                                EXPECT_EQ(delay->getBufferLength(), to);
+                                return delay;
+                            });
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -467,15 +468,13 @@ TEST(MultiTapDelay, RunsOfFramesEqualSampleBySample)
 // Two seconds of line at the rate it follows, whatever rate it had before.
 TEST(MultiTapDelay, TheLineHoldsTwoSecondsAtTheCurrentRate)
 {
-    constexpr long long kSlack = 256 * 1024; // pages the test itself brings in
     const std::pair<int, int> moves[] = {{44100, 48000}, {96000, 48000}, {192000, 22050}};
-    CMultiTapDelay(44100, 500.0, 20.0, 50.0).setSampleRate(48000); // the code's first pages in
-    for (const auto& [from, to] : moves)
-    {
-        SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
-        const long long before = lineMemoryInUse();
-        CMultiTapDelay delay(from, 500.0, 20.0, 50.0);
-        delay.setSampleRate(to);
-        EXPECT_NEAR(double(lineMemoryInUse() - before), double(2LL * to * sizeof(double)), kSlack);
-    }
+    expectLineMemoryFollows(moves, 2 * sizeof(double),
+                            [](int from, int to)
+                            {
+                                auto delay =
+                                    std::make_unique<CMultiTapDelay>(from, 500.0, 20.0, 50.0);
+                                delay->setSampleRate(to);
+                                return delay;
+                            });
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -317,16 +318,12 @@ TEST(StereoDelay, AtTheExtremeLoudNoiseSettlesBounded)
 // gives the surplus back.
 TEST(StereoDelay, TheLineHoldsTwoSecondsAtTheCurrentRate)
 {
-    constexpr long long kSampleBytes = sizeof(CStereoDelay::Sample);
-    constexpr long long kSlack = 256 * 1024; // pages the test itself brings in
     const std::pair<int, int> moves[] = {{44100, 48000}, {96000, 48000}, {192000, 22050}};
-    CStereoDelay(44100, 10.0, 20.0, 30.0).setSampleRate(48000); // the code's first pages in
-    for (const auto& [from, to] : moves)
-    {
-        SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
-        const long long before = lineMemoryInUse();
-        CStereoDelay delay(from, 10.0, 20.0, 30.0);
-        delay.setSampleRate(to);
-        EXPECT_NEAR(double(lineMemoryInUse() - before), double(2LL * to * kSampleBytes), kSlack);
-    }
+    expectLineMemoryFollows(moves, 2 * sizeof(CStereoDelay::Sample),
+                            [](int from, int to)
+                            {
+                                auto delay = std::make_unique<CStereoDelay>(from, 10.0, 20.0, 30.0);
+                                delay->setSampleRate(to);
+                                return delay;
+                            });
 }
