@@ -87,6 +87,7 @@ enum EffectOpcode : int32_t
     effProcessEvents = 25,
     effCanBeAutomated = 26,
     effGetProgramNameIndexed = 29,
+    effGetParameterProperties = 56,
     effGetPlugCategory = 35,
     effGetEffectName = 45,
     effGetVendorString = 47,
@@ -162,12 +163,51 @@ inline VstEvent* const* eventsOf(const VstEvents& list)
 
 static_assert(sizeof(VstMidiEvent) == 32 && sizeof(VstEvent) == 32, "VstEvent layout");
 
+// What effGetParameterProperties fills in: the full and the short name, and how the value steps.
+struct VstParameterProperties
+{
+    float stepFloat;
+    float smallStepFloat;
+    float largeStepFloat;
+    char label[64]; // the full name
+    int32_t flags;
+    int32_t minInteger;
+    int32_t maxInteger;
+    int32_t stepInteger;
+    int32_t largeStepInteger;
+    char shortLabel[8];
+    int16_t displayIndex;
+    int16_t category;
+    int16_t numParametersInCategory;
+    int16_t reserved;
+    char categoryLabel[24];
+    char future[16];
+};
+
+static_assert(sizeof(VstParameterProperties) == 152 &&
+                  offsetof(VstParameterProperties, label) == 12 &&
+                  offsetof(VstParameterProperties, flags) == 76 &&
+                  offsetof(VstParameterProperties, shortLabel) == 96 &&
+                  offsetof(VstParameterProperties, categoryLabel) == 112,
+              "VstParameterProperties layout must match the ABI");
+
+// VstParameterProperties flags.
+enum : int32_t
+{
+    kVstParameterIsSwitch = 1 << 0,
+    kVstParameterUsesIntegerMinMax = 1 << 1,
+    kVstParameterUsesFloatStep = 1 << 2,
+    kVstParameterUsesIntStep = 1 << 3,
+};
+
 constexpr int32_t kPlugCategEffect = 1;
 constexpr int32_t kVstVersion = 2400;
 
 // Longest texts the host expects, not counting the terminating zero.
 constexpr int kMaxParamStrLen = 8;
-constexpr int kMaxProgNameLen = 24;
+constexpr int kMaxProgNameLen = 23;  // hosts hand a 24-byte buffer
+constexpr int kMaxLabelLen = 63;     // VstParameterProperties::label
+constexpr int kMaxShortLabelLen = 7; // VstParameterProperties::shortLabel
 constexpr int kMaxEffectNameLen = 32;
 constexpr int kMaxVendorStrLen = 64;
 constexpr int kMaxProductStrLen = 64;

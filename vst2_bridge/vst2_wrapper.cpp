@@ -47,6 +47,34 @@ void copyText(char* dst, const char* src, int maxChars)
     dst[i] = 0;
 }
 
+// Holds a flag set for a scope, however the scope ends.
+class FlagScope
+{
+public:
+    explicit FlagScope(bool& flag) : flag(flag) { flag = true; }
+    ~FlagScope() { flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag;
+};
+
+// Runs a host's call; when it throws, `failed` gives the call's answer instead, so that no
+// exception leaves the module. `failed` itself must not throw.
+template <typename Call, typename Failed>
+auto guarded(Call&& call, Failed&& failed) noexcept
+{
+    try
+    {
+        return call();
+    }
+    catch (...)
+    {
+        return failed();
+    }
+}
+
 } // namespace
 
 // The controller's component handler: the editor's edits go to the bridge.
@@ -201,13 +229,17 @@ bool Vst2Wrapper::init(IPluginFactory* factory, const TUID classId, int32_t uniq
     component_->activateBus(kAudio, kOutput, 0, true);
 
     midiMapping_ = FUnknownPtr<IMidiMapping>(controller_);
+    unitInfo_ = FUnknownPtr<IUnitInfo>(controller_);
     const int32 count = controller_->getParameterCount();
     params_.reserve(count > 0 ? count : 0);
     for (int32 i = 0; i < count; ++i)
     {
         ParameterInfo info{};
         controller_->getParameterInfo(i, info);
-        params_.push_back({info.id, (info.flags & ParameterInfo::kIsReadOnly) != 0});
+        if ((info.flags & ParameterInfo::kIsProgramChange) && !programs_.present)
+            findPrograms(info);
+        else
+            params_.push_back({info.id, i, (info.flags & ParameterInfo::kIsReadOnly) != 0});
     }
     values_.reset(new std::atomic<float>[params_.size()]);
     dirty_.reset(new std::atomic<bool>[params_.size()]);
@@ -215,7 +247,9 @@ bool Vst2Wrapper::init(IPluginFactory* factory, const TUID classId, int32_t uniq
     for (size_t i = 0; i < params_.size(); ++i)
         dirty_[i] = unshown_[i] = false;
     refreshFromController();
-    inChanges_ = Hosting::ParameterChanges(static_cast<int32>(params_.size()), kPointsPerParameter);
+    // One more queue for the program change.
+    inChanges_ =
+        Hosting::ParameterChanges(static_cast<int32>(params_.size()) + 1, kPointsPerParameter);
     outChanges_ =
         Hosting::ParameterChanges(static_cast<int32>(params_.size()), kPointsPerParameter);
 
@@ -225,7 +259,7 @@ bool Vst2Wrapper::init(IPluginFactory* factory, const TUID classId, int32_t uniq
     effect_.processReplacing = &Vst2Wrapper::processReplacingProc;
     effect_.setParameter = &Vst2Wrapper::setParameterProc;
     effect_.getParameter = &Vst2Wrapper::getParameterProc;
-    effect_.numPrograms = 1;
+    effect_.numPrograms = programs_.present ? programs_.count : 1;
     effect_.numParams = static_cast<int32_t>(params_.size());
     effect_.numInputs = inputChannels_;
     effect_.numOutputs = outputChannels_;
@@ -260,31 +294,34 @@ intptr_t Vst2Wrapper::dispatcherProc(AEffect* e, int32_t opcode, int32_t index, 
         delete self;
         return 1;
     }
-    return self->dispatch(opcode, index, value, ptr, opt);
+    return guarded([&] { return self->dispatch(opcode, index, value, ptr, opt); },
+                   [] { return intptr_t{0}; });
 }
 
 void Vst2Wrapper::processProc(AEffect* e, float** inputs, float** outputs, int32_t frames)
 {
     if (Vst2Wrapper* self = from(e))
-        self->processBlock(inputs, outputs, frames, true);
+        guarded([&] { self->processBlock(inputs, outputs, frames, true); },
+                [&] { self->answerSilence(outputs, frames, true); });
 }
 
 void Vst2Wrapper::processReplacingProc(AEffect* e, float** inputs, float** outputs, int32_t frames)
 {
     if (Vst2Wrapper* self = from(e))
-        self->processBlock(inputs, outputs, frames, false);
+        guarded([&] { self->processBlock(inputs, outputs, frames, false); },
+                [&] { self->answerSilence(outputs, frames, false); });
 }
 
 void Vst2Wrapper::setParameterProc(AEffect* e, int32_t index, float value)
 {
     if (Vst2Wrapper* self = from(e))
-        self->setParameter(index, value);
+        guarded([&] { self->setParameter(index, value); }, [] {});
 }
 
 float Vst2Wrapper::getParameterProc(AEffect* e, int32_t index)
 {
     Vst2Wrapper* self = from(e);
-    return self ? self->getParameter(index) : 0.0f;
+    return self ? guarded([&] { return self->getParameter(index); }, [] { return 0.0f; }) : 0.0f;
 }
 
 intptr_t Vst2Wrapper::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
@@ -302,19 +339,29 @@ intptr_t Vst2Wrapper::dispatch(int32_t opcode, int32_t index, intptr_t value, vo
         case effMainsChanged:
             value ? resume() : suspend();
             return 0;
+        case effSetProgram:
+            return setProgram(value) ? 1 : 0;
         case effGetProgram:
-            return 0;
+            return currentProgram();
         case effGetProgramName:
+            return programName(currentProgram(), static_cast<char*>(ptr)) ? 1 : 0;
         case effGetProgramNameIndexed:
-            if (ptr)
-                copyText(static_cast<char*>(ptr), "Default", kMaxProgNameLen);
-            return ptr ? 1 : 0;
+            return programName(index, static_cast<char*>(ptr)) ? 1 : 0;
+        case effSetProgramName:
+            // The programs are the effect's factory presets: their names are not the user's to
+            // change, and the state a host saves would not keep a new one.
+            return 0;
         case effGetParamLabel:
         case effGetParamDisplay:
         case effGetParamName:
             return parameterText(opcode, index, static_cast<char*>(ptr)) ? 1 : 0;
+        case effGetParameterProperties:
+            return parameterProperties(index, static_cast<VstParameterProperties*>(ptr)) ? 1 : 0;
         case effCanBeAutomated:
-            return index >= 0 && index < effect_.numParams && !params_[index].readOnly ? 1 : 0;
+        {
+            const Param* param = paramAt(index);
+            return param && !param->readOnly ? 1 : 0;
+        }
         case effGetChunk:
             return getChunk(static_cast<void**>(ptr));
         case effSetChunk:
@@ -460,21 +507,47 @@ void Vst2Wrapper::deliverMidiMessage(const VstMidiEvent& midi, int32_t sampleOff
 
 bool Vst2Wrapper::parameterText(int32_t opcode, int32_t index, char* text)
 {
-    if (!text || index < 0 || index >= effect_.numParams)
+    const Param* param = paramAt(index);
+    if (!text || !param)
         return false;
-    const ParamID id = params_[index].id;
     if (opcode == effGetParamDisplay)
     {
         String128 display = {};
-        if (controller_->getParamStringByValue(id, getParameter(index), display) != kResultOk)
+        if (controller_->getParamStringByValue(param->id, getParameter(index), display) !=
+            kResultOk)
             return false;
         copyAscii(text, display, kMaxParamStrLen);
         return true;
     }
     ParameterInfo info{};
-    if (controller_->getParameterInfo(index, info) != kResultOk)
+    if (controller_->getParameterInfo(param->vst3Index, info) != kResultOk)
         return false;
     copyAscii(text, opcode == effGetParamName ? info.title : info.units, kMaxParamStrLen);
+    return true;
+}
+
+// The full title, which effGetParamName cuts to eight characters, and how the value steps:
+// a two-state parameter is a switch, a stepped one counts its steps as integers.
+bool Vst2Wrapper::parameterProperties(int32_t index, VstParameterProperties* properties)
+{
+    const Param* param = paramAt(index);
+    ParameterInfo info{};
+    if (!properties || !param || controller_->getParameterInfo(param->vst3Index, info) != kResultOk)
+        return false;
+    *properties = VstParameterProperties{};
+    copyAscii(properties->label, info.title, kMaxLabelLen);
+    copyAscii(properties->shortLabel, info.shortTitle[0] ? info.shortTitle : info.title,
+              kMaxShortLabelLen);
+    if (info.stepCount == 1)
+        properties->flags |= kVstParameterIsSwitch;
+    if (info.stepCount > 0)
+    {
+        properties->flags |= kVstParameterUsesIntegerMinMax | kVstParameterUsesIntStep;
+        properties->minInteger = 0;
+        properties->maxInteger = info.stepCount;
+        properties->stepInteger = 1;
+        properties->largeStepInteger = 1;
+    }
     return true;
 }
 
@@ -488,8 +561,11 @@ bool Vst2Wrapper::setUp(double sampleRate, int32_t blockSize)
         return false;
     if (sampleRate == sampleRate_ && blockSize == blockSize_)
         return true;
-    // The processor takes a new set-up only while inactive.
+    // The processor takes a new set-up only while inactive. A running effect resumes with
+    // buffers for the new block, made first so that a failure leaves it running as it was.
     const bool wasActive = active_;
+    if (wasActive)
+        growBuffers(blockSize);
     suspend();
     ProcessSetup setup{kRealtime, kSample32, blockSize, sampleRate};
     const bool accepted = processor_->setupProcessing(setup) == kResultOk;
@@ -503,18 +579,25 @@ bool Vst2Wrapper::setUp(double sampleRate, int32_t blockSize)
     return accepted;
 }
 
-void Vst2Wrapper::resume()
+// Grown, never shrunk: once the host has run its largest block size, a resume allocates nothing.
+// A larger block moves them, so they are grown only from the dispatcher while the host is not
+// processing (the VST 2.4 rule for set-up and effMainsChanged calls).
+void Vst2Wrapper::growBuffers(int32_t blockSize)
 {
-    if (active_)
-        return;
-    ProcessSetup setup{kRealtime, kSample32, blockSize_, sampleRate_};
-    processor_->setupProcessing(setup);
-    // Kept at their longest: a host that resumes while a block still runs finds them in place.
-    const auto frames = static_cast<size_t>(blockSize_);
+    const auto frames = static_cast<size_t>(blockSize);
     if (silence_.size() < frames)
         silence_.assign(frames, 0.0f);
     if (scratch_.size() < kMaxChannels * frames)
         scratch_.assign(kMaxChannels * frames, 0.0f);
+}
+
+void Vst2Wrapper::resume()
+{
+    if (active_)
+        return;
+    growBuffers(blockSize_); // first: a failure leaves the effect suspended, as it was
+    ProcessSetup setup{kRealtime, kSample32, blockSize_, sampleRate_};
+    processor_->setupProcessing(setup);
     sliceFrames_ = blockSize_;
     component_->setActive(true);
     processor_->setProcessing(true);
@@ -544,10 +627,7 @@ void Vst2Wrapper::processBlock(float** inputs, float** outputs, int32_t frames, 
     };
     if (!active_ || sliceFrames_ <= 0)
     {
-        midiCount_ = 0; // suspended: the host's events are not kept for later
-        for (int32_t c = 0; c < outs && !accumulate; ++c)
-            if (float* out = hostOutput(c))
-                std::fill(out, out + frames, 0.0f);
+        answerSilence(outputs, frames, accumulate); // the host's events are not kept for later
         return;
     }
     for (int32_t done = 0; done < frames;)
@@ -571,16 +651,33 @@ void Vst2Wrapper::processBlock(float** inputs, float** outputs, int32_t frames, 
     }
 }
 
-void Vst2Wrapper::processSlice(float* const* in, float* const* out, int32_t frames,
-                               int32_t blockOffset, bool lastSlice)
+void Vst2Wrapper::answerSilence(float** outputs, int32_t frames, bool accumulate)
+{
+    midiCount_ = 0;
+    if (accumulate || !outputs || frames <= 0)
+        return;
+    for (int32_t c = 0; c < std::min(outputChannels_, kMaxChannels); ++c)
+        if (float* out = outputs[c])
+            std::fill(out, out + frames, 0.0f);
+}
+
+void Vst2Wrapper::collectHostChanges()
 {
     inChanges_.clear();
-    outChanges_.clear();
+    if (programs_.present && programDirty_.exchange(false, std::memory_order_acquire))
+        inChanges_.add(programs_.parameter, 0, programValue_.load(std::memory_order_relaxed));
     for (size_t i = 0; i < params_.size(); ++i)
     {
         if (dirty_[i].exchange(false, std::memory_order_acquire))
             inChanges_.add(params_[i].id, 0, values_[i].load(std::memory_order_relaxed));
     }
+}
+
+void Vst2Wrapper::processSlice(float* const* in, float* const* out, int32_t frames,
+                               int32_t blockOffset, bool lastSlice)
+{
+    collectHostChanges();
+    outChanges_.clear();
     deliverMidi(blockOffset, frames, lastSlice);
 
     AudioBusBuffers inBus{}, outBus{};
@@ -630,15 +727,22 @@ void Vst2Wrapper::processSlice(float* const* in, float* const* out, int32_t fram
 
 void Vst2Wrapper::setParameter(int32_t index, float value)
 {
-    if (index < 0 || index >= effect_.numParams || !(value == value))
+    const Param* param = paramAt(index);
+    if (!param || !(value == value))
         return;
     value = std::clamp(value, 0.0f, 1.0f);
+    // The controller first: when it fails, the value has gone nowhere.
+    if (!active_)
+        controller_->setParamNormalized(param->id, value);
     values_[index].store(value, std::memory_order_relaxed);
     dirty_[index].store(true, std::memory_order_release);
-    if (!active_)
-        controller_->setParamNormalized(params_[index].id, value);
-    else
+    if (active_)
         unshown_[index].store(true, std::memory_order_release);
+}
+
+const Vst2Wrapper::Param* Vst2Wrapper::paramAt(int32_t index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < params_.size() ? &params_[index] : nullptr;
 }
 
 int32_t Vst2Wrapper::indexOf(ParamID id) const
@@ -651,9 +755,7 @@ int32_t Vst2Wrapper::indexOf(ParamID id) const
 
 float Vst2Wrapper::getParameter(int32_t index) const
 {
-    if (index < 0 || index >= effect_.numParams)
-        return 0.0f;
-    return values_[index].load(std::memory_order_relaxed);
+    return paramAt(index) ? values_[index].load(std::memory_order_relaxed) : 0.0f;
 }
 
 // Host changes reach the effect only through the processor, with the next block. When the
@@ -663,18 +765,13 @@ void Vst2Wrapper::deliverPendingChanges()
 {
     if (active_)
         return;
-    bool pending = false;
+    bool pending = programDirty_.load(std::memory_order_acquire);
     for (size_t i = 0; i < params_.size() && !pending; ++i)
         pending = dirty_[i].load(std::memory_order_acquire);
     if (!pending)
         return;
     resume();
-    inChanges_.clear();
-    for (size_t i = 0; i < params_.size(); ++i)
-    {
-        if (dirty_[i].exchange(false, std::memory_order_acquire))
-            inChanges_.add(params_[i].id, 0, values_[i].load(std::memory_order_relaxed));
-    }
+    collectHostChanges();
     ProcessData data;
     data.processMode = kRealtime;
     data.symbolicSampleSize = kSample32;
@@ -832,6 +929,14 @@ void Vst2Wrapper::onBeginEdit(ParamID id)
 
 void Vst2Wrapper::onPerformEdit(ParamID id, ParamValue value)
 {
+    if (programs_.present && id == programs_.parameter && std::isfinite(value))
+    {
+        // The editor chose a program: the processor hears it as it would from a VST3 host.
+        programValue_.store(static_cast<float>(std::clamp(value, 0.0, 1.0)),
+                            std::memory_order_relaxed);
+        programDirty_.store(true, std::memory_order_release);
+        return;
+    }
     const int32_t index = indexOf(id);
     if (index < 0 || !std::isfinite(value))
         return;
@@ -851,10 +956,97 @@ void Vst2Wrapper::onEndEdit(ParamID id)
 // A preset the controller loaded: the processor has the values already; the host reads them.
 void Vst2Wrapper::onRestart(int32 flags)
 {
-    if (!(flags & kParamValuesChanged))
+    if (!(flags & kParamValuesChanged) || choosingProgram_)
         return;
     refreshFromController();
     host_(&effect_, audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
+}
+
+// The first program-change parameter becomes the VST 2.4 programs: the program list of its unit
+// when the controller serves one, else its own steps.
+void Vst2Wrapper::findPrograms(const ParameterInfo& info)
+{
+    programs_ = {true, info.id, kNoProgramListId, info.stepCount + 1};
+    ProgramListID listId = kNoProgramListId;
+    for (int32 u = 0; unitInfo_ && u < unitInfo_->getUnitCount(); ++u)
+    {
+        UnitInfo unit{};
+        if (unitInfo_->getUnitInfo(u, unit) == kResultOk && unit.id == info.unitId)
+            listId = unit.programListId;
+    }
+    for (int32 l = 0; listId != kNoProgramListId && l < unitInfo_->getProgramListCount(); ++l)
+    {
+        ProgramListInfo list{};
+        if (unitInfo_->getProgramListInfo(l, list) == kResultOk && list.id == listId)
+        {
+            programs_.list = listId;
+            programs_.count = list.programCount;
+        }
+    }
+    if (programs_.count <= 0)
+        programs_ = {};
+}
+
+bool Vst2Wrapper::setProgram(intptr_t program)
+{
+    if (!programs_.present)
+        return program == 0;
+    if (program < 0 || program >= programs_.count)
+        return false;
+    // The controller learns the host's own values first: the program then overrides what it sets
+    // and leaves the rest as the host left it.
+    showChangedValues();
+    const ParamValue value =
+        controller_->plainParamToNormalized(programs_.parameter, static_cast<ParamValue>(program));
+    tresult result = kResultFalse;
+    {
+        const FlagScope choosing(choosingProgram_);
+        result = controller_->setParamNormalized(programs_.parameter, value);
+    }
+    if (result != kResultOk)
+        return false;
+    programValue_.store(static_cast<float>(value), std::memory_order_relaxed);
+    programDirty_.store(true, std::memory_order_release);
+    refreshFromController();
+    host_(&effect_, audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
+    return true;
+}
+
+int32_t Vst2Wrapper::currentProgram() const
+{
+    if (!programs_.present)
+        return 0;
+    const ParamID id = programs_.parameter;
+    const double plain =
+        controller_->normalizedParamToPlain(id, controller_->getParamNormalized(id));
+    const double program = std::isfinite(plain) ? std::round(plain) : 0.0;
+    return static_cast<int32_t>(std::clamp(program, 0.0, programs_.count - 1.0));
+}
+
+bool Vst2Wrapper::programName(int32_t program, char* text) const
+{
+    if (!text)
+        return false;
+    if (!programs_.present)
+    {
+        if (program != 0)
+            return false;
+        copyText(text, "Default", kMaxProgNameLen);
+        return true;
+    }
+    if (program < 0 || program >= programs_.count)
+        return false;
+    String128 name = {};
+    const tresult found =
+        programs_.list != kNoProgramListId
+            ? unitInfo_->getProgramName(programs_.list, program, name)
+            : controller_->getParamStringByValue(
+                  programs_.parameter,
+                  controller_->plainParamToNormalized(programs_.parameter, program), name);
+    if (found != kResultOk)
+        return false;
+    copyAscii(text, name, kMaxProgNameLen);
+    return true;
 }
 
 } // namespace Vst2

@@ -12,6 +12,7 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include <atomic>
 #include <memory>
@@ -55,6 +56,7 @@ private:
     bool init(Steinberg::IPluginFactory* factory, const Steinberg::TUID classId, int32_t uniqueId);
 
     static Vst2Wrapper* from(AEffect* effect);
+    // The host's entries: each answers a failure when the call throws, and the effect stays usable.
     static intptr_t dispatcherProc(AEffect* e, int32_t opcode, int32_t index, intptr_t value,
                                    void* ptr, float opt);
     static void processProc(AEffect* e, float** inputs, float** outputs, int32_t frames);
@@ -66,6 +68,7 @@ private:
     // A rate and block size go to the processor's setupProcessing; the bridge keeps them only
     // when it accepts them, so the process context always carries the set-up in force.
     bool setUp(double sampleRate, int32_t blockSize);
+    void growBuffers(int32_t blockSize);
     void resume();
     void suspend();
     // Both process calls: block-sized slices, a zero input for a missing input channel and a
@@ -74,14 +77,19 @@ private:
     // `blockOffset` places the slice in the host's block.
     void processSlice(float* const* in, float* const* out, int32_t frames, int32_t blockOffset,
                       bool lastSlice);
+    // A block the effect does not render: silence from the replacing call, nothing added by the
+    // accumulating one; the block's MIDI is dropped.
+    void answerSilence(float** outputs, int32_t frames, bool accumulate);
+    // The host's changes not yet processed, into inChanges_.
+    void collectHostChanges();
     void setParameter(int32_t index, float value);
     float getParameter(int32_t index) const;
-    int32_t indexOf(Steinberg::Vst::ParamID id) const;
     void deliverPendingChanges();
     void refreshFromController();
     intptr_t getChunk(void** data);
     intptr_t setChunk(const void* data, intptr_t size);
     bool parameterText(int32_t opcode, int32_t index, char* text);
+    bool parameterProperties(int32_t index, VstParameterProperties* properties);
     intptr_t canDo(const char* feature) const;
     // MIDI from effProcessEvents waits here for the block it is dated in.
     void takeMidiEvents(const VstEvents* events);
@@ -103,6 +111,13 @@ private:
     // Values the host set or the effect reported since the last idle, to the controller.
     void showChangedValues();
 
+    //---Programs: the program list of the controller's program-change parameter
+    void findPrograms(const Steinberg::Vst::ParameterInfo& info);
+    // Loads the program on the caller's thread through the controller.
+    bool setProgram(intptr_t program);
+    int32_t currentProgram() const;
+    bool programName(int32_t program, char* text) const;
+
     AEffect effect_{};
     HostCallback host_;
     CloseHook onClose_;
@@ -116,17 +131,36 @@ private:
     bool separateController_ = false;
     bool controllerInitialized_ = false;
 
+    // The VST 2.4 parameters, by their index: the controller's parameters in its order, less the
+    // program-change parameter, which the VST 2.4 programs stand for.
     struct Param
     {
         Steinberg::Vst::ParamID id;
+        Steinberg::int32 vst3Index; // the controller's index
         bool readOnly;
     };
     std::vector<Param> params_;
+    const Param* paramAt(int32_t index) const; // null outside the range
+    int32_t indexOf(Steinberg::Vst::ParamID id) const;
     // Values the host set or the plug-in reported; the dirty flags carry host changes to process.
     std::unique_ptr<std::atomic<float>[]> values_;
     std::unique_ptr<std::atomic<bool>[]> dirty_;
     // Changes the controller (and so the editor) has not seen yet.
     std::unique_ptr<std::atomic<bool>[]> unshown_;
+
+    struct Programs
+    {
+        bool present = false; // without it the effect has one program, "Default"
+        Steinberg::Vst::ParamID parameter = 0;
+        Steinberg::Vst::ProgramListID list = Steinberg::Vst::kNoProgramListId; // names from here
+        int32_t count = 0;
+    };
+    Programs programs_;
+    Steinberg::IPtr<Steinberg::Vst::IUnitInfo> unitInfo_;
+    // The program change for the processor, as for a parameter: value and whether it is new.
+    std::atomic<float> programValue_{0.0f};
+    std::atomic<bool> programDirty_{false};
+    bool choosingProgram_ = false; // inside setProgram: the controller's restart is answered there
 
     std::vector<VstMidiEvent> midiIn_; // fixed capacity, filled on the audio thread
     size_t midiCount_ = 0;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -25,8 +26,10 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 using namespace Tarnwick::Vst2;
 
-constexpr int32_t kBrightness = CWrapperTestEffect::kFloatCount + CWrapperTestEffect::kListCount +
-                                CWrapperTestEffect::kIntCount; // index = parameter ID
+constexpr int32_t kFirstList = CWrapperTestEffect::kFloatCount;
+constexpr int32_t kFirstInt = kFirstList + CWrapperTestEffect::kListCount; // 0..100000
+constexpr int32_t kBrightness = kFirstInt + CWrapperTestEffect::kIntCount; // index = parameter ID
+constexpr int32_t kVst3Parameters = 138; // the test effect's, with the factory presets
 constexpr int kEditorWidth = 890;
 constexpr int kEditorHeight = 564;
 
@@ -163,6 +166,7 @@ private:
 struct ProcessorLog
 {
     bool makesViews = true;
+    bool programChangeFirst = false; // the controller lists the factory presets first
     ViewLog views;
     std::vector<double> acceptedRates; // since the last clear
     int refusedSetups = 0;
@@ -201,6 +205,13 @@ public:
             log.maxBlockFrames = std::max(log.maxBlockFrames, data.numSamples);
         }
         return Processor::process(data);
+    }
+    tresult PLUGIN_API getParameterInfo(int32 index, ParameterInfo& info) SMTG_OVERRIDE
+    {
+        const int32 count = getParameterCount();
+        if (log.programChangeFirst && index >= 0 && index < count)
+            index = (index + count - 1) % count; // the presets come last in the effect's own list
+        return Processor::getParameterInfo(index, info);
     }
     IPlugView* PLUGIN_API createView(FIDString name) SMTG_OVERRIDE
     {
@@ -244,11 +255,16 @@ intptr_t hostCallback(AEffect*, int32_t opcode, int32_t index, intptr_t, void*, 
 class Vst2Bridge : public ::testing::Test
 {
 protected:
-    void SetUp() override { hostCalls = &calls; }
+    void SetUp() override
+    {
+        hostCalls = &calls;
+        nextTestEffectOptions() = TestEffectOptions();
+    }
     void TearDown() override
     {
         close();
         hostCalls = nullptr;
+        nextTestEffectOptions() = TestEffectOptions();
     }
 
     AEffect* open()
@@ -271,19 +287,35 @@ protected:
     {
         return effect->dispatcher(effect, opcode, 0, value, ptr, opt);
     }
+    // A dispatcher text for an index, and the answer.
+    std::pair<intptr_t, std::string> text(int32_t opcode, int32_t index)
+    {
+        char buffer[256];
+        std::memset(buffer, 0, sizeof(buffer));
+        const intptr_t answer = effect->dispatcher(effect, opcode, index, 0, buffer, 0.0f);
+        return {answer, buffer};
+    }
+    int count(int32_t hostOpcode) const
+    {
+        int n = 0;
+        for (const HostCall& call : calls)
+            n += call.opcode == hostOpcode;
+        return n;
+    }
     void resume(float rate, int32_t block)
     {
         dispatch(effSetSampleRate, 0, nullptr, rate);
         dispatch(effSetBlockSize, block);
         dispatch(effMainsChanged, 1);
     }
-    // A stereo block of constant input through processReplacing.
-    void processReplacing(int32_t frames)
+    // A stereo block of constant input through processReplacing; the last left output.
+    float processReplacing(int32_t frames)
     {
         std::vector<float> in(static_cast<size_t>(frames), 0.5f), left(in.size()), right(in.size());
         float* inputs[2] = {in.data(), in.data()};
         float* outputs[2] = {left.data(), right.data()};
         effect->processReplacing(effect, inputs, outputs, frames);
+        return left.empty() ? 0.0f : left.back();
     }
 
     ProcessorLog log;
@@ -584,8 +616,12 @@ TEST_F(Vst2Bridge, AnEditorClosedFromInsideItsOwnHandlerGoesAfterTheHandler)
     };
     ASSERT_EQ(dispatch(effEditOpen, 0, window), 1);
     views.calls.clear();
+    // The view's timer runs every 10 ms; a generous bound keeps a broken bridge from hanging.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (liveInHandler < 0)
     {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+            << "effEditIdle never ran the view's timer";
         usleep(2000);
         dispatch(effEditIdle);
     }
@@ -634,6 +670,201 @@ TEST_F(Vst2Bridge, EditorEditsReachTheHostAndTheEffect)
     calls.clear();
     controller.performEdit(12345, 0.5); // not a parameter: the host hears nothing
     EXPECT_TRUE(calls.empty());
+}
+
+// The factory presets are the VST 2.4 programs: counted, named, chosen and read back; indexes
+// outside the list are refused and change nothing.
+TEST_F(Vst2Bridge, TheFactoryPresetsAreThePrograms)
+{
+    TestEffectOptions& options = nextTestEffectOptions();
+    options.presetNames[0] = "Clean";
+    options.presetNames[1] = nullptr;
+    options.presetNames[2] = "Lead";
+    options.presetNames[3] = "";
+    options.presetNames[4] = "Crunch with a name too long for the host";
+    const char* const kCut = "Crunch with a name too "; // 23 characters
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(effect->numPrograms, 3);
+
+    struct NameRow
+    {
+        int32_t program;
+        intptr_t answer;
+        const char* name;
+    };
+    const NameRow names[] = {{0, 1, "Clean"}, {1, 1, "Lead"}, {2, 1, kCut},
+                             {3, 0, ""},      {-1, 0, ""},    {1 << 20, 0, ""}};
+    for (const NameRow& row : names)
+    {
+        SCOPED_TRACE(row.program);
+        EXPECT_EQ(text(effGetProgramNameIndexed, row.program),
+                  std::make_pair(row.answer, std::string(row.name)));
+    }
+    EXPECT_EQ(effect->dispatcher(effect, effGetProgramNameIndexed, 0, 0, nullptr, 0.0f), 0);
+
+    struct ChoiceRow
+    {
+        intptr_t program;
+        intptr_t answer;
+        int32_t current; // effGetProgram afterwards
+        const char* name;
+    };
+    const ChoiceRow choices[] = {
+        {0, 1, 0, "Clean"}, {2, 1, 2, kCut}, {3, 0, 2, kCut}, {-1, 0, 2, kCut}, {1, 1, 1, "Lead"}};
+    EXPECT_EQ(dispatch(effGetProgram), 0);
+    for (const ChoiceRow& row : choices)
+    {
+        SCOPED_TRACE(row.program);
+        calls.clear();
+        EXPECT_EQ(dispatch(effSetProgram, row.program), row.answer);
+        EXPECT_EQ(dispatch(effGetProgram), row.current);
+        EXPECT_EQ(text(effGetProgramName, 0), std::make_pair(intptr_t{1}, std::string(row.name)));
+        EXPECT_EQ(count(audioMasterUpdateDisplay), row.answer); // the host reads the values again
+    }
+
+    // The names are the presets': a new one is refused.
+    char renamed[] = "Mine";
+    EXPECT_EQ(dispatch(effSetProgramName, 0, renamed), 0);
+    EXPECT_EQ(text(effGetProgramName, 0).second, "Lead");
+}
+
+// Without factory presets the effect has the one program the ABI asks for.
+TEST_F(Vst2Bridge, AnEffectWithoutPresetsHasOneDefaultProgram)
+{
+    nextTestEffectOptions().presetNames[0] = nullptr;
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(effect->numPrograms, 1);
+    EXPECT_EQ(effect->numParams, kVst3Parameters - 1);
+    EXPECT_EQ(text(effGetProgramNameIndexed, 0),
+              std::make_pair(intptr_t{1}, std::string("Default")));
+    EXPECT_EQ(text(effGetProgramNameIndexed, 1).first, 0);
+    EXPECT_EQ(dispatch(effSetProgram, 0), 1);
+    EXPECT_EQ(dispatch(effSetProgram, 1), 0);
+    EXPECT_EQ(dispatch(effGetProgram), 0);
+}
+
+// A program chosen while the effect runs and its editor is closed: the values reach the effect
+// with the next block, getParameter reads them at once and the host is told to read them again.
+TEST_F(Vst2Bridge, AProgramChosenWhileRunningReachesTheEffectAndTheHost)
+{
+    TestEffectOptions& options = nextTestEffectOptions();
+    options.presetNames[0] = "Clean";
+    options.presetNames[1] = "Loud";
+    ASSERT_NE(open(), nullptr);
+    auto* product = static_cast<CWrapperTestEffect*>(log.processor->getProduct());
+    constexpr int32_t kLevel = 0; // dB, -12..12: the test effect's gain
+    product->controlTable[kLevel]->presetValues[1] = 6.0;
+    product->controlTable[kFirstInt]->presetValues[1] = 500.0;
+    resume(48000.0f, 64);
+    EXPECT_FLOAT_EQ(processReplacing(64), 0.5f);
+    const float seed = effect->getParameter(effect, kFirstInt);
+
+    calls.clear();
+    ASSERT_EQ(dispatch(effSetProgram, 1), 1);
+    EXPECT_EQ(count(audioMasterUpdateDisplay), 1);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, kLevel), 0.75f);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, kFirstInt), 500.0f / 100000.0f);
+    EXPECT_NE(effect->getParameter(effect, kFirstInt), seed);
+
+    processReplacing(64);
+    EXPECT_EQ(product->ints[0], 500);
+    float last = 0.0f;
+    for (int block = 0; block < 750; ++block) // a second: the level glides to its new value
+        last = processReplacing(64);
+    EXPECT_NEAR(last, 0.5f * std::pow(10.0f, 6.0f / 20.0f), 1e-3f);
+}
+
+// The program-change parameter is no VST 2.4 parameter wherever the controller lists it: every
+// parameter call maps the VST 2.4 index to the same controller parameter.
+TEST_F(Vst2Bridge, ParameterIndexesLeaveOutTheProgramChangeWhereverItIsListed)
+{
+    for (bool first : {false, true})
+    {
+        SCOPED_TRACE(first ? "listed first" : "listed last");
+        log.programChangeFirst = first;
+        ASSERT_NE(open(), nullptr);
+        ASSERT_EQ(effect->numParams, kVst3Parameters - 1);
+        for (int32_t index = 0; index < effect->numParams; ++index)
+        {
+            VstParameterProperties properties{};
+            ASSERT_EQ(
+                effect->dispatcher(effect, effGetParameterProperties, index, 0, &properties, 0.0f),
+                1);
+            ASSERT_STRNE(properties.label, "Factory Presets") << index;
+        }
+        EXPECT_EQ(text(effGetParamName, 0), std::make_pair(intptr_t{1}, std::string("Level 0")));
+        EXPECT_EQ(text(effGetParamName, kBrightness).second, "Brightne");
+        EXPECT_EQ(text(effGetParamLabel, 0).second, "dB");
+        EXPECT_EQ(text(effGetParamName, effect->numParams).first, 0);
+        EXPECT_EQ(dispatch(effGetParamName, 0, nullptr), 0);
+
+        effect->setParameter(effect, kBrightness, 0.5f);
+        EXPECT_EQ(text(effGetParamDisplay, kBrightness).second, "0.50");
+        EXPECT_EQ(effect->dispatcher(effect, effCanBeAutomated, kBrightness, 0, nullptr, 0.0f), 1);
+        resume(48000.0f, 64);
+        processReplacing(64);
+        auto* product = static_cast<CWrapperTestEffect*>(log.processor->getProduct());
+        EXPECT_EQ(product->brightness, 0.5);
+
+        calls.clear();
+        log.processor->performEdit(kBrightness, 0.625);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].index, kBrightness);
+        EXPECT_EQ(effect->getParameter(effect, kBrightness), 0.625f);
+        close();
+    }
+}
+
+// The full title, which effGetParamName cuts to eight characters, a short one, and how the
+// value steps; indexes outside the list and a missing record are refused.
+TEST_F(Vst2Bridge, ParameterPropertiesGiveTheFullTitleAndTheSteps)
+{
+    ASSERT_NE(open(), nullptr);
+    struct Row
+    {
+        const char* title;
+        const char* shortTitle;
+        const char* name; // effGetParamName
+        int32_t flags;
+        int32_t maxInteger;
+    };
+    constexpr int32_t kStepped = kVstParameterUsesIntegerMinMax | kVstParameterUsesIntStep;
+    const Row rows[] = {
+        {"Level 0", "Level 0", "Level 0", 0, 0},
+        {"Switch 0", "Switch ", "Switch 0", kVstParameterIsSwitch | kStepped, 1}, // two items
+        {"Switch 2", "Switch ", "Switch 2", kStepped, 3},                         // four items
+        {"VectorJoystick X", "VectorJ", "VectorJo", 0, 0},
+        {"MIDI Channel Pressure", "MIDI Ch", "MIDI Cha", 0, 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.title);
+        int32_t found = -1;
+        VstParameterProperties properties{};
+        for (int32_t index = 0; index < effect->numParams && found < 0; ++index)
+        {
+            std::memset(&properties, 0x5A, sizeof(properties)); // what a host's stack may hold
+            ASSERT_EQ(
+                effect->dispatcher(effect, effGetParameterProperties, index, 0, &properties, 0.0f),
+                1);
+            if (std::string(properties.label) == row.title)
+                found = index;
+        }
+        ASSERT_GE(found, 0);
+        EXPECT_STREQ(properties.shortLabel, row.shortTitle);
+        EXPECT_EQ(properties.flags, row.flags);
+        EXPECT_EQ(properties.minInteger, 0);
+        EXPECT_EQ(properties.maxInteger, row.maxInteger);
+        EXPECT_EQ(properties.stepInteger, row.flags ? 1 : 0);
+        EXPECT_EQ(properties.category, 0);
+        EXPECT_EQ(text(effGetParamName, found).second, row.name);
+    }
+    VstParameterProperties properties{};
+    for (int32_t index : {-1, effect->numParams, 1 << 30})
+        EXPECT_EQ(
+            effect->dispatcher(effect, effGetParameterProperties, index, 0, &properties, 0.0f), 0)
+            << index;
+    EXPECT_EQ(effect->dispatcher(effect, effGetParameterProperties, 0, 0, nullptr, 0.0f), 0);
 }
 
 } // namespace

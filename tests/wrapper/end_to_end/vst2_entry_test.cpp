@@ -106,7 +106,7 @@ TEST_F(Vst2Entry, TheEffectRecordCarriesTheIdentityAndParameters)
         ASSERT_NE(effect, nullptr);
         EXPECT_EQ(effect->magic, kEffectMagic);
         EXPECT_EQ(effect->uniqueID, 0x724D3D39);
-        EXPECT_EQ(effect->numParams, 138);
+        EXPECT_EQ(effect->numParams, 137); // the factory presets are the programs
         EXPECT_EQ(effect->numInputs, 2);
         EXPECT_EQ(effect->numOutputs, 2);
         EXPECT_TRUE(effect->flags & kFlagCanReplacing);
