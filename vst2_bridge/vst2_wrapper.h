@@ -77,8 +77,8 @@ private:
     // `blockOffset` places the slice in the host's block.
     void processSlice(float* const* in, float* const* out, int32_t frames, int32_t blockOffset,
                       bool lastSlice);
-    // A block the effect does not render: silence from the replacing call, nothing added by the
-    // accumulating one; the block's MIDI is dropped.
+    // A block the effect does not render: silence from the replacing call; the accumulating one
+    // adds nothing past the slices it has added already. The block's MIDI is dropped.
     void answerSilence(float** outputs, int32_t frames, bool accumulate);
     // The host's changes not yet processed, into inChanges_.
     void collectHostChanges();
