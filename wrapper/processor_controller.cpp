@@ -3,9 +3,9 @@
 #include "wrapper/processor.h"
 
 #include "framework/plugin.h"
-#include "wrapper/fast_math.h"
 #include "wrapper/parameter_ids.h"
 #include "wrapper/utf16_text.h"
+#include "wrapper/volt_octave_parameter.h"
 #include "wrapper/vst_midi_event_list.h"
 
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
@@ -37,19 +37,16 @@ ParamValue clampNormalized(ParamValue value)
     return value > 0.0 ? std::min(value, 1.0) : 0.0;
 }
 
-// The host value that the parameter intake turns back into the linear value t.
-float hostValueOf(const CControlRecord& record, float plain, float t)
+// The host value that the parameter intake turns back into the linear value t. A volt/octave
+// control takes its parameter's own value for the plain value, so that a host's round trip
+// through the parameter leaves it where the preset put it.
+ParamValue hostValueOf(const CControlRecord& record, const Parameter* parameter, float plain,
+                       float t)
 {
-    const float low = record.minValue;
-    const float high = record.maxValue;
     if (record.logControl)
         return (std::pow(10.0f, t) - 1.0f) * 0.11111111f;
-    if (record.voltOctaveControl && low > 0.0f && high > 0.0f && high != low && plain > 0.0f)
-    {
-        const float span = fastlog2(high * (1.0f / low));
-        if (span != 0.0f)
-            return fastlog2(plain * (1.0f / low)) / span;
-    }
+    if (record.voltOctaveControl && parameter && parameter->isA(VoltOctaveParameter::getFClassID()))
+        return parameter->toNormalized(plain);
     return t;
 }
 
@@ -213,11 +210,12 @@ void Processor::loadPreset(int32 slot)
         const auto plain = static_cast<float>(record->presetValues[slot]);
         const float span = record->maxValue - record->minValue;
         const float t = span != 0.0f ? (plain - record->minValue) / span : 0.0f;
-        const float h = hostValueOf(*record, plain, t);
+        const auto id = static_cast<ParamID>(i);
+        const ParamValue h = hostValueOf(*record, getParameterObject(id), plain, t);
         if (record->dataType >= kDataTypeInt && record->dataType <= kDataTypeUInt)
             addChange(ControlChange::kPresetControl, i, t);
-        EditControllerEx1::setParamNormalized(static_cast<ParamID>(i), h);
-        sendGuiParameterChanged(static_cast<ParamID>(i), h);
+        EditControllerEx1::setParamNormalized(id, h);
+        sendGuiParameterChanged(id, h);
     }
 
     const double a = product->joystickXControl.presetValues[slot];

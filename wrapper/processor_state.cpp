@@ -190,23 +190,24 @@ float smallestHeldMagnitude(float smoothingTimeMs)
     return 2.0f * FLT_MIN / (1.0f - a); // twice: the quotient's rounding stays on the safe side
 }
 
-// Smoothed values too small for their smoother to hold become 0, which it holds: a restored
-// state then saves back as it was restored.
+// Values the audio thread cannot hold become 0, which it holds: its flush-to-zero turns a
+// subnormal single-precision value into 0 at the first block, and a gliding smoother drops
+// magnitudes a few times larger still. A restored state then saves back as it was restored,
+// before processing and after.
 void flushUnheldValues(const CPlugIn& effect, const std::vector<uint8_t>& glides,
                        bool joystickXGlides, bool joystickYGlides, StateImage& image)
 {
-    auto flush = [](const CControlRecord& record, auto& value)
+    auto flush = [](const CControlRecord& record, bool glides, auto& value)
     {
-        if (value != 0 && std::fabs(value) < smallestHeldMagnitude(record.smoothingTimeMs))
+        const float smallest = glides ? smallestHeldMagnitude(record.smoothingTimeMs) : FLT_MIN;
+        if (value != 0 && std::fabs(value) < smallest)
             value = 0;
     };
-    for (size_t i = 0; i < image.values.size() && i < glides.size(); ++i)
-        if (glides[i])
-            flush(*effect.controlTable[i], image.values[i]);
-    if (joystickXGlides)
-        flush(effect.joystickXControl, image.joystickX);
-    if (joystickYGlides)
-        flush(effect.joystickYControl, image.joystickY);
+    for (size_t i = 0; i < image.values.size(); ++i)
+        if (const CControlRecord* record = effect.controlTable[i])
+            flush(*record, i < glides.size() && glides[i], image.values[i]);
+    flush(effect.joystickXControl, joystickXGlides, image.joystickX);
+    flush(effect.joystickYControl, joystickYGlides, image.joystickY);
 }
 
 int32 truncateToInt32(float value)

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 #include <pluginterfaces/base/ustring.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 #include <string>
 
 using namespace Steinberg;
@@ -129,9 +132,96 @@ TEST(VoltOctaveParameter, TaperFigures)
 
     VoltOctaveParameter narrow(u"Rate", 6, nullptr, 0.25, 4.0, 1.0);
     EXPECT_FLOAT_EQ(static_cast<float>(narrow.toPlain(0.5)), 1.000015f);
-    EXPECT_FLOAT_EQ(static_cast<float>(narrow.toNormalized(1.0)), 0.4999997f);
-    EXPECT_FLOAT_EQ(static_cast<float>(narrow.getInfo().defaultNormalizedValue), 0.4999997f);
+    // The grid point whose plain value is nearest to 1, not the approximations' inverse.
+    EXPECT_EQ(narrow.toNormalized(1.0), 8388528.0 / (1 << 24));
+    EXPECT_NEAR(narrow.toPlain(narrow.toNormalized(1.0)), 1.0, 1e-7);
+    EXPECT_EQ(narrow.getInfo().defaultNormalizedValue, narrow.toNormalized(1.0));
     EXPECT_EQ(narrow.getInfo().defaultNormalizedValue, narrow.getNormalized());
+}
+
+namespace
+{
+
+// Ranges of the volt/octave controls a product has, a falling one and a narrow one.
+const std::pair<double, double> kTaperRanges[] = {
+    {0.25, 4.0}, {0.005, 1.0}, {0.05, 1.0}, {1.0, 1000.0}, {0.02, 25.0}, {0.5, 2.0}, {0.002, 1.0},
+    {0.01, 2.0}, {0.02, 5.0},  {0.02, 2.0}, {0.25, 2.0},   {4.0, 0.25},  {1.0, 1.1},
+};
+
+} // namespace
+
+// toNormalized gives the first grid point of the plain value nearest to the one asked for, so
+// a host's conversions hold still from their first pass on, whichever side they start from.
+TEST(VoltOctaveParameter, NormalizedValuesAreFixedPointsOfTheRoundTrip)
+{
+    constexpr double kStep = 1.0 / VoltOctaveParameter::kGridSteps;
+    for (const auto& [min, max] : kTaperRanges)
+    {
+        const VoltOctaveParameter p(u"X", 1, nullptr, min, max, min);
+        const double low = std::min(min, max), high = std::max(min, max);
+        std::vector<double> plains = {low, high, std::nextafter(low, high), 0.0, -1.0, 2 * high};
+        for (int i = 1; i < 40; ++i)
+            plains.push_back(low * std::pow(high / low, i / 40.0));
+        for (const double plain : plains)
+        {
+            SCOPED_TRACE(testing::Message() << min << ".." << max << " at " << plain);
+            const double n = p.toNormalized(plain);
+            ASSERT_GE(n, 0.0);
+            ASSERT_LE(n, 1.0);
+            EXPECT_EQ(static_cast<double>(static_cast<float>(n)), n);
+            EXPECT_EQ(p.toNormalized(p.toPlain(n)), n);
+            // No grid point near it comes nearer, nor as near from below it.
+            const double target = std::clamp(plain, low, high);
+            const double distance = std::fabs(p.toPlain(n) - target);
+            for (int k = -3000; k <= 3000; ++k)
+            {
+                const double other = n + k * kStep;
+                if (k == 0 || other < 0.0 || other > 1.0)
+                    continue;
+                const double otherDistance = std::fabs(p.toPlain(other) - target);
+                if (k < 0)
+                    ASSERT_GT(otherDistance, distance) << k;
+                else
+                    ASSERT_GE(otherDistance, distance) << k;
+            }
+        }
+        for (double sent = 0.0; sent <= 1.0; sent += 1.0 / 64)
+        {
+            const double first = p.toNormalized(p.toPlain(sent));
+            EXPECT_EQ(p.toNormalized(p.toPlain(first)), first) << min << ".." << max << " " << sent;
+        }
+        EXPECT_EQ(p.toNormalized(min), 0.0);
+        EXPECT_EQ(p.toNormalized(std::nan("")), 0.0);
+    }
+}
+
+// toNormalized looks for the nearest value only so far from where toPlain crosses it: beyond
+// that width toPlain must be in order. Checked at every grid point, against a third of it.
+TEST(VoltOctaveParameter, TheTaperIsInOrderBeyondItsRoundingWidth)
+{
+    constexpr int32 kSteps = VoltOctaveParameter::kGridSteps;
+    for (const auto& [min, max] : kTaperRanges)
+    {
+        SCOPED_TRACE(testing::Message() << min << ".." << max);
+        const VoltOctaveParameter p(u"X", 1, nullptr, min, max, min);
+        const double octaves = std::fabs(fastlog2(static_cast<float>(max / min)));
+        const auto width = static_cast<size_t>(
+            std::ceil(VoltOctaveParameter::kDisorderOctaves / 3 * kSteps / octaves));
+        const double sign = max > min ? 1.0 : -1.0;
+        std::vector<double> recent(width); // the last `width` values, by grid point modulo width
+        double highestBefore = -HUGE_VAL;  // of the values at least `width` points back
+        size_t outOfOrder = 0;
+        for (int32 k = 0; k <= kSteps; ++k)
+        {
+            const double value = sign * p.toPlain(static_cast<double>(k) / kSteps);
+            double& slot = recent[static_cast<size_t>(k) % width];
+            if (static_cast<size_t>(k) >= width)
+                highestBefore = std::max(highestBefore, slot);
+            outOfOrder += value < highestBefore;
+            slot = value;
+        }
+        EXPECT_EQ(outOfOrder, 0u);
+    }
 }
 
 TEST(VoltOctaveParameter, RoundTripWithinApproximationError)

@@ -1,6 +1,5 @@
 #include "processor_fixture.h"
 
-#include "wrapper/fast_math.h"
 #include "wrapper/utf16_text.h"
 
 #include <pluginterfaces/vst/ivsteditcontroller.h>
@@ -112,9 +111,13 @@ TEST_F(ControllerOperations, PresetZeroLoadsEveryControlAndTheJoystick)
     // The host gets the value its intake turns back into that linear value.
     EXPECT_DOUBLE_EQ(p->getParamNormalized(kLevel0), 0.75);
     EXPECT_DOUBLE_EQ(p->getParamNormalized(kLogFreq), 0.0);
-    const float volt = fastlog2(1.0f * (1.0f / 0.25f)) / fastlog2(4.0f * (1.0f / 0.25f));
-    EXPECT_FLOAT_EQ(static_cast<float>(p->getParamNormalized(kVoltOctRate)), volt);
-    EXPECT_NEAR(p->getParamNormalized(kVoltOctRate), 0.5, 1e-4);
+    // A volt/octave control's is its parameter's own value for the plain value.
+    const ParamValue volt = p->getParamNormalized(kVoltOctRate);
+    EXPECT_EQ(volt, p->getParameterObject(kVoltOctRate)->toNormalized(1.0));
+    EXPECT_NEAR(volt, 0.5, 1e-4);
+    EXPECT_EQ(
+        p->plainParamToNormalized(kVoltOctRate, p->normalizedParamToPlain(kVoltOctRate, volt)),
+        volt);
     EXPECT_NEAR(p->getParamNormalized(kAmpList), 2.0 / 3.0, 1e-7);
     EXPECT_DOUBLE_EQ(p->getParamNormalized(kParamJoystickX), 0.5);
     EXPECT_NEAR(p->getParamNormalized(kParamJoystickY), 0.750038, 1e-6);

@@ -446,6 +446,70 @@ TEST_F(StateStream, SmoothedValuesRestoreToThemselves)
     }
 }
 
+// A control without a glide restored at a subnormal value holds 0 from the restore on: the
+// audio thread would flush it at the first block, so the state saves back the same before
+// processing and after. Normal values, however small, are kept.
+TEST_F(StateStream, UnsmoothedSubnormalValuesRestoreAsZero)
+{
+    constexpr float kMin = std::numeric_limits<float>::min();
+    constexpr float kTiniest = std::numeric_limits<float>::denorm_min();
+    struct Case
+    {
+        float value;
+        bool flushed;
+    };
+    const Case cases[] = {
+        {3.57e-43f, true}, {-3.57e-43f, true}, {kTiniest, true}, {kMin / 2, true},
+        {-kMin / 8, true}, {kMin, false},      {-kMin, false},   {1e-37f, false},
+        {1e-30f, false},   {0.0f, false},      {0.5f, false},
+    };
+    struct Field
+    {
+        const char* name;
+        size_t at;
+        bool isDouble;
+        float low;
+    };
+    const Field fields[] = {
+        {"double Brightness", kDoubleAt, true, 0.0f},
+        {"joystick X", kJoystickAt, false, -1.0f},
+        {"joystick Y", kJoystickAt + 4, false, -1.0f},
+    };
+    for (const Field& field : fields)
+    {
+        for (const Case& c : cases)
+        {
+            if (c.value < field.low)
+                continue;
+            SCOPED_TRACE(testing::Message() << field.name << " " << c.value);
+            Processor* p = make();
+            ProcessSetup setup{kRealtime, kSample32, 256, 48000.0};
+            ASSERT_EQ(p->setupProcessing(setup), kResultOk);
+            Bytes restored = stateOf(p);
+            Bytes expected = restored;
+            if (field.isDouble)
+            {
+                put(restored, field.at, static_cast<double>(c.value));
+                put(expected, field.at, c.flushed ? 0.0 : static_cast<double>(c.value));
+            }
+            else
+            {
+                put(restored, field.at, c.value);
+                put(expected, field.at, c.flushed ? 0.0f : c.value);
+            }
+            ASSERT_EQ(setComponentStateFrom(p, restored), kResultOk);
+            EXPECT_EQ(stateOf(p), expected) << "before processing";
+            ASSERT_EQ(p->setActive(true), kResultOk);
+            HostBlock block(256);
+            block.fill(0.5f, -0.5f);
+            ASSERT_EQ(p->process(block.data), kResultOk);
+            EXPECT_EQ(stateOf(p), expected) << "after a block";
+            ASSERT_EQ(p->setActive(false), kResultOk);
+            EXPECT_EQ(stateOf(p), expected) << "after processing";
+        }
+    }
+}
+
 TEST_F(StateStream, WithoutAnEffectNothingIsRead)
 {
     Processor* p = makeWithoutEffect();

@@ -127,7 +127,9 @@ TEST_F(ProcessorTest, ControlParametersTakeTheirRecordsKind)
     auto* rate = processor->getParameterObject(7);
     ASSERT_NE(rate, nullptr);
     EXPECT_TRUE(rate->isA(VoltOctaveParameter::getFClassID()));
-    EXPECT_FLOAT_EQ(static_cast<float>(rate->getInfo().defaultNormalizedValue), 0.4999997f);
+    // The grid point whose plain value is nearest to the default 1.
+    EXPECT_EQ(rate->getInfo().defaultNormalizedValue, 8388528.0 / (1 << 24));
+    EXPECT_NEAR(rate->toPlain(rate->getInfo().defaultNormalizedValue), 1.0, 1e-7);
 
     // List controls: "SWITCH_OFF,SWITCH_ON" shows as OFF and ON.
     auto* onOff = processor->getParameterObject(73);

@@ -1,6 +1,8 @@
 // The product effect behind the Processor: any sequence of block sizes renders what one fixed
-// size renders, and the side-chain bus drives the compressor's detector.
+// size renders, the side-chain bus drives the compressor's detector, and volt/octave values
+// hold still through a host's round trips and session reloads.
 #include "product_processor_fixture.h"
+#include "wrapper/parameter_ids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,3 +151,140 @@ TEST_F(ProductProcessor, TheSideChainBusDrivesTheCompressorsDetector)
 }
 
 } // namespace
+
+namespace
+{
+
+// Every volt/octave control, with a value typed in somewhere inside its range.
+struct VoltOctaveRow
+{
+    const char* name;
+    double typed;
+};
+
+const VoltOctaveRow kVoltOctaveRows[] = {
+    {"Trim", 1.7},         {"Gain", 0.3},
+    {"Volume", 0.13},      {"SlopeShift", 2.2},
+    {"Delay", 500.0},      {"ModRate", 5.0},
+    {"Brightness", 1.3},   {"Dist Gain", 0.05},
+    {"Dist Volume", 0.25}, {"Dist SlopeShift", 0.7},
+    {"Phaser Rate", 0.34}, {"Flanger Rate", 0.18},
+    {"Reverb Time", 0.5},
+};
+
+int voltOctaveCount(const CTarnwickVTwo& fx)
+{
+    int count = 0;
+    for (int32_t i = 0; i < fx.controlCount; ++i)
+        count += fx.controlTable[i] && fx.controlTable[i]->voltOctaveControl;
+    return count;
+}
+
+// The plain values a host may hold for the control: its ends, its default and typed ones.
+std::vector<double> plainValuesOf(ProductProcessorFixture::Processor* p, ParamID id, double typed)
+{
+    const CControlRecord& r = *ProductProcessorFixture::productOf(p).controlTable[id];
+    std::vector<double> values = {r.minValue, r.maxValue, p->getProduct()->getControlValue(id),
+                                  typed};
+    if (std::string(r.displayName) == "Delay")
+        values.insert(values.end(), {999.89, 1000.0, 40.0});
+    return values;
+}
+
+} // namespace
+
+TEST_F(ProductProcessor, VoltOctaveValuesHoldThroughHostRoundTrips)
+{
+    Processor* p = make();
+    ASSERT_EQ(voltOctaveCount(productOf(p)), int(std::size(kVoltOctaveRows)));
+    for (const VoltOctaveRow& row : kVoltOctaveRows)
+    {
+        const ParamID id = parameterNamed(p, row.name);
+        ASSERT_TRUE(productOf(p).controlTable[id]->voltOctaveControl) << row.name;
+        for (const double start : plainValuesOf(p, id, row.typed))
+        {
+            SCOPED_TRACE(testing::Message() << row.name << " " << start);
+            double plain = start, held = 0.0;
+            for (int pass = 0; pass < 1000; ++pass)
+            {
+                ASSERT_EQ(p->setParamNormalized(id, p->plainParamToNormalized(id, plain)),
+                          kResultOk);
+                plain = p->normalizedParamToPlain(id, p->getParamNormalized(id));
+                if (pass == 0)
+                    held = plain;
+                ASSERT_EQ(plain, held) << "pass " << pass;
+            }
+            // The normalised value the host then holds maps back to itself.
+            const ParamValue n = p->getParamNormalized(id);
+            EXPECT_EQ(p->plainParamToNormalized(id, p->normalizedParamToPlain(id, n)), n);
+        }
+        // So does the default a host starts from, and any value it sends once it has passed.
+        ParameterInfo info{};
+        ASSERT_EQ(p->getParameterInfo(static_cast<int32>(id), info), kResultOk);
+        const ParamValue fallback = info.defaultNormalizedValue;
+        EXPECT_EQ(p->plainParamToNormalized(id, p->normalizedParamToPlain(id, fallback)), fallback);
+        for (const ParamValue sent : {0.0, 0.3, 0.5, 0.77777, 1.0})
+        {
+            const ParamValue first =
+                p->plainParamToNormalized(id, p->normalizedParamToPlain(id, sent));
+            EXPECT_EQ(p->plainParamToNormalized(id, p->normalizedParamToPlain(id, first)), first)
+                << row.name << " " << sent;
+        }
+    }
+}
+
+// A session saved and reloaded, after which the host sends the value it holds again: the
+// effect's value and the host's stay as the first reload left them.
+TEST_F(ProductProcessor, VoltOctaveValuesHoldThroughSessionReloads)
+{
+    for (const VoltOctaveRow& row : kVoltOctaveRows)
+    {
+        SCOPED_TRACE(row.name);
+        Processor* p = make();
+        const ParamID id = parameterNamed(p, row.name);
+        p->setActive(true);
+        ProductBlock block(64);
+        addPlain(p, block, row.name, row.typed);
+        ASSERT_EQ(p->process(block.data), kResultOk);
+        float effectValue = 0.0f;
+        double hostValue = 0.0;
+        for (int cycle = 0; cycle < 100; ++cycle)
+        {
+            const std::vector<uint8_t> saved = stateOf(p);
+            ASSERT_EQ(setStateOf(p, saved), kResultOk);
+            MemoryStream stream(const_cast<uint8_t*>(saved.data()), TSize(saved.size()));
+            ASSERT_EQ(p->setComponentState(&stream), kResultOk);
+            block.renew(64);
+            block.inChanges.add(id, 0, p->getParamNormalized(id));
+            ASSERT_EQ(p->process(block.data), kResultOk);
+            const float nowEffect = p->getProduct()->getControlValue(id);
+            const double nowHost = p->normalizedParamToPlain(id, p->getParamNormalized(id));
+            if (cycle == 0)
+            {
+                effectValue = nowEffect;
+                hostValue = nowHost;
+                EXPECT_NEAR(nowEffect, row.typed, 2e-4 * row.typed);
+            }
+            ASSERT_EQ(nowEffect, effectValue) << "cycle " << cycle;
+            ASSERT_EQ(nowHost, hostValue) << "cycle " << cycle;
+        }
+    }
+}
+
+// A preset gives the effect the preset's plain value, and the host a value that its round
+// trips keep from the start.
+TEST_F(ProductProcessor, VoltOctavePresetValuesHoldThroughHostRoundTrips)
+{
+    Processor* p = make();
+    ASSERT_EQ(p->setParamNormalized(Vrel2VST3::kParamFactoryPresets, 0.0), kResultOk);
+    for (const VoltOctaveRow& row : kVoltOctaveRows)
+    {
+        SCOPED_TRACE(row.name);
+        const ParamID id = parameterNamed(p, row.name);
+        const auto preset = static_cast<float>(productOf(p).controlTable[id]->presetValues[0]);
+        EXPECT_EQ(p->getProduct()->getControlValue(id), preset);
+        const ParamValue n = p->getParamNormalized(id);
+        EXPECT_NEAR(p->normalizedParamToPlain(id, n), preset, 2e-5 * preset);
+        EXPECT_EQ(p->plainParamToNormalized(id, p->normalizedParamToPlain(id, n)), n);
+    }
+}
