@@ -406,11 +406,8 @@ void X11Frame::releaseKeyboard()
         return; // someone else has it already
     Window target = handBackWindow;
     if (!isRealWindow(target) || !isViewable(target))
-        target = parentWindow;
-    if (isViewable(target))
-        XSetInputFocus(display, target, RevertToParent, lastEventTime);
-    else
-        XSetInputFocus(display, PointerRoot, RevertToPointerRoot, lastEventTime);
+        target = parentWindow; // ours is viewable, so its parent is too
+    XSetInputFocus(display, target, RevertToParent, lastEventTime);
     XFlush(display);
 }
 
