@@ -7,7 +7,7 @@ namespace editor_host
 
 HostSession::HostSession(const HostProfile& profile, HostRunLoop* sharedLoop)
     : profile(profile)
-    , window(profile.embedder, !profile.mapParentAfterAttach)
+    , window(profile.embedder, !profile.mapParentAfterAttach, profile.focus)
     , runLoop(sharedLoop ? IPtr<HostRunLoop>(sharedLoop) : owned(new HostRunLoop(profile.loop)))
     , plugFrame(owned(new HostPlugFrame(profile.noRunLoop ? nullptr : runLoop.get())))
 {

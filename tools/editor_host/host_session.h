@@ -25,6 +25,7 @@ struct HostProfile
 {
     RunLoopOptions loop;
     Embedder embedder = Embedder::kXEmbed;
+    HostFocus focus;
     Teardown teardown = Teardown::kRemovedThenFrame;
     bool mapParentAfterAttach = false;
     bool noRunLoop = false;

@@ -5,8 +5,10 @@
 #include <cairo.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <set>
+#include <thread>
 
 namespace editor_host
 {
@@ -15,7 +17,14 @@ namespace
 {
 
 constexpr long kEmbedEmbeddedNotify = 0;
+constexpr long kEmbedWindowActivate = 1;
+constexpr long kEmbedRequestFocus = 3;
+constexpr long kEmbedFocusIn = 4;
+constexpr long kEmbedFocusCurrent = 0;
 constexpr long kEmbedFlagMapped = 1;
+// Long enough for the server's clock to pass the click's time, so that a focus change made
+// after it carries a later time than the click.
+constexpr std::chrono::milliseconds kClockStep(5);
 constexpr unsigned long kBackground = 0x203040;
 
 std::atomic<int> sentinelErrors{0};
@@ -35,17 +44,27 @@ void sendKey(Display* display, KeySym keysym)
 
 } // namespace
 
-HostWindow::HostWindow(Embedder embedder, bool mapNow) : embedder(embedder)
+HostWindow::HostWindow(Embedder embedder, bool mapNow, HostFocus focus)
+    : embedder(embedder)
+    , focus(focus)
 {
     display = XOpenDisplay(nullptr);
     if (!display)
         return;
     XSetWindowAttributes attributes{};
     attributes.background_pixel = kBackground;
-    attributes.event_mask = SubstructureNotifyMask | StructureNotifyMask;
+    attributes.event_mask = SubstructureNotifyMask | StructureNotifyMask | KeyPressMask;
     parent =
         XCreateWindow(display, DefaultRootWindow(display), 0, 0, kWidth, kHeight, 0, CopyFromParent,
                       InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+    if (focus.focusProxy)
+    {
+        XSetWindowAttributes proxyAttributes{};
+        proxyAttributes.event_mask = KeyPressMask;
+        focusProxy = XCreateWindow(display, parent, -1, -1, 1, 1, 0, CopyFromParent, InputOnly,
+                                   CopyFromParent, CWEventMask, &proxyAttributes);
+        XMapWindow(display, focusProxy);
+    }
     embedInfoAtom = XInternAtom(display, "_XEMBED_INFO", False);
     embedAtom = XInternAtom(display, "_XEMBED", False);
     if (mapNow)
@@ -88,11 +107,39 @@ void HostWindow::pump()
     {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type == CreateNotify && event.xcreatewindow.parent == parent)
+        if (event.type == CreateNotify && event.xcreatewindow.parent == parent &&
+            event.xcreatewindow.window != focusProxy)
             onCreateChild(event.xcreatewindow.window);
         else if (event.type == PropertyNotify && event.xproperty.atom == embedInfoAtom)
             onChildEmbedInfo(event.xproperty.window);
+        else if (event.type == ClientMessage)
+            onClientMessage(event.xclient);
+        else if (event.type == KeyPress)
+            hostKeys.push_back(XLookupKeysym(&event.xkey, 0));
     }
+    if (raceArmed && focus.race == FocusRace::kAfterTheView)
+        takeKeyboardBackAfterTheView();
+}
+
+void HostWindow::takeKeyboardBackAfterTheView()
+{
+    const Window child = firstChild();
+    if (!child || focusedWindow() != child)
+        return;
+    raceArmed = false;
+    takeKeyboard();
+    if (embedder == Embedder::kXEmbed)
+        sendEmbedMessage(child, kEmbedWindowActivate, 0);
+}
+
+void HostWindow::onClientMessage(const XClientMessageEvent& event)
+{
+    // A client asks the embedder for the focus: it gets it, as a socket in a focused window does.
+    if (embedder != Embedder::kXEmbed || event.message_type != embedAtom || event.format != 32 ||
+        event.data.l[1] != kEmbedRequestFocus || !embeddedChild)
+        return;
+    sendEmbedMessage(embeddedChild, kEmbedFocusIn, kEmbedFocusCurrent);
+    ++embedFocusInsSent;
 }
 
 void HostWindow::onCreateChild(Window child)
@@ -103,6 +150,7 @@ void HostWindow::onCreateChild(Window child)
     if (flags < 0 || (flags & kEmbedFlagMapped))
         ++embedInfoFaults;
     XSelectInput(display, child, PropertyChangeMask);
+    embeddedChild = child;
     sendEmbeddedNotify(child);
     onChildEmbedInfo(child);
 }
@@ -117,6 +165,20 @@ void HostWindow::sendEmbeddedNotify(Window child)
     event.xclient.data.l[0] = CurrentTime;
     event.xclient.data.l[1] = kEmbedEmbeddedNotify;
     event.xclient.data.l[3] = static_cast<long>(parent);
+    XSendEvent(display, child, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+void HostWindow::sendEmbedMessage(Window child, long message, long detail)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = child;
+    event.xclient.message_type = embedAtom;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = message;
+    event.xclient.data.l[2] = detail;
     XSendEvent(display, child, False, NoEventMask, &event);
     XFlush(display);
 }
@@ -145,36 +207,42 @@ long HostWindow::readEmbedFlags(Window child) const
     return flags;
 }
 
-int HostWindow::countChildren() const
+std::vector<Window> HostWindow::viewWindows() const
 {
-    if (!parent)
-        return 0;
-    Window root = 0;
-    Window parentOfParent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, parent, &root, &parentOfParent, &children, &count))
-        return 0;
-    if (children)
-        XFree(children);
-    return static_cast<int>(count);
-}
-
-bool HostWindow::childIsViewable() const
-{
+    std::vector<Window> views;
     Window root = 0;
     Window parentOfParent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
     if (!parent || !XQueryTree(display, parent, &root, &parentOfParent, &children, &count))
-        return false;
-    bool viewable = false;
-    XWindowAttributes attributes;
-    if (count > 0 && XGetWindowAttributes(display, children[0], &attributes))
-        viewable = attributes.map_state == IsViewable;
+        return views;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        if (children[i] != focusProxy)
+            views.push_back(children[i]);
+    }
     if (children)
         XFree(children);
-    return viewable;
+    return views;
+}
+
+int HostWindow::countChildren() const
+{
+    return static_cast<int>(viewWindows().size());
+}
+
+Window HostWindow::firstChild() const
+{
+    const std::vector<Window> views = viewWindows();
+    return views.empty() ? 0 : views.front();
+}
+
+bool HostWindow::childIsViewable() const
+{
+    const Window child = firstChild();
+    XWindowAttributes attributes;
+    return child && XGetWindowAttributes(display, child, &attributes) &&
+           attributes.map_state == IsViewable;
 }
 
 int HostWindow::screenshot(const std::string& path) const
@@ -222,6 +290,40 @@ void HostWindow::click(int x, int y)
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XFlush(display);
+    raceArmed = focus.race == FocusRace::kAfterTheView;
+    if (focus.race == FocusRace::kBeforeTheView)
+    {
+        XSync(display, False);
+        std::this_thread::sleep_for(kClockStep);
+        takeKeyboard();
+        if (const Window child = firstChild(); child && embedder == Embedder::kXEmbed)
+            sendEmbedMessage(child, kEmbedWindowActivate, 0);
+    }
+}
+
+void HostWindow::press(KeySym keysym)
+{
+    sendKey(display, keysym);
+    XFlush(display);
+}
+
+Window HostWindow::getKeyboardWindow() const
+{
+    return focusProxy ? focusProxy : parent;
+}
+
+void HostWindow::takeKeyboard()
+{
+    XSetInputFocus(display, getKeyboardWindow(), RevertToParent, CurrentTime);
+    XSync(display, False);
+}
+
+Window HostWindow::focusedWindow() const
+{
+    Window focused = None;
+    int revert = 0;
+    XGetInputFocus(display, &focused, &revert);
+    return focused;
 }
 
 void HostWindow::type(const std::string& text, bool withReturn)

@@ -16,6 +16,16 @@ typedef struct _cairo_surface cairo_surface_t;
 // the dirty part to the window; the window carries _XEMBED_INFO and is mapped when the embedder
 // says so, or by the frame itself at its first timer tick for hosts that send no XEmbed
 // messages. X errors on the connection are counted, never passed to the process's handler.
+//
+// The keyboard: a click that leaves a view with the focus (an open text edit) takes the X input
+// focus for the window, with the click's time, and asks an XEmbed embedder for its focus too.
+// The host's own answer to the same click (its toolkit focusing its toplevel when the window
+// manager activates it) may land after that request; while the edit is open such a loss to a
+// window of the same toplevel, with the pointer still over the editor, is answered by taking the
+// keyboard again, a bounded number of times per click. Any other loss ends the edit. When the
+// edit ends, the keyboard goes back to the host window that last had it. Keys are only selected
+// while a view has the focus (or a modal view is up), so that otherwise they pass to the host
+// even with the pointer over the editor.
 namespace VSTGUI
 {
 namespace X11
@@ -26,6 +36,8 @@ class X11Frame : public IPlatformFrame, public IEventHandler, public ITimerHandl
 public:
     static constexpr uint64_t kRepaintIntervalMs = 20;
     static constexpr int kDoubleClickMs = 250;
+    // How often one click may take the keyboard back from its host's own focus change.
+    static constexpr int kKeyboardRetakes = 4;
 
     // Null when there is no X display, the parent is not a window or the run loop refuses.
     static std::unique_ptr<X11Frame> create(CFrame* frame, const CRect& size, Window parent,
@@ -62,7 +74,23 @@ private:
     void handleMotion(const XMotionEvent& event);
     void handleKey(XKeyEvent& event, bool down);
     void handleClientMessage(const XClientMessageEvent& event);
-    void takeKeyboardFocus(Time time);
+    // Keys are selected only while some view wants them.
+    void selectKeys(bool wanted);
+    void holdKeyboard(Time time);
+    // Checks a held keyboard: takes it again after the host's answer to the click, or ends the
+    // edit when it went elsewhere. The edit's end may close the editor.
+    void keepKeyboard();
+    // Once no view has the focus, gives the keyboard back to the host's window.
+    void releaseKeyboard();
+    void syncKeyboard();
+    void sendEmbedMessage(long message, long detail, Time time);
+    Window focusedWindow() const;
+    Window toplevelOf(Window window) const;
+    bool isViewable(Window window) const;
+    bool pointerIsInside() const;
+    // A timestamp of the server's current time (for a request no event of ours has caused).
+    Time serverTime();
+    void noteTime(Time time);
     void paint();
     void copyToWindow(const CRect& area);
 
@@ -73,6 +101,14 @@ private:
     Window window = 0;
     Atom embedInfoAtom = 0;
     Atom embedAtom = 0;
+    Atom timestampAtom = 0;
+    Window parentWindow = 0;
+    Window embedder = 0;       // from XEMBED_EMBEDDED_NOTIFY; 0 with a plain parent
+    Window handBackWindow = 0; // the host's window that last had the keyboard
+    Time lastEventTime = 0;    // the newest server time seen
+    int keyboardRetakesLeft = 0;
+    bool keyboardHeld = false;
+    bool keysSelected = false;
     cairo_surface_t* windowSurface = nullptr;
     SharedPointer<COffscreenContext> backBuffer;
     CRect exposedArea;

@@ -1,0 +1,216 @@
+// The keyboard and a units field in a real X11 window: a click into the field keeps the keys
+// with the editor while the edit is open, also when the host's toplevel answers the click by
+// taking the keyboard to its own window (as a toolkit does when the window manager hands it the
+// focus), and the host has its keys back once the edit ends. Clicks on switches leave the
+// keyboard with the host.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "editor/toolkit/frame.h"
+#include "editor/toolkit/text_edit.h"
+#include "editor/toolkit/x11/x11_frame.h"
+#include "test_editor.h"
+#include "tools/editor_host/host_session.h"
+
+namespace
+{
+
+using namespace Steinberg;
+using namespace editor_host;
+using x11_test::TestEditor;
+using Ms = std::chrono::milliseconds;
+
+struct KeyboardRow
+{
+    const char* name;
+    Embedder embedder;
+    FocusRace race;
+    bool focusProxy;
+};
+
+void PrintTo(const KeyboardRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+HostProfile profileOf(const KeyboardRow& row)
+{
+    HostProfile profile;
+    profile.embedder = row.embedder;
+    profile.focus.race = row.race;
+    profile.focus.focusProxy = row.focusProxy;
+    return profile;
+}
+
+struct KeyboardFixture
+{
+    explicit KeyboardFixture(const HostProfile& profile) : session(profile)
+    {
+        controller->setComponentHandler(handler);
+        editor = owned(new TestEditor(controller));
+    }
+    ~KeyboardFixture()
+    {
+        session.detach();
+        controller->setComponentHandler(nullptr);
+    }
+
+    VSTGUI::CTextEdit* edit() const
+    {
+        auto* frame = editor->getFrame();
+        for (int32 i = 0; frame && i < frame->getNbViews(); ++i)
+        {
+            if (auto* view = dynamic_cast<VSTGUI::CTextEdit*>(frame->getView(i)))
+                return view;
+        }
+        return nullptr;
+    }
+
+    int errors() const
+    {
+        auto* frame = editor->getFrame();
+        auto* platform =
+            frame ? dynamic_cast<VSTGUI::X11::X11Frame*>(frame->getPlatformFrame()) : nullptr;
+        return platform ? platform->getErrorCount() : -1;
+    }
+
+    void click(const VSTGUI::CRect& rect)
+    {
+        session.getWindow().click(static_cast<int>(rect.left) + 10, static_cast<int>(rect.top) + 5);
+    }
+
+    // The host has answered the click, the edit is open and the editor has the keyboard.
+    bool editHoldsKeyboard()
+    {
+        HostWindow& window = session.getWindow();
+        return session.runUntil(
+            [&]
+            {
+                return window.raceSettled() && edit()->isEditingText() &&
+                       window.focusedWindow() == window.firstChild();
+            });
+    }
+
+    bool hostHasKeyboard()
+    {
+        HostWindow& window = session.getWindow();
+        return session.runUntil([&]
+                                { return window.focusedWindow() == window.getKeyboardWindow(); });
+    }
+
+    int hostSpaces()
+    {
+        const auto& keys = session.getWindow().getHostKeys();
+        return static_cast<int>(std::count(keys.begin(), keys.end(), KeySym(XK_space)));
+    }
+
+    // The space bar goes to the host's own window.
+    bool spaceReachesHost()
+    {
+        const int before = hostSpaces();
+        session.getWindow().press(XK_space);
+        return session.runUntil([&] { return hostSpaces() > before; });
+    }
+
+    std::string focusReport()
+    {
+        std::ostringstream report;
+        HostWindow& window = session.getWindow();
+        report << "focus 0x" << std::hex << window.focusedWindow() << ", view 0x"
+               << window.firstChild() << ", host 0x" << window.getKeyboardWindow() << std::dec
+               << ", race settled " << window.raceSettled() << ", editing "
+               << (edit() && edit()->isEditingText());
+        return report.str();
+    }
+
+    IPtr<x11_test::SpyComponentHandler> handler = owned(new x11_test::SpyComponentHandler);
+    IPtr<Vst::EditController> controller = owned(new Vst::EditController);
+    IPtr<TestEditor> editor;
+    HostSession session;
+};
+
+class X11Keyboard : public ::testing::TestWithParam<KeyboardRow>
+{
+};
+
+TEST_P(X11Keyboard, AnOpenEditKeepsTheKeysAndTheHostHasThemBackAfter)
+{
+    KeyboardFixture fixture(profileOf(GetParam()));
+    HostSession& session = fixture.session;
+    HostWindow& window = session.getWindow();
+    ASSERT_EQ(session.attach(fixture.editor), kResultOk);
+    ASSERT_TRUE(session.runUntil([&] { return window.childIsViewable(); }));
+    window.takeKeyboard();
+    VSTGUI::CTextEdit* edit = fixture.edit();
+    ASSERT_NE(edit, nullptr);
+    const auto& edits = fixture.handler->edits;
+
+    // Keys a host would bind reach the field; Return commits and gives the keyboard back.
+    fixture.click(TestEditor::kEditRect);
+    ASSERT_TRUE(fixture.editHoldsKeyboard()) << fixture.focusReport();
+    for (const KeySym key : {XK_period, XK_7, XK_Left, XK_Left, XK_End, XK_Left, XK_5})
+        window.press(key);
+    EXPECT_TRUE(session.runUntil([&] { return edit->getEditText() == ".57"; }))
+        << '"' << edit->getEditText() << '"';
+    window.press(XK_Return);
+    ASSERT_TRUE(session.runUntil([&] { return edits.size() >= 1; }));
+    EXPECT_EQ(edits[0].first, 1u);
+    EXPECT_NEAR(edits[0].second, 0.057, 1e-6);
+    ASSERT_TRUE(fixture.hostHasKeyboard()) << fixture.focusReport();
+    EXPECT_TRUE(fixture.spaceReachesHost());
+    if (GetParam().embedder == Embedder::kXEmbed)
+    {
+        EXPECT_GT(window.getEmbedFocusInsSent(), 0) << "the embedder was never asked for focus";
+    }
+
+    // Escape cancels and gives the keyboard back too.
+    fixture.click(TestEditor::kEditRect);
+    ASSERT_TRUE(fixture.editHoldsKeyboard()) << fixture.focusReport();
+    window.press(XK_9);
+    EXPECT_TRUE(session.runUntil([&] { return edit->getEditText() == "9"; }));
+    window.press(XK_Escape);
+    EXPECT_TRUE(session.runUntil([&] { return !edit->isEditingText(); }));
+    ASSERT_TRUE(fixture.hostHasKeyboard()) << fixture.focusReport();
+    EXPECT_TRUE(fixture.spaceReachesHost());
+    EXPECT_EQ(edits.size(), 1u);
+
+    // A click on the switch commits an open edit and gives the keyboard back; a click on it
+    // with no edit open leaves the keyboard with the host.
+    fixture.click(TestEditor::kEditRect);
+    ASSERT_TRUE(fixture.editHoldsKeyboard()) << fixture.focusReport();
+    window.press(XK_4);
+    EXPECT_TRUE(session.runUntil([&] { return edit->getEditText() == "4"; }));
+    fixture.click(TestEditor::kButtonRect);
+    ASSERT_TRUE(session.runUntil([&] { return edits.size() >= 3; }));
+    EXPECT_NEAR(edits[1].second, 0.4, 1e-6);
+    EXPECT_EQ(edits[2].first, 2u);
+    ASSERT_TRUE(fixture.hostHasKeyboard()) << fixture.focusReport();
+    fixture.click(TestEditor::kButtonRect);
+    ASSERT_TRUE(session.runUntil([&] { return edits.size() >= 4; }));
+    session.run(Ms(50)); // whatever the click would do to the keyboard is done by now
+    EXPECT_EQ(window.focusedWindow(), window.getKeyboardWindow()) << fixture.focusReport();
+    EXPECT_TRUE(fixture.spaceReachesHost());
+
+    EXPECT_EQ(fixture.errors(), 0);
+    EXPECT_EQ(HostWindow::sentinelErrorCount(), 0);
+}
+
+// A toplevel that takes the keyboard back once the view has it, or that takes it with a later
+// time before the view has seen the click; with XEmbed messages and without; keys to a focus
+// window of the host's own (out of the pointer's reach) or to the toplevel itself.
+const KeyboardRow kKeyboardRows[] = {
+    {"takes_back_after_plain", Embedder::kPlain, FocusRace::kAfterTheView, true},
+    {"takes_back_after_xembed", Embedder::kXEmbed, FocusRace::kAfterTheView, true},
+    {"takes_first_xembed", Embedder::kXEmbed, FocusRace::kBeforeTheView, true},
+    {"takes_first_plain_toplevel_keys", Embedder::kPlain, FocusRace::kBeforeTheView, false},
+    {"takes_back_after_xembed_toplevel_keys", Embedder::kXEmbed, FocusRace::kAfterTheView, false},
+    {"no_race_plain", Embedder::kPlain, FocusRace::kNone, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Hosts, X11Keyboard, ::testing::ValuesIn(kKeyboardRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
