@@ -6,7 +6,7 @@
 #include "wrapper/log_parameter.h"
 #include "wrapper/parameter_ids.h"
 #include "wrapper/peak_parameter.h"
-#include "wrapper/sample_rate_range.h"
+#include "vst3_plugin_base/sample_rate_range.h"
 #include "wrapper/utf16_text.h"
 #include "wrapper/volt_octave_parameter.h"
 #include "wrapper/vst_midi_event_list.h"
