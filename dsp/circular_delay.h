@@ -13,8 +13,10 @@
 // Buffers are (re)allocated only by construction, prepare, setBufferLength and setSampleRate.
 // Positioned for a delay D, the indices run over the first D + 1 slots only: the read slot still
 // holds the value written D samples ago, and the line's working set stays in the cache. The rest
-// of the buffer is never written and holds no resident memory (LineMemory's kRing): positioning
-// clears the ring and so brings its pages in, in preparation for the reverb.
+// of the buffer is never written and holds no resident memory (LineMemory's kRing). Positioning
+// only moves the indices. setDelayAndGain, clear and reset also write zeros over the ring, which
+// brings its pages in outside the audio thread; prepare, setBufferLength and setSampleRate leave
+// zeros that nothing has written yet, whose pages come in as the first samples reach them.
 // A loop whose gain reaches 1 feeds back through loop_bound::bound.
 class CCircularDelay
 {

@@ -17,6 +17,9 @@ void* map(std::size_t bytes)
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
+    // Page by page as the values reach them: where the system backs anonymous memory with huge
+    // pages, one touched sample would bring in 2 MB. A system without them declines, harmlessly.
+    madvise(p, bytes, MADV_NOHUGEPAGE);
     return p;
 }
 

@@ -26,7 +26,8 @@ std::size_t roundUp(std::size_t bytes);
 // so that all its pages are resident before the audio thread reaches them. A line whose samples
 // stay within a ring at its start (kRing) leaves the rest unwritten: pages that no value reached
 // hold no memory, and clearing gives written pages back. Its owner positions the ring, which
-// writes it, outside the audio thread.
+// writes it, outside the audio thread. The mappings ask for no huge pages, so that a ring holds
+// only the pages its values reached whatever the system's setting.
 // Under AddressSanitizer the values live on the heap instead, where overruns are caught.
 template <class T>
 class LineMemory

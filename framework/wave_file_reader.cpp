@@ -79,6 +79,18 @@ struct Format
     uint16_t bitsPerSample;
 };
 
+// A frame is one sample per channel: the block alignment must be channels times the sample's
+// bytes, or the channels would drift against the frames. 24 bits come in containers of any whole
+// width from 3 bytes (4: the sample in the upper bytes; wider: read as silence).
+bool blockAlignFits(const Format& format)
+{
+    const uint32_t channels = format.channels;
+    const uint32_t align = format.blockAlign;
+    if (format.bitsPerSample == 24)
+        return align % channels == 0 && align / channels >= 3;
+    return align == channels * (format.bitsPerSample / 8u);
+}
+
 // Decodes the raw data chunk; false for a depth or format it does not read.
 bool decode(const Format& format, const std::vector<uint8_t>& raw, std::vector<float>* out)
 {
@@ -199,7 +211,8 @@ bool CWaveFileReader::load(const char* path)
     const Format format{readU16(fields), readU16(fields + 2), readU32(fields + 4),
                         readU16(fields + 12), readU16(fields + 14)};
     if ((format.audioFormat != kFormatPcm && format.audioFormat != kFormatFloat) ||
-        format.channels == 0 || format.blockAlign == 0 || format.sampleRate == 0)
+        format.channels == 0 || format.blockAlign == 0 || format.sampleRate == 0 ||
+        !blockAlignFits(format))
         return false;
 
     ChunkHeader chunk;

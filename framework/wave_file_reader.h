@@ -6,8 +6,9 @@
 // Loads a RIFF/WAVE file into interleaved float samples: PCM 16, 24 (3- or 4-byte containers)
 // and 32 bits, IEEE float 32 and 64 bits, plus the first loop of a "smpl" chunk. The file is
 // untrusted: every size is checked against the file, and a refused file leaves nothing behind.
-// It must carry the RIFF and WAVE tags and begin with its "fmt " chunk, state a sample rate, and
-// declare its data in whole frames; a file cut short keeps the whole frames it holds.
+// It must carry the RIFF and WAVE tags and begin with its "fmt " chunk, state a sample rate and a
+// block alignment of one sample per channel, and declare its data in whole frames; a file cut
+// short keeps the whole frames it holds.
 class CWaveFileReader
 {
 public:

@@ -52,6 +52,8 @@ public:
     CTarnwickVTwo(const CTarnwickVTwo&) = delete;
     CTarnwickVTwo& operator=(const CTarnwickVTwo&) = delete;
 
+    // False when the objects for a new rate could not be built for want of memory: the effect
+    // then passes its input until a later preparation builds them.
     bool prepareForProcessing() override;
     bool processFrame(const float* inputs, float* outputs, uint32_t inputCount,
                       uint32_t outputCount) override;

@@ -212,7 +212,11 @@ bool CTarnwickVTwo::prepareForProcessing()
     if (sampleRate != m_nPreparedRate || !m_bObjectsBuilt)
         renewObjects();
     if (!m_bObjectsBuilt)
-        return CPlugIn::prepareForProcessing(); // passing the input until a preparation builds them
+    {
+        // Passing the input until a preparation builds them; false tells the host.
+        CPlugIn::prepareForProcessing();
+        return false;
+    }
     m_nPreparedRate = sampleRate;
 
     m_pDistClip1L->selectCurve(0), m_pDistClip2L->selectCurve(1), m_pDistClip3L->selectCurve(2);

@@ -1,7 +1,7 @@
 #include "vst2_bridge/vst2_wrapper.h"
 
 #include "vst2_bridge/editor_frame.h"
-#include "wrapper/sample_rate_range.h"
+#include "vst3_plugin_base/sample_rate_range.h"
 
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>

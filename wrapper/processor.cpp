@@ -6,7 +6,7 @@
 #include "wrapper/log_parameter.h"
 #include "wrapper/parameter_ids.h"
 #include "wrapper/peak_parameter.h"
-#include "wrapper/sample_rate_range.h"
+#include "vst3_plugin_base/sample_rate_range.h"
 #include "wrapper/utf16_text.h"
 #include "wrapper/volt_octave_parameter.h"
 #include "wrapper/vst_midi_event_list.h"
@@ -351,28 +351,44 @@ catch (...)
     return caughtException();
 }
 
-void Processor::prepareProduct()
+bool Processor::prepareProduct()
 {
     product->sampleRate = static_cast<int32_t>(processSetup.sampleRate);
-    product->prepareForProcessing();
+    const bool prepared = product->prepareForProcessing();
     // The road lets a silent input run through the tail before it skips blocks.
     tailSamples = getTailSamples();
     silentSamples = 0;
+    return prepared;
 }
 
 tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup)
 try
 {
+    // Hosts set up only while inactive: a preparation now would rebuild what the audio thread runs.
+    if (active.load(std::memory_order_acquire))
+        return kResultFalse;
     // A set-up the plug-in cannot run changes nothing: the last one stays in force.
     const bool rateSupported =
         setup.sampleRate >= kMinSampleRate && setup.sampleRate <= kMaxSampleRate; // false for NaN
     if (!rateSupported || setup.maxSamplesPerBlock < 1 ||
         canProcessSampleSize(setup.symbolicSampleSize) != kResultOk)
         return kResultFalse;
+    const ProcessSetup previous = processSetup;
     const tresult result = SingleComponentEffect::setupProcessing(setup);
-    if (result == kResultOk && product)
-        prepareProduct();
-    return result;
+    if (result != kResultOk || !product)
+        return result;
+    const int32_t previousRate = product->sampleRate;
+    try
+    {
+        return prepareProduct() ? kResultOk : kOutOfMemory;
+    }
+    catch (...)
+    {
+        // Nor does a preparation that failed: the answer is an error, so the last set-up holds.
+        processSetup = previous;
+        product->sampleRate = previousRate;
+        throw;
+    }
 }
 catch (...)
 {
@@ -389,14 +405,16 @@ try
         drainChanges();
         return kResultOk;
     }
+    tresult result = kResultOk;
     if (product)
     {
         drainChanges();
-        prepareProduct();
+        if (!prepareProduct())
+            result = kOutOfMemory; // active all the same: the effect passes its input
         publishSnapshot();
     }
     active.store(true, std::memory_order_release);
-    return kResultOk;
+    return result;
 }
 catch (...)
 {

@@ -49,6 +49,8 @@ public:
     tresult PLUGIN_API terminate() SMTG_OVERRIDE;
 
     //---IComponent
+    // Activation prepares the effect; kOutOfMemory when that ran short (the component is active
+    // and the effect passes its input).
     tresult PLUGIN_API setActive(TBool state) SMTG_OVERRIDE;
     // The component's state stream (little-endian): int64 version 1, one field per control by
     // data type, int16 bypass, float32 joystick X and Y. An untrusted stream is checked whole
@@ -102,6 +104,9 @@ public:
     void willClose(VSTGUI::VST3Editor* editor) override;
 
     //---IAudioProcessor
+    // Only while inactive, and only a set-up the plug-in can run: a refusal (kResultFalse) or a
+    // preparation that throws (kInternalError) leaves the last set-up in force. kOutOfMemory: the
+    // set-up is taken but the effect ran short preparing it and passes its input.
     tresult PLUGIN_API setupProcessing(ProcessSetup& setup) SMTG_OVERRIDE;
     tresult PLUGIN_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                           SpeakerArrangement* outputs, int32 numOuts) SMTG_OVERRIDE;
@@ -165,7 +170,9 @@ private:
     void addControlParameter(int32 index, const CControlRecord& record);
     void addFixedParameters();
     void addUnitsAndPresets();
-    void prepareProduct();
+    // Prepares the effect for the stored rate; false when it ran short of memory and passes its
+    // input until a later preparation completes.
+    bool prepareProduct();
     void arrangeBusses(SpeakerArrangement in, SpeakerArrangement out, SpeakerArrangement aux);
     void makeEffectLinks();
     void releaseEffectLinks();

@@ -4,7 +4,7 @@
 
 #include "framework/plugin.h"
 #include "wrapper/parameter_ids.h"
-#include "wrapper/sample_rate_range.h"
+#include "vst3_plugin_base/sample_rate_range.h"
 
 #include <base/source/fstreamer.h>
 #include <pluginterfaces/base/ibstream.h>

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <complex>
 #include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,6 +35,35 @@ long residentPages(const Line& line)
         return -1;
     return static_cast<long>(
         std::count_if(flags.begin(), flags.end(), [](unsigned char f) { return (f & 1) != 0; }));
+}
+
+// The VmFlags of the mapping that holds p, from /proc/self/smaps; empty when none is found.
+std::string mappingFlags(const void* p)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);)
+    {
+        std::uintptr_t start = 0, end = 0;
+        char dash = 0;
+        std::istringstream fields(line);
+        if (fields >> std::hex >> start >> dash >> end && dash == '-' &&
+            line.find(':') > line.find(' '))
+            inside = start <= at && at < end;
+        else if (inside && line.rfind("VmFlags:", 0) == 0)
+            return line.substr(8);
+    }
+    return {};
+}
+
+bool hasFlag(const std::string& flags, const char* flag)
+{
+    std::istringstream words(flags);
+    for (std::string word; words >> word;)
+        if (word == flag)
+            return true;
+    return false;
 }
 
 long pagesOf(size_t values)
@@ -101,6 +133,27 @@ TEST(LineMemory, ARingLineHoldsOnlyThePagesItsValuesReached)
 
     whole.clear(); // a whole line stays resident
     EXPECT_GE(residentPages(whole), pagesOf(kLength));
+}
+
+// Where the system backs anonymous memory with huge pages, one value reached would make 2 MB of
+// a ring resident: every line mapping asks for none ("nh").
+TEST(LineMemory, LineMappingsTakeNoHugePages)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under AddressSanitizer the values live on the heap";
+#endif
+    if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
+        GTEST_SKIP() << "the system has no huge pages for anonymous memory";
+    for (Line::Use use : {Line::kWhole, Line::kRing})
+    {
+        SCOPED_TRACE(use);
+        Line line(use);
+        line.assign(192000);
+        const std::string flags = mappingFlags(line.data());
+        ASSERT_FALSE(flags.empty());
+        EXPECT_TRUE(hasFlag(flags, "nh")) << flags;
+        EXPECT_FALSE(hasFlag(flags, "hg")) << flags;
+    }
 }
 
 } // namespace

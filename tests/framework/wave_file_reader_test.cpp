@@ -369,6 +369,51 @@ TEST_F(WaveFileReaderTest, UnsupportedMalformedOrPartFrameFilesAreRefused)
             w.setBlockAlign = true;
             w.blockAlign = 0;
         });
+    add("16-bit, three channels in 4-byte frames",
+        [](Wave& w)
+        {
+            w.channels = 3;
+            w.setBlockAlign = true;
+            w.blockAlign = 4;
+            w.data = Bytes(4, 0);
+        });
+    add("16-bit stereo in 8-byte frames",
+        [](Wave& w)
+        {
+            w.setBlockAlign = true;
+            w.blockAlign = 8;
+        });
+    add("32-bit mono in 8-byte frames",
+        [](Wave& w)
+        {
+            w.bits = 32;
+            w.channels = 1;
+            w.setBlockAlign = true;
+            w.blockAlign = 8;
+        });
+    add("float 64 stereo in 8-byte frames",
+        [](Wave& w)
+        {
+            w.audioFormat = 3;
+            w.bits = 64;
+            w.setBlockAlign = true;
+            w.blockAlign = 8;
+        });
+    add("24-bit stereo in 7-byte frames",
+        [](Wave& w)
+        {
+            w.bits = 24;
+            w.setBlockAlign = true;
+            w.blockAlign = 7;
+            w.data = Bytes(14, 0);
+        });
+    add("24-bit stereo in 4-byte frames",
+        [](Wave& w)
+        {
+            w.bits = 24;
+            w.setBlockAlign = true;
+            w.blockAlign = 4;
+        });
     add("no data chunk", [](Wave& w) { w.omitData = true; });
     add("chunk size past the end",
         [](Wave& w)

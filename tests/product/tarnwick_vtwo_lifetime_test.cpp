@@ -13,6 +13,7 @@
 
 #include "common/replaced_allocation.h"
 #include "product/tarnwick_vtwo.h"
+#include "tarnwick_vtwo_probe.h"
 
 namespace
 {
@@ -254,8 +255,8 @@ TEST(TarnwickVTwoLifetime, ControlReactionsAndFramesAllocateNothing)
 
 // A preparation for a new rate that runs out of memory leaves a working effect: when the renewal
 // of its objects fails (it comes first and makes most of the allocations) the effect passes its
-// input and takes control changes; a line that could not grow keeps its length. The next
-// preparation completes the work, and the effect sounds as a fresh instance does.
+// input, answers false and takes control changes; a line that could not grow keeps its length.
+// The next preparation completes the work, and the effect sounds as a fresh instance does.
 std::vector<float> renderFrames(CTarnwickVTwo& fx, int frames)
 {
     std::vector<float> out;
@@ -299,12 +300,15 @@ TEST(TarnwickVTwoLifetime, APreparationOutOfMemoryLeavesAWorkingEffect)
         SCOPED_TRACE(failAt);
         auto effect = initialisedEffect();
         effect->sampleRate = 48000;
+        bool prepared = false;
         {
             Arm arm(failAt);
-            EXPECT_TRUE(effect->prepareForProcessing());
+            prepared = effect->prepareForProcessing();
         }
+        EXPECT_EQ(prepared, CTarnwickVTwoProbe(*effect).objectsBuilt());
         if (failAt <= allocations / 2)
         {
+            EXPECT_FALSE(prepared); // the host is told that the effect passes its input
             const float in[2] = {0.25f, -0.5f};
             float out[2] = {};
             effect->processFrame(in, out, 2, 2);
@@ -314,7 +318,7 @@ TEST(TarnwickVTwoLifetime, APreparationOutOfMemoryLeavesAWorkingEffect)
         for (int32_t id = -1; id <= 215; ++id)
             effect->onControlChanged(id);
 
-        effect->prepareForProcessing();
+        EXPECT_TRUE(effect->prepareForProcessing());
         EXPECT_EQ(renderFrames(*effect, 4096), expected);
     }
 }

@@ -29,6 +29,7 @@ public:
     CStageFilterB& stageB(bool right) { return right ? *e.m_pDistStageBR : *e.m_pDistStageBL; }
     const double* stageLevels() const { return e.m_dDistStageLevel; }
     int32_t distToneType() const { return e.m_nDistToneType; }
+    bool objectsBuilt() const { return e.m_bObjectsBuilt; }
     CGraphicEQ5& eq(bool right) { return right ? *e.m_pEQ5R : *e.m_pEQ5L; }
     const float* eqBandGains() const { return e.m_fEQ5BandGain; }
     CPhaser& phaser(bool right) { return right ? *e.m_pPhaserR : *e.m_pPhaserL; }

@@ -15,6 +15,7 @@
 #include <public.sdk/source/vst/hosting/hostclasses.h>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace TestEffectLayout
@@ -97,7 +98,7 @@ protected:
             p->setActive(false);
             p->terminate();
             // A caught exception is a fault the host would only see as kInternalError.
-            EXPECT_EQ(p->caughtExceptionCount(), 0u);
+            EXPECT_EQ(p->caughtExceptionCount(), caughtOnPurpose[p]);
             EXPECT_EQ(p->release(), 0u);
         }
         processors.clear();
@@ -150,4 +151,6 @@ protected:
     Steinberg::Vst::HostApplication hostApplication; // not reference counted: lives with the test
     Steinberg::FUnknown* host = &hostApplication;
     std::vector<Processor*> processors;
+    // Exceptions a test made a processor's effect throw, which its host entries then caught.
+    std::map<const Processor*, uint32_t> caughtOnPurpose;
 };

@@ -632,28 +632,57 @@ std::vector<float> glideBlockOutput(Processor* p)
     return out;
 }
 
-TEST_F(ProcessRoad, SetUpOutsideTheSupportedRangeIsRefusedAndChangesNothing)
+TEST_F(ProcessRoad, ARefusedOrFailedSetUpChangesNothing)
 {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     constexpr double kInf = std::numeric_limits<double>::infinity();
+    // What surrounds the call: an inactive processor whose effect prepares as asked, an active
+    // one, or an effect whose preparation throws or runs short of memory.
+    enum When
+    {
+        kInactive,
+        kActive,
+        kPreparationThrows,
+        kPreparationRunsShort
+    };
+    const char* const kWhenNames[] = {"inactive", "active", "preparation throws",
+                                      "preparation runs short"};
     struct Case
     {
         double rate;
         int32 maxBlock;
         int32 sampleSize;
-        bool accepted;
+        tresult answer;
+        When when = kInactive;
     };
     const Case cases[] = {
-        {0.0, 512, kSample32, false},      {1.0, 512, kSample32, false},
-        {10.0, 512, kSample32, false},     {22049.9, 512, kSample32, false},
-        {22050.0, 512, kSample32, true},   {44100.0, 512, kSample32, true},
-        {192000.0, 512, kSample32, true},  {192000.1, 512, kSample32, false},
-        {1e6, 512, kSample32, false},      {kNaN, 512, kSample32, false},
-        {kInf, 512, kSample32, false},     {-kInf, 512, kSample32, false},
-        {-44100.0, 512, kSample32, false}, {44100.0, 0, kSample32, false},
-        {44100.0, -5, kSample32, false},   {44100.0, 1, kSample32, true},
-        {44100.0, 4096, kSample32, true},  {44100.0, 512, kSample64, false},
-        {44100.0, 512, 7, false},
+        {0.0, 512, kSample32, kResultFalse},
+        {1.0, 512, kSample32, kResultFalse},
+        {10.0, 512, kSample32, kResultFalse},
+        {22049.9, 512, kSample32, kResultFalse},
+        {22050.0, 512, kSample32, kResultOk},
+        {44100.0, 512, kSample32, kResultOk},
+        {192000.0, 512, kSample32, kResultOk},
+        {192000.1, 512, kSample32, kResultFalse},
+        {1e6, 512, kSample32, kResultFalse},
+        {kNaN, 512, kSample32, kResultFalse},
+        {kInf, 512, kSample32, kResultFalse},
+        {-kInf, 512, kSample32, kResultFalse},
+        {-44100.0, 512, kSample32, kResultFalse},
+        {44100.0, 0, kSample32, kResultFalse},
+        {44100.0, -5, kSample32, kResultFalse},
+        {44100.0, 1, kSample32, kResultOk},
+        {44100.0, 4096, kSample32, kResultOk},
+        {44100.0, 512, kSample64, kResultFalse},
+        {44100.0, 512, 7, kResultFalse},
+        // Hosts set up only while inactive: the audio thread may be running.
+        {96000.0, 333, kSample32, kResultFalse, kActive},
+        {48000.0, 512, kSample32, kResultFalse, kActive},
+        // The host hears of a failed preparation, and the last set-up stays in force.
+        {96000.0, 333, kSample32, kInternalError, kPreparationThrows},
+        // Short of memory the set-up is taken, and the host is told that the effect passes its
+        // input.
+        {96000.0, 333, kSample32, kOutOfMemory, kPreparationRunsShort},
     };
     // What a second block gives when nothing comes between the two.
     ProcessSetup good{kRealtime, kSample32, 512, 48000.0};
@@ -664,19 +693,32 @@ TEST_F(ProcessRoad, SetUpOutsideTheSupportedRangeIsRefusedAndChangesNothing)
 
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "rate " << c.rate << " block " << c.maxBlock
-                                        << " sample size " << c.sampleSize);
+        SCOPED_TRACE(testing::Message()
+                     << "rate " << c.rate << " block " << c.maxBlock << " sample size "
+                     << c.sampleSize << ", " << kWhenNames[c.when]);
         Processor* p = make();
         CWrapperTestEffect& fx = effectOf(p);
         ASSERT_EQ(p->setupProcessing(good), kResultOk);
         glideBlockOutput(p);
-        const int prepares = fx.prepareCount;
+        const int prepares = fx.prepareCount + (c.when == kActive ? 1 : 0);
         const uint32 tail = p->getTailSamples();
 
+        if (c.when == kActive)
+        {
+            ASSERT_EQ(p->setActive(true), kResultOk);
+        }
+        fx.prepareThrows = c.when == kPreparationThrows;
+        fx.prepareRunsShort = c.when == kPreparationRunsShort;
         ProcessSetup asked{kOffline, c.sampleSize, c.maxBlock, c.rate};
-        EXPECT_EQ(p->setupProcessing(asked), c.accepted ? kResultOk : kResultFalse);
+        EXPECT_EQ(p->setupProcessing(asked), c.answer);
+        fx.prepareThrows = fx.prepareRunsShort = false;
+        if (c.when == kPreparationThrows)
+        {
+            EXPECT_EQ(p->caughtExceptionCount(), 1u);
+            caughtOnPurpose[p] = 1;
+        }
         const ProcessSetup& now = p->getProcessSetup();
-        if (c.accepted)
+        if (c.answer == kResultOk || c.answer == kOutOfMemory)
         {
             EXPECT_EQ(now.sampleRate, c.rate);
             EXPECT_EQ(now.maxSamplesPerBlock, c.maxBlock);
@@ -689,7 +731,12 @@ TEST_F(ProcessRoad, SetUpOutsideTheSupportedRangeIsRefusedAndChangesNothing)
         EXPECT_EQ(now.sampleRate, 48000.0);
         EXPECT_EQ(fx.prepareCount, prepares);
         EXPECT_EQ(fx.preparedRate, 48000);
+        EXPECT_EQ(fx.sampleRate, 48000);
         EXPECT_EQ(p->getTailSamples(), tail);
+        if (c.when == kActive)
+        {
+            ASSERT_EQ(p->setActive(false), kResultOk);
+        }
         EXPECT_EQ(glideBlockOutput(p), second);
     }
 }

@@ -134,11 +134,11 @@ bool CWrapperTestEffect::buildControlList()
 
 bool CWrapperTestEffect::prepareForProcessing()
 {
-    if (options.throwsFromHooks)
+    if (options.throwsFromHooks || prepareThrows)
         throw std::bad_alloc();
     ++prepareCount;
     preparedRate = sampleRate;
-    return CPlugIn::prepareForProcessing();
+    return CPlugIn::prepareForProcessing() && !prepareRunsShort;
 }
 
 void CWrapperTestEffect::handleMessage(int32_t code, ProcessMessage* message)

@@ -113,6 +113,10 @@ public:
 
     int prepareCount = 0;
     int32_t preparedRate = 0;
+    // Set by a test for the next preparations: throw std::bad_alloc before anything changes, or
+    // answer false as an effect does that ran short of memory and passes its input.
+    bool prepareThrows = false;
+    bool prepareRunsShort = false;
     IMidiEventList* keptMidiEventList = nullptr;
 
     float floats[kFloatCount] = {};

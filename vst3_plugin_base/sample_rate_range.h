@@ -1,6 +1,7 @@
 // The sample rates the plug-in runs at. Below this range the filter designs lose their footing
 // (noise grows without bound at a few hertz); above it the rate-sized buffers grow past what a
-// preparation may take.
+// preparation may take. It lives here, below both the plug-in class and the VST 2.4 entry, so
+// that each reads it without reaching into the other.
 #pragma once
 
 namespace Steinberg
