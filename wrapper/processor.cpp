@@ -405,6 +405,9 @@ try
         drainChanges();
         return kResultOk;
     }
+    // Already active: a preparation now would rebuild what the audio thread runs.
+    if (active.load(std::memory_order_acquire))
+        return kResultOk;
     tresult result = kResultOk;
     if (product)
     {

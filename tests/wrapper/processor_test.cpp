@@ -374,6 +374,9 @@ TEST_F(ProcessorTest, SetUpAndActivationPrepareTheEffectAtTheHostRate)
     EXPECT_EQ(effect()->prepareCount, 1);
     EXPECT_EQ(processor->setActive(true), kResultOk);
     EXPECT_EQ(effect()->prepareCount, 2);
+    // A second activation finds the audio thread possibly running: it prepares nothing.
+    EXPECT_EQ(processor->setActive(true), kResultOk);
+    EXPECT_EQ(effect()->prepareCount, 2);
     EXPECT_EQ(processor->setActive(false), kResultOk);
     EXPECT_EQ(effect()->prepareCount, 2);
     EXPECT_EQ(processor->getTailSamples(), 24000u);
