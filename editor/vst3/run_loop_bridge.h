@@ -9,7 +9,9 @@
 
 // The toolkit's run loop over the host's Linux::IRunLoop. Each registration is a small
 // reference-counted handler of its own that forwards to the toolkit's handler until it is
-// unregistered; a host that calls it later, or keeps it longer, reaches nothing.
+// unregistered; a host that calls it later, or keeps it longer, reaches nothing. A registration
+// that fails (or throws, which is passed on) leaves nothing registered; the host's calls of a
+// handler let no exception out.
 namespace Steinberg
 {
 namespace Vst
