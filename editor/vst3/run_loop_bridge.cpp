@@ -3,6 +3,7 @@
 #include <base/source/fobject.h>
 
 #include <algorithm>
+#include <new>
 
 namespace Steinberg
 {
@@ -64,25 +65,29 @@ namespace
 {
 
 // Registers a new link with the host and keeps it; on any failure the link is inert and the
-// list unchanged. Exceptions are passed on: the caller answers them.
+// list unchanged. Exceptions are passed on (the caller answers them), and so is a host's
+// kOutOfMemory, as std::bad_alloc.
 template <class Link, class Target, class HostRegister>
 bool addLink(std::vector<IPtr<Link>>& links, Target* target, HostRegister&& hostRegister)
 {
     links.reserve(links.size() + 1); // nothing can fail once the host holds the link
     auto link = owned(new Link(target));
-    bool registered = false;
+    tresult answer = kResultFalse;
     try
     {
-        registered = hostRegister(link.get()) == kResultTrue;
+        answer = hostRegister(link.get());
     }
     catch (...)
     {
         link->target = nullptr;
         throw;
     }
-    if (!registered)
+    if (answer != kResultTrue)
     {
         link->target = nullptr;
+        // A host out of memory fails the caller as this module's own allocation would.
+        if (answer == kOutOfMemory)
+            throw std::bad_alloc();
         return false;
     }
     links.push_back(link);

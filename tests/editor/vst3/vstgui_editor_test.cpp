@@ -138,6 +138,9 @@ TEST_F(ViewEntries, AnAttachThatFailsAnywhereIsUndoneAndTheViewAttachesAgain)
     for (int n = 1;; ++n)
     {
         SCOPED_TRACE(testing::Message() << "allocation " << n);
+        // A new run loop each time, whose own stores allocate too.
+        frame = owned(new EditorFrame);
+        ASSERT_EQ(editor->setFrame(frame), kResultTrue);
         tresult result = kResultOk;
         bool failed = false;
         {
