@@ -366,7 +366,16 @@ void VST3Editor::onViewAdded(CFrame* /*frame*/, CView* view)
     Steinberg::Vst::Parameter* parameter =
         controller ? controller->getParameterObject(static_cast<Steinberg::Vst::ParamID>(tag))
                    : nullptr;
-    paramChangeListeners[tag] = new ParameterChangeListener(controller, parameter, control);
+    auto* listener = new ParameterChangeListener(controller, parameter, control);
+    try
+    {
+        paramChangeListeners.emplace(tag, listener);
+    }
+    catch (...)
+    {
+        listener->release();
+        throw;
+    }
 }
 
 void VST3Editor::onViewRemoved(CFrame* /*frame*/, CView* view)
