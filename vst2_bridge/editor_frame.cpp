@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "vst3_plugin_base/caught_exception.h"
+
 namespace Tarnwick
 {
 namespace Vst2
@@ -9,18 +11,60 @@ namespace Vst2
 
 using namespace Steinberg;
 
+namespace
+{
+
+// A handler's failure ends its own call, not the host's idle call nor the others' turns.
+template <class Call>
+void callHandler(Call&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (...)
+    {
+    }
+}
+
+} // namespace
+
 void EditorFrame::idle()
 {
-    using Clock = Hosting::RunLoopRegistry::Clock;
+    // Reached from the host's effEditIdle, which has no answer for a failure: a stage that
+    // cannot take its copy is skipped this pass, and served at the next.
+    try
+    {
+        serveEventHandlers();
+    }
+    catch (...)
+    {
+    }
+    try
+    {
+        serveTimers();
+    }
+    catch (...)
+    {
+    }
+}
+
+void EditorFrame::serveEventHandlers()
+{
     // Handlers may unregister themselves or others: each pass calls from a copy, and skips
     // what went away during the pass.
     const auto events = registry.eventHandlers();
     for (const auto& entry : events)
         if (registry.isRegistered(entry.handler.get()))
-            entry.handler->onFDIsSet(entry.fd);
+            callHandler([&entry] { entry.handler->onFDIsSet(entry.fd); });
+}
 
-    const Clock::time_point now = Clock::now();
+void EditorFrame::serveTimers()
+{
+    using Clock = Hosting::RunLoopRegistry::Clock;
     std::vector<IPtr<Linux::ITimerHandler>> due;
+    due.reserve(registry.timers().size()); // the only allocation: before any due time moves
+    const Clock::time_point now = Clock::now();
     for (auto& entry : registry.timers())
     {
         if (entry.due > now)
@@ -33,7 +77,7 @@ void EditorFrame::idle()
     }
     for (const auto& handler : due)
         if (registry.isRegistered(handler.get()))
-            handler->onTimer();
+            callHandler([&handler] { handler->onTimer(); });
 }
 
 tresult PLUGIN_API EditorFrame::resizeView(IPlugView* view, ViewRect* newSize)
@@ -43,24 +87,44 @@ tresult PLUGIN_API EditorFrame::resizeView(IPlugView* view, ViewRect* newSize)
 
 tresult PLUGIN_API EditorFrame::registerEventHandler(Linux::IEventHandler* handler,
                                                      Linux::FileDescriptor fd)
+try
 {
     return registry.addEventHandler(handler, fd) ? kResultTrue : kInvalidArgument;
 }
+catch (...)
+{
+    return Tarnwick::resultOfCaughtException();
+}
 
 tresult PLUGIN_API EditorFrame::unregisterEventHandler(Linux::IEventHandler* handler)
+try
 {
     return registry.removeEventHandler(handler) ? kResultTrue : kInvalidArgument;
+}
+catch (...)
+{
+    return Tarnwick::resultOfCaughtException();
 }
 
 tresult PLUGIN_API EditorFrame::registerTimer(Linux::ITimerHandler* handler,
                                               Linux::TimerInterval ms)
+try
 {
     return registry.addTimer(handler, ms) ? kResultTrue : kInvalidArgument;
 }
+catch (...)
+{
+    return Tarnwick::resultOfCaughtException();
+}
 
 tresult PLUGIN_API EditorFrame::unregisterTimer(Linux::ITimerHandler* handler)
+try
 {
     return registry.removeTimer(handler) ? kResultTrue : kInvalidArgument;
+}
+catch (...)
+{
+    return Tarnwick::resultOfCaughtException();
 }
 
 } // namespace Vst2

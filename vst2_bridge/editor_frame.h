@@ -20,7 +20,9 @@ public:
     EditorFrame() = default;
 
     // One pass: every descriptor handler once (it reads without blocking, readable or not, and
-    // also drains what its X library has already queued), then the timers that are due.
+    // also drains what its X library has already queued), then the timers that are due. Never
+    // throws: a failing handler ends its own call, and a stage that cannot allocate its copy
+    // waits for the next pass.
     void idle();
 
     size_t getRegistrationCount() const
@@ -32,7 +34,7 @@ public:
     Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view,
                                              Steinberg::ViewRect* newSize) SMTG_OVERRIDE;
 
-    //---Linux::IRunLoop
+    //---Linux::IRunLoop: a registration that cannot be stored answers kOutOfMemory, adding nothing.
     Steinberg::tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler* handler,
                                                        Steinberg::Linux::FileDescriptor fd)
         SMTG_OVERRIDE;
@@ -51,6 +53,9 @@ public:
     REFCOUNT_METHODS(FObject)
 
 private:
+    void serveEventHandlers();
+    void serveTimers();
+
     Hosting::RunLoopRegistry registry;
 };
 

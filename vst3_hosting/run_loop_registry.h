@@ -31,7 +31,7 @@ public:
     };
 
     // False, and nothing added, for a null handler, a negative descriptor or a handler already
-    // registered.
+    // registered. An add that cannot allocate throws std::bad_alloc, also adding nothing.
     bool addEventHandler(Steinberg::Linux::IEventHandler* handler,
                          Steinberg::Linux::FileDescriptor fd);
     // False, and nothing added, for a null handler, an interval of 0 or a handler already

@@ -80,11 +80,13 @@ bool finite(const CRect& r)
 } // namespace
 
 CDrawContext::CDrawContext(cairo_t* cairoContext, const CRect& surfaceRect)
-    : cairo(cairo_reference(cairoContext))
+    : cairo(nullptr)
     , surfaceRect(surfaceRect)
 {
     state.clip = surfaceRect;
     state.font = getBuiltInFont(kNormalFontName);
+    // Last: a constructor that throws keeps no reference.
+    cairo = cairo_reference(cairoContext);
 }
 
 CDrawContext::~CDrawContext()

@@ -34,7 +34,16 @@ SharedPointer<COffscreenContext> COffscreenContext::create(int32 width, int32 he
         width = height = 0;
         surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
     }
-    return SharedPointer<COffscreenContext>::adopt(new COffscreenContext(surface, width, height));
+    try
+    {
+        return SharedPointer<COffscreenContext>::adopt(
+            new COffscreenContext(surface, width, height));
+    }
+    catch (...)
+    {
+        cairo_surface_destroy(surface); // a context that was never made does not own it
+        throw;
+    }
 }
 
 COffscreenContext::COffscreenContext(cairo_surface_t* surface, int32 width, int32 height)

@@ -205,13 +205,20 @@ void CTextEdit::commit()
     const std::string typed = editBuffer.getText();
     editBuffer.clear();
     openedText.clear();
-    remember(); // a listener may remove the view
+    const SharedPointer<CTextEdit> keep(this); // a listener may remove the view
     beginEdit();
-    setText(UTF8String(typed));
-    valueChanged();
+    try
+    {
+        setText(UTF8String(typed));
+        valueChanged();
+    }
+    catch (...)
+    {
+        endEdit(); // the edit a listener began is ended, also when the change fails
+        throw;
+    }
     endEdit();
     invalid();
-    forget();
 }
 
 void CTextEdit::cancel()

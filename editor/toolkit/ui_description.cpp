@@ -646,7 +646,7 @@ CView* UIDescription::buildTemplateInstance(const UIDescriptionElement& element,
     }
     CView* view = buildOwnView(templateElement, merged, state);
     if (view)
-        buildChildren(element, view, state);
+        buildChildrenOrForget(element, view, state);
     return view;
 }
 
@@ -664,11 +664,21 @@ CView* UIDescription::buildOwnView(const UIDescriptionElement& element,
 
     CView* view = makeView(attributes, state);
     if (view)
-        buildChildren(element, view, state);
+        buildChildrenOrForget(element, view, state);
     if (view && state.controller)
         view = state.controller->verifyView(view, attributes, this);
     if (view && subController)
-        view->keepAlive(std::shared_ptr<IController>(subController.release()));
+    {
+        try
+        {
+            view->keepAlive(std::shared_ptr<IController>(subController.release()));
+        }
+        catch (...)
+        {
+            view->forget();
+            throw;
+        }
+    }
     state.controller = outer;
     return view;
 }
@@ -688,13 +698,36 @@ CView* UIDescription::makeView(const UIAttributes& attributes, BuildState& state
     }
     if (!view)
         return nullptr; // a class we do not know: the element and its subtree are left out
-    UIViewFactory::applyAttributes(view, attributes, *this);
-    if (auto* pages = dynamic_cast<UIViewSwitchContainer*>(view))
+    try
     {
-        pages->setDescription(this, state.controller);
-        pages->setCurrentViewIndex(0);
+        UIViewFactory::applyAttributes(view, attributes, *this);
+        if (auto* pages = dynamic_cast<UIViewSwitchContainer*>(view))
+        {
+            pages->setDescription(this, state.controller);
+            pages->setCurrentViewIndex(0);
+        }
+    }
+    catch (...)
+    {
+        view->forget();
+        throw;
     }
     return view;
+}
+
+// A build that throws (the heap exhausted) leaves no view behind: the caller gets none.
+void UIDescription::buildChildrenOrForget(const UIDescriptionElement& element, CView* view,
+                                          BuildState& state) const
+{
+    try
+    {
+        buildChildren(element, view, state);
+    }
+    catch (...)
+    {
+        view->forget();
+        throw;
+    }
 }
 
 void UIDescription::buildChildren(const UIDescriptionElement& element, CView* view,
@@ -708,8 +741,19 @@ void UIDescription::buildChildren(const UIDescriptionElement& element, CView* vi
     {
         if (child->name != "view")
             continue;
-        if (CView* childView = buildElement(*child, child->attributes, state))
+        CView* childView = buildElement(*child, child->attributes, state);
+        if (!childView)
+            continue;
+        try
+        {
             container->addView(childView);
+        }
+        catch (...)
+        {
+            if (!container->isChild(childView))
+                childView->forget();
+            throw;
+        }
     }
 }
 

@@ -86,6 +86,8 @@ private:
                         BuildState& state) const;
     CView* makeView(const UIAttributes& attributes, BuildState& state) const;
     void buildChildren(const UIDescriptionElement& element, CView* view, BuildState& state) const;
+    void buildChildrenOrForget(const UIDescriptionElement& element, CView* view,
+                               BuildState& state) const;
 
     CResourceDescription resource;
     std::string sourceText;

@@ -19,27 +19,41 @@ ParameterChangeListener::ParameterChangeListener(Steinberg::Vst::EditController*
     : editController(editController)
     , parameter(parameter)
 {
-    if (parameter)
-        parameter->addDependent(this);
-    if (control)
-        addControl(control);
+    try
+    {
+        if (parameter)
+            parameter->addDependent(this);
+        if (control)
+            addControl(control);
+    }
+    catch (...)
+    {
+        letGo(); // no destructor follows a constructor that throws
+        throw;
+    }
 }
 
 ParameterChangeListener::~ParameterChangeListener()
+{
+    letGo();
+}
+
+void ParameterChangeListener::letGo()
 {
     // The update handler must not reach a listener that is gone.
     if (parameter)
         parameter->removeDependent(this);
     for (CControl* control : controls)
         control->forget();
+    controls.clear();
 }
 
 void ParameterChangeListener::addControl(CControl* control)
 {
     if (!control || containsControl(control))
         return;
-    control->remember();
     controls.push_back(control);
+    control->remember();
     if (auto* menu = dynamic_cast<COptionMenu*>(control))
         fillMenu(menu);
     if (parameter)

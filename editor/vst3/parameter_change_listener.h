@@ -50,6 +50,7 @@ public:
     OBJ_METHODS(ParameterChangeListener, FObject)
 
 private:
+    void letGo();
     void showValue(CControl* control, Steinberg::Vst::ParamValue value);
     void fillMenu(COptionMenu* menu) const;
     std::string parameterText(Steinberg::Vst::ParamValue value) const;

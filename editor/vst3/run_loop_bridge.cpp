@@ -3,6 +3,7 @@
 #include <base/source/fobject.h>
 
 #include <algorithm>
+#include <new>
 
 namespace Steinberg
 {
@@ -16,8 +17,15 @@ public:
     void PLUGIN_API onFDIsSet(Linux::FileDescriptor) SMTG_OVERRIDE
     {
         IPtr<EventLink> keep(this); // the handler may unregister this link
-        if (target)
-            target->onEvent();
+        // The host's call: a failure ends this event's handling, never the host.
+        try
+        {
+            if (target)
+                target->onEvent();
+        }
+        catch (...)
+        {
+        }
     }
     VSTGUI::X11::IEventHandler* target;
 
@@ -35,8 +43,14 @@ public:
     void PLUGIN_API onTimer() SMTG_OVERRIDE
     {
         IPtr<TimerLink> keep(this);
-        if (target)
-            target->onTimer();
+        try
+        {
+            if (target)
+                target->onTimer();
+        }
+        catch (...)
+        {
+        }
     }
     VSTGUI::X11::ITimerHandler* target;
 
@@ -47,6 +61,62 @@ public:
     REFCOUNT_METHODS(FObject)
 };
 
+namespace
+{
+
+// Registers a new link with the host and keeps it; on any failure the link is inert and the
+// list unchanged. Exceptions are passed on (the caller answers them), and so is a host's
+// kOutOfMemory, as std::bad_alloc.
+template <class Link, class Target, class HostRegister>
+bool addLink(std::vector<IPtr<Link>>& links, Target* target, HostRegister&& hostRegister)
+{
+    links.reserve(links.size() + 1); // nothing can fail once the host holds the link
+    auto link = owned(new Link(target));
+    tresult answer = kResultFalse;
+    try
+    {
+        answer = hostRegister(link.get());
+    }
+    catch (...)
+    {
+        link->target = nullptr;
+        throw;
+    }
+    if (answer != kResultTrue)
+    {
+        link->target = nullptr;
+        // A host out of memory fails the caller as this module's own allocation would.
+        if (answer == kOutOfMemory)
+            throw std::bad_alloc();
+        return false;
+    }
+    links.push_back(link);
+    return true;
+}
+
+// Takes the link of `target` out of the list and the host's run loop. A host that fails to
+// unregister it keeps an inert link: unregistering is reached from destructors.
+template <class Link, class Target, class HostUnregister>
+void removeLink(std::vector<IPtr<Link>>& links, Target* target, HostUnregister&& hostUnregister)
+{
+    const auto found = std::find_if(links.begin(), links.end(),
+                                    [target](const auto& link) { return link->target == target; });
+    if (found == links.end())
+        return;
+    IPtr<Link> link = *found;
+    links.erase(found);
+    link->target = nullptr;
+    try
+    {
+        hostUnregister(link.get());
+    }
+    catch (...)
+    {
+    }
+}
+
+} // namespace
+
 RunLoopBridge::RunLoopBridge(Linux::IRunLoop* hostRunLoop) : hostRunLoop(hostRunLoop) {}
 
 RunLoopBridge::~RunLoopBridge()
@@ -56,52 +126,28 @@ RunLoopBridge::~RunLoopBridge()
 
 bool RunLoopBridge::registerEventHandler(int fd, VSTGUI::X11::IEventHandler* handler)
 {
-    auto link = owned(new EventLink(handler));
-    if (hostRunLoop->registerEventHandler(link, fd) != kResultTrue)
-    {
-        link->target = nullptr;
-        return false;
-    }
-    eventLinks.push_back(link);
-    return true;
+    return addLink(eventLinks, handler,
+                   [this, fd](EventLink* link)
+                   { return hostRunLoop->registerEventHandler(link, fd); });
 }
 
 void RunLoopBridge::unregisterEventHandler(VSTGUI::X11::IEventHandler* handler)
 {
-    const auto found =
-        std::find_if(eventLinks.begin(), eventLinks.end(),
-                     [handler](const auto& link) { return link->target == handler; });
-    if (found == eventLinks.end())
-        return;
-    IPtr<EventLink> link = *found;
-    eventLinks.erase(found);
-    link->target = nullptr;
-    hostRunLoop->unregisterEventHandler(link);
+    removeLink(eventLinks, handler,
+               [this](EventLink* link) { hostRunLoop->unregisterEventHandler(link); });
 }
 
 bool RunLoopBridge::registerTimer(uint64_t intervalMs, VSTGUI::X11::ITimerHandler* handler)
 {
-    auto link = owned(new TimerLink(handler));
-    if (hostRunLoop->registerTimer(link, intervalMs) != kResultTrue)
-    {
-        link->target = nullptr;
-        return false;
-    }
-    timerLinks.push_back(link);
-    return true;
+    return addLink(timerLinks, handler,
+                   [this, intervalMs](TimerLink* link)
+                   { return hostRunLoop->registerTimer(link, intervalMs); });
 }
 
 void RunLoopBridge::unregisterTimer(VSTGUI::X11::ITimerHandler* handler)
 {
-    const auto found =
-        std::find_if(timerLinks.begin(), timerLinks.end(),
-                     [handler](const auto& link) { return link->target == handler; });
-    if (found == timerLinks.end())
-        return;
-    IPtr<TimerLink> link = *found;
-    timerLinks.erase(found);
-    link->target = nullptr;
-    hostRunLoop->unregisterTimer(link);
+    removeLink(timerLinks, handler,
+               [this](TimerLink* link) { hostRunLoop->unregisterTimer(link); });
 }
 
 void RunLoopBridge::unregisterAll()

@@ -9,7 +9,10 @@
 
 // The toolkit's run loop over the host's Linux::IRunLoop. Each registration is a small
 // reference-counted handler of its own that forwards to the toolkit's handler until it is
-// unregistered; a host that calls it later, or keeps it longer, reaches nothing.
+// unregistered; a host that calls it later, or keeps it longer, reaches nothing. A registration
+// that fails leaves nothing registered: a host's refusal answers false, while what it throws,
+// and its kOutOfMemory as std::bad_alloc, pass on to the caller. The host's calls of a handler
+// let no exception out.
 namespace Steinberg
 {
 namespace Vst

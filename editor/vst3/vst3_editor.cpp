@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 namespace VSTGUI
 {
@@ -74,8 +75,14 @@ void VST3Editor::takeTemplateSize()
 
 VST3Editor::~VST3Editor()
 {
-    if (frame)
+    // A delegate that fails while told of the closing cannot be answered here.
+    try
+    {
         close();
+    }
+    catch (...)
+    {
+    }
     releaseParameterChangeListeners();
     if (description)
         description->forget();
@@ -134,15 +141,24 @@ bool VST3Editor::open(void* parent, const PlatformType& type)
     CView* view = buildTemplateView();
     if (!view)
         return false;
-    frame = new CFrame(size, this);
-    frame->registerViewAddedRemovedObserver(this);
-    frame->addView(view);
-    if (!frame->open(parent, type))
+    bool viewAdded = false; // from then on the frame owns the view
+    try
     {
-        frame->unregisterViewAddedRemovedObserver(this);
-        frame->forget();
-        frame = nullptr;
-        return false;
+        frame = new CFrame(size, this);
+        frame->registerViewAddedRemovedObserver(this);
+        viewAdded = frame->addView(view);
+        if (!frame->open(parent, type))
+        {
+            dropFrame();
+            return false;
+        }
+    }
+    catch (...)
+    {
+        if (!viewAdded)
+            view->forget();
+        dropFrame();
+        throw;
     }
     rect = Steinberg::ViewRect(0, 0, static_cast<Steinberg::int32>(size.getWidth()),
                                static_cast<Steinberg::int32>(size.getHeight()));
@@ -156,12 +172,42 @@ void VST3Editor::close()
 {
     if (!frame)
         return;
+    // The frame closes even when the delegate fails; its failure is passed on afterwards.
+    std::exception_ptr failure;
     if (delegate)
-        delegate->willClose(this);
+    {
+        try
+        {
+            delegate->willClose(this);
+        }
+        catch (...)
+        {
+            failure = std::current_exception();
+        }
+    }
+    dropFrame();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void VST3Editor::dropFrame()
+{
+    if (!frame)
+        return;
     CFrame* closing = frame;
-    // Controls leave their bindings while the frame detaches them.
-    closing->close();
     frame = nullptr;
+    // The bindings go all at once after the frame, which then has no one to tell while it
+    // detaches its views; they keep their controls alive until then.
+    closing->unregisterViewAddedRemovedObserver(this);
+    try
+    {
+        closing->close();
+    }
+    catch (...)
+    {
+        releaseParameterChangeListeners();
+        throw;
+    }
     releaseParameterChangeListeners();
 }
 
@@ -320,7 +366,16 @@ void VST3Editor::onViewAdded(CFrame* /*frame*/, CView* view)
     Steinberg::Vst::Parameter* parameter =
         controller ? controller->getParameterObject(static_cast<Steinberg::Vst::ParamID>(tag))
                    : nullptr;
-    paramChangeListeners[tag] = new ParameterChangeListener(controller, parameter, control);
+    auto* listener = new ParameterChangeListener(controller, parameter, control);
+    try
+    {
+        paramChangeListeners.emplace(tag, listener);
+    }
+    catch (...)
+    {
+        listener->release();
+        throw;
+    }
 }
 
 void VST3Editor::onViewRemoved(CFrame* /*frame*/, CView* view)

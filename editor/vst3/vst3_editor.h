@@ -77,6 +77,8 @@ private:
     bool readTemplatePoint(const std::string& name, const char* attribute, CPoint& point) const;
     CView* buildTemplateView();
     void recreateView();
+    // Closes the frame, and with it the bindings, without telling the delegate.
+    void dropFrame();
     void releaseParameterChangeListeners();
     CControl* boundControl(CView* view) const;
 

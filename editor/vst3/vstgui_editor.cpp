@@ -6,6 +6,7 @@
 #include "editor/toolkit/x11/x11_frame_factory.h"
 #include "editor/toolkit/x11/x11_timer_driver.h"
 #include "editor/vst3/run_loop_bridge.h"
+#include "vst3_plugin_base/caught_exception.h"
 
 namespace Steinberg
 {
@@ -55,8 +56,7 @@ VSTGUIEditor::~VSTGUIEditor()
 {
     // A host that never called removed(): the timer stops and the handlers go inert, so no
     // later run-loop call reaches this object.
-    timer->stop();
-    timer->setDriver(nullptr);
+    stopTimer();
     releaseRunLoop();
 }
 
@@ -78,6 +78,21 @@ tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type)
         return kInvalidArgument;
     if (runLoop)
         return kResultFalse; // already attached
+    try
+    {
+        return attachTo(parent, type);
+    }
+    catch (...)
+    {
+        // What the attach did is taken back, so that a later attached() starts afresh.
+        const tresult result = Tarnwick::resultOfCaughtException();
+        undoAttach();
+        return result;
+    }
+}
+
+tresult VSTGUIEditor::attachTo(void* parent, FIDString type)
+{
     FUnknownPtr<Linux::IRunLoop> hostRunLoop(plugFrame);
     if (!hostRunLoop)
         return kResultFalse;
@@ -95,6 +110,28 @@ tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type)
     timer->start();
     adoptFrameSize();
     return EditorView::attached(parent, type);
+}
+
+void VSTGUIEditor::undoAttach()
+{
+    stopTimer();
+    // A second failure while undoing cannot be answered: the first one is.
+    Tarnwick::resultOfGuardedCall(
+        [this]
+        {
+            close();
+            return kResultOk;
+        });
+    // Still set after close(): the base was told of the attach, and now of its end.
+    if (systemWindow)
+        Tarnwick::resultOfGuardedCall([this] { return EditorView::removed(); });
+    releaseRunLoop();
+}
+
+void VSTGUIEditor::stopTimer()
+{
+    timer->stop();
+    timer->setDriver(nullptr);
 }
 
 void VSTGUIEditor::adoptFrameSize()
@@ -118,11 +155,18 @@ tresult PLUGIN_API VSTGUIEditor::removed()
 {
     if (!runLoop)
         return kResultFalse; // not attached: nothing to take back
-    timer->stop();
-    timer->setDriver(nullptr);
-    close();
+    // The host takes the view away whatever is answered: every step runs, and the first
+    // failure is the answer.
+    stopTimer();
+    const tresult closed = Tarnwick::resultOfGuardedCall(
+        [this]
+        {
+            close();
+            return kResultOk;
+        });
     releaseRunLoop();
-    return EditorView::removed();
+    const tresult result = Tarnwick::resultOfGuardedCall([this] { return EditorView::removed(); });
+    return closed == kResultOk ? result : closed;
 }
 
 void VSTGUIEditor::releaseRunLoop()
@@ -138,6 +182,7 @@ VSTGUI::IPlatformFrameFactory* VSTGUIEditor::getPlatformFrameFactory() const
 }
 
 tresult PLUGIN_API VSTGUIEditor::onSize(ViewRect* newSize)
+try
 {
     if (!newSize)
         return kInvalidArgument;
@@ -145,6 +190,10 @@ tresult PLUGIN_API VSTGUIEditor::onSize(ViewRect* newSize)
     return newSize->getWidth() == rect.getWidth() && newSize->getHeight() == rect.getHeight()
                ? EditorView::onSize(newSize)
                : kResultFalse;
+}
+catch (...)
+{
+    return Tarnwick::resultOfCaughtException();
 }
 
 tresult PLUGIN_API VSTGUIEditor::checkSizeConstraint(ViewRect* constrained)
@@ -157,19 +206,29 @@ tresult PLUGIN_API VSTGUIEditor::checkSizeConstraint(ViewRect* constrained)
 }
 
 tresult PLUGIN_API VSTGUIEditor::onKeyDown(char16 key, int16 keyCode, int16 modifiers)
+try
 {
     if (!frame || !runLoop)
         return kResultFalse;
     VSTGUI::VstKeyCode code = keyCodeOfHostKey(key, keyCode, modifiers);
     return frame->platformOnKeyDown(code) ? kResultTrue : kResultFalse;
 }
+catch (...)
+{
+    return Tarnwick::resultOfCaughtException();
+}
 
 tresult PLUGIN_API VSTGUIEditor::onKeyUp(char16 key, int16 keyCode, int16 modifiers)
+try
 {
     if (!frame || !runLoop)
         return kResultFalse;
     VSTGUI::VstKeyCode code = keyCodeOfHostKey(key, keyCode, modifiers);
     return frame->platformOnKeyUp(code) ? kResultTrue : kResultFalse;
+}
+catch (...)
+{
+    return Tarnwick::resultOfCaughtException();
 }
 
 tresult PLUGIN_API

@@ -29,6 +29,9 @@ class X11TimerDriver;
 // frame with setPlatformFrameFactory before opening). removed() closes the frame, unregisters
 // everything from the run loop and leaves the view inert: later calls from the host are
 // harmless, and the view can be attached again.
+//
+// No entry lets an exception out: it answers kOutOfMemory or kInternalError instead. An attach
+// that fails half-way is undone; removed() tears everything down even when a step fails.
 namespace Steinberg
 {
 namespace Vst
@@ -93,6 +96,9 @@ protected:
     std::unique_ptr<VSTGUI::CVSTGUITimer> timer;
 
 private:
+    tresult attachTo(void* parent, FIDString type);
+    void undoAttach();
+    void stopTimer();
     void releaseRunLoop();
     void adoptFrameSize();
 

@@ -1,6 +1,7 @@
-// Fails one heap allocation on purpose: the first one of a chosen size that this thread makes
-// while a FailingAllocation is alive, as an exhausted heap would. It replaces the global
-// allocation functions: include it in exactly one source of an executable.
+// Fails one heap allocation on purpose, as an exhausted heap would: the first one of a chosen size
+// that this thread makes while a FailingAllocation is alive, or the n-th one of any size while a
+// FailingNthAllocation is. It replaces the global allocation functions: include it in exactly one
+// source of an executable.
 #pragma once
 
 #include "replaced_allocation.h"
@@ -9,6 +10,7 @@ namespace
 {
 
 thread_local std::size_t tFailSize = 0; // 0: fail nothing
+thread_local int tFailCountdown = 0;    // 0: fail nothing; else allocations left until one fails
 thread_local bool tFailed = false;
 
 struct FailingAllocation
@@ -19,13 +21,25 @@ struct FailingAllocation
     bool failed() const { return tFailed; }
 };
 
+// Counting from 1; a walk over n = 1, 2, ... until failed() is false fails every allocation of a
+// call in turn.
+struct FailingNthAllocation
+{
+    explicit FailingNthAllocation(int n) { tFailCountdown = n, tFailed = false; }
+    ~FailingNthAllocation() { tFailCountdown = 0; }
+    bool failed() const { return tFailed; }
+};
+
 } // namespace
 
 void* replacedAllocate(std::size_t size)
 {
-    if (tFailSize != 0 && size == tFailSize)
+    const bool failsBySize = tFailSize != 0 && size == tFailSize;
+    const bool failsByCount = tFailCountdown != 0 && --tFailCountdown == 0;
+    if (failsBySize || failsByCount)
     {
         tFailSize = 0;
+        tFailCountdown = 0;
         tFailed = true;
         throw std::bad_alloc();
     }
