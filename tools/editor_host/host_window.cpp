@@ -157,19 +157,10 @@ void HostWindow::onCreateChild(Window child)
 
 void HostWindow::sendEmbeddedNotify(Window child)
 {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = child;
-    event.xclient.message_type = embedAtom;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = CurrentTime;
-    event.xclient.data.l[1] = kEmbedEmbeddedNotify;
-    event.xclient.data.l[3] = static_cast<long>(parent);
-    XSendEvent(display, child, False, NoEventMask, &event);
-    XFlush(display);
+    sendEmbedMessage(child, kEmbedEmbeddedNotify, 0, static_cast<long>(parent));
 }
 
-void HostWindow::sendEmbedMessage(Window child, long message, long detail)
+void HostWindow::sendEmbedMessage(Window child, long message, long detail, long data)
 {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -179,6 +170,7 @@ void HostWindow::sendEmbedMessage(Window child, long message, long detail)
     event.xclient.data.l[0] = CurrentTime;
     event.xclient.data.l[1] = message;
     event.xclient.data.l[2] = detail;
+    event.xclient.data.l[3] = data;
     XSendEvent(display, child, False, NoEventMask, &event);
     XFlush(display);
 }

@@ -108,7 +108,7 @@ private:
     void sendEmbeddedNotify(Window child);
     // The parent's children but the focus proxy: the views' windows.
     std::vector<Window> viewWindows() const;
-    void sendEmbedMessage(Window child, long message, long detail);
+    void sendEmbedMessage(Window child, long message, long detail, long data = 0);
     void onClientMessage(const XClientMessageEvent& event);
     void takeKeyboardBackAfterTheView();
 

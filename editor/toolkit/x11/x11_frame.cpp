@@ -81,7 +81,16 @@ std::unique_ptr<X11Frame> X11Frame::create(CFrame* frame, const CRect& size, Win
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return nullptr;
-    std::unique_ptr<X11Frame> platformFrame(new X11Frame(frame, size, display, runLoop));
+    std::unique_ptr<X11Frame> platformFrame;
+    try
+    {
+        platformFrame.reset(new X11Frame(frame, size, display, runLoop));
+    }
+    catch (...)
+    {
+        XCloseDisplay(display); // the frame owns the connection only once it exists
+        throw;
+    }
     if (!installErrorHook(display, platformFrame.get()) || !platformFrame->openWindow(parent) ||
         !platformFrame->registerWithRunLoop())
         return nullptr;

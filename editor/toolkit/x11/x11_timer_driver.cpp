@@ -28,6 +28,8 @@ void X11TimerDriver::timerStarted(CVSTGUITimer* timer)
 {
     auto slot = std::make_unique<Slot>(timer);
     const uint64_t period = std::max<uint32>(timer->getFireTime(), 1);
+    // Room first: once the run loop holds the slot, keeping it must not fail.
+    slots.reserve(slots.size() + 1);
     if (runLoop->registerTimer(period, slot.get()))
         slots.push_back(std::move(slot));
 }

@@ -12,7 +12,9 @@
 
 #include "common/failing_allocation.h"
 #include "editor/toolkit/frame.h"
+#include "editor/toolkit/timer.h"
 #include "editor/toolkit/ui_description.h"
+#include "editor/toolkit/x11/x11_timer_driver.h"
 #include "editor/vst3/parameter_change_listener.h"
 #include "editor/vst3/run_loop_bridge.h"
 #include "editor/vst3/vst3_editor.h"
@@ -291,6 +293,43 @@ TEST(RunLoopBridge, ARegistrationThatFailsAnywhereLeavesNothingWithTheHost)
         bridge.unregisterAll();
         EXPECT_EQ(host->getRegistrationCount(), 0u);
     }
+}
+
+// A timer the driver cannot keep is never left with the host: the host would call a freed slot.
+TEST(RunLoopBridge, ATimerThatCannotBeKeptIsNotLeftWithTheHost)
+{
+    auto host = owned(new EditorFrame);
+    Vst::RunLoopBridge bridge(host);
+    VSTGUI::X11::X11TimerDriver driver(&bridge);
+    VSTGUI::CVSTGUITimer first(nullptr, 10, false, &driver);
+    ASSERT_TRUE(first.start());
+    VSTGUI::CVSTGUITimer second(nullptr, 20, false, &driver);
+    for (int n = 1;; ++n)
+    {
+        SCOPED_TRACE(testing::Message() << "allocation " << n);
+        bool failed = false;
+        {
+            FailingNthAllocation failing(n);
+            try
+            {
+                second.start();
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
+            failed = failing.failed();
+        }
+        if (!failed)
+            break;
+        second.stop();
+        EXPECT_EQ(driver.getRunningCount(), 1u);
+        EXPECT_EQ(host->getRegistrationCount(), 1u);
+    }
+    EXPECT_EQ(driver.getRunningCount(), 2u);
+    EXPECT_EQ(host->getRegistrationCount(), 2u);
+    second.stop();
+    first.stop();
+    EXPECT_EQ(host->getRegistrationCount(), 0u);
 }
 
 // A host's run loop that keeps what was registered last, to call it as the host would.

@@ -31,6 +31,16 @@ TestEditor::TestEditor(Vst::EditController* controller)
     setIdleRate(50);
 }
 
+CTextEdit* TestEditor::textEdit() const
+{
+    for (int32 i = 0; frame && i < frame->getNbViews(); ++i)
+    {
+        if (auto* view = dynamic_cast<CTextEdit*>(frame->getView(i)))
+            return view;
+    }
+    return nullptr;
+}
+
 bool TestEditor::open(void* parent, const PlatformType& type)
 {
     frame = new CFrame(CRect(0, 0, frameSizeOnOpen.x, frameSizeOnOpen.y), this);

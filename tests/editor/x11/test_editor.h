@@ -50,6 +50,8 @@ public:
     VSTGUI::CMessageResult notify(VSTGUI::CBaseObject* sender,
                                   VSTGUI::IdStringPtr message) override;
     void valueChanged(VSTGUI::CControl* control) override;
+    // The units edit, once the frame is open.
+    VSTGUI::CTextEdit* textEdit() const;
 
     std::vector<std::chrono::steady_clock::time_point> ticks;
     int opens = 0;

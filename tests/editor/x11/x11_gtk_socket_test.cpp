@@ -238,16 +238,7 @@ struct GtkSession
         return true;
     }
 
-    VSTGUI::CTextEdit* edit() const
-    {
-        auto* frame = editor->getFrame();
-        for (int32 i = 0; frame && i < frame->getNbViews(); ++i)
-        {
-            if (auto* view = dynamic_cast<VSTGUI::CTextEdit*>(frame->getView(i)))
-                return view;
-        }
-        return nullptr;
-    }
+    VSTGUI::CTextEdit* edit() const { return editor->textEdit(); }
 
     // A click into the field, the host's answer to it, and then the field editing with the
     // keyboard.

@@ -58,16 +58,7 @@ struct KeyboardFixture
         controller->setComponentHandler(nullptr);
     }
 
-    VSTGUI::CTextEdit* edit() const
-    {
-        auto* frame = editor->getFrame();
-        for (int32 i = 0; frame && i < frame->getNbViews(); ++i)
-        {
-            if (auto* view = dynamic_cast<VSTGUI::CTextEdit*>(frame->getView(i)))
-                return view;
-        }
-        return nullptr;
-    }
+    VSTGUI::CTextEdit* edit() const { return editor->textEdit(); }
 
     int errors() const
     {
