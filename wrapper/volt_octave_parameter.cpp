@@ -54,17 +54,19 @@ ParamValue VoltOctaveParameter::toNormalized(ParamValue plain) const
         return 0.0;
     const double target =
         std::clamp(plain, std::min(minPlain, maxPlain), std::max(minPlain, maxPlain));
-    return static_cast<double>(nearestGridPoint(crossingOf(target), target)) / kGridSteps;
+    const float octaves = octavesOf(minPlain, maxPlain); // once for the many points looked at
+    return static_cast<double>(nearestGridPoint(crossingOf(target, octaves), target, octaves)) /
+           kGridSteps;
 }
 
 // toPlain is a staircase that rises (or, for a falling range, falls) with n, but for disorder
 // no wider than kDisorderOctaves; a bisection finds a grid point where it passes the target.
-int32 VoltOctaveParameter::crossingOf(double target) const
+int32 VoltOctaveParameter::crossingOf(double target, float octaves) const
 {
     const bool rising = maxPlain > minPlain;
     auto below = [&](int32 k)
     {
-        const double value = plainAt(k);
+        const double value = plainAt(k, octaves);
         return rising ? value < target : value > target;
     };
     if (below(kGridSteps))
@@ -82,18 +84,19 @@ int32 VoltOctaveParameter::crossingOf(double target) const
 
 // Beyond the disorder's width from the crossing every value is farther from the target than
 // the crossing's own, so the nearest value and its first grid point lie within it.
-int32 VoltOctaveParameter::nearestGridPoint(int32 crossing, double target) const
+int32 VoltOctaveParameter::nearestGridPoint(int32 crossing, double target, float octaves) const
 {
-    const double octaves = std::fabs(octavesOf(minPlain, maxPlain));
     const auto reach = static_cast<int32>(std::min(
-        std::ceil(kDisorderOctaves * kGridSteps / octaves) + 2.0, static_cast<double>(kGridSteps)));
+        std::ceil(kDisorderOctaves * kGridSteps / std::fabs(static_cast<double>(octaves))) + 2.0,
+        static_cast<double>(kGridSteps)));
     const int32 first = crossing > reach ? crossing - reach : 0;
     const int32 last = crossing < kGridSteps - reach ? crossing + reach : kGridSteps;
     int32 best = first;
-    double bestDistance = std::fabs(plainAt(first) - target);
-    for (int32 k = first + 1; k <= last; ++k)
+    double bestDistance = HUGE_VAL;
+    // Once a grid point meets the target exactly (as a host's round trip does) none comes nearer.
+    for (int32 k = first; k <= last && bestDistance != 0.0; ++k)
     {
-        const double distance = std::fabs(plainAt(k) - target);
+        const double distance = std::fabs(plainAt(k, octaves) - target);
         if (distance < bestDistance) // ties keep the first
         {
             best = k;
@@ -107,17 +110,17 @@ ParamValue VoltOctaveParameter::toPlain(ParamValue normalized) const
 {
     if (!isTaperable(minPlain, maxPlain))
         return minPlain + (maxPlain - minPlain) * std::clamp(normalized, 0.0, 1.0);
-    return taper(normalized);
+    return taper(normalized, octavesOf(minPlain, maxPlain));
 }
 
-ParamValue VoltOctaveParameter::plainAt(int32 gridPoint) const
+ParamValue VoltOctaveParameter::plainAt(int32 gridPoint, float octaves) const
 {
-    return taper(static_cast<double>(gridPoint) / kGridSteps);
+    return taper(static_cast<double>(gridPoint) / kGridSteps, octaves);
 }
 
-ParamValue VoltOctaveParameter::taper(ParamValue normalized) const
+// `octaves` is octavesOf(minPlain, maxPlain), worked out by the caller.
+ParamValue VoltOctaveParameter::taper(ParamValue normalized, float octaves) const
 {
-    const float octaves = octavesOf(minPlain, maxPlain);
     const float w = fastpow2(static_cast<float>(octaves * normalized));
     const float a = static_cast<float>(minPlain * w);
     const float q = static_cast<float>((a - minPlain) / (maxPlain - minPlain));

@@ -35,10 +35,10 @@ public:
     OBJ_METHODS(VoltOctaveParameter, TaperedParameter)
 
 private:
-    ParamValue taper(ParamValue normalized) const;
-    ParamValue plainAt(int32 gridPoint) const;
-    int32 crossingOf(double target) const;
-    int32 nearestGridPoint(int32 crossing, double target) const;
+    ParamValue taper(ParamValue normalized, float octaves) const;
+    ParamValue plainAt(int32 gridPoint, float octaves) const;
+    int32 crossingOf(double target, float octaves) const;
+    int32 nearestGridPoint(int32 crossing, double target, float octaves) const;
 };
 
 } // namespace Vrel2VST3
