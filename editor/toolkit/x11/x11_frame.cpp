@@ -220,6 +220,14 @@ void X11Frame::drain()
         if (alive.expired())
             return; // a handler closed the editor
     }
+    // Once for the whole batch: the check asks the server, not the events, where the focus is.
+    if (keyboardCheckDue)
+    {
+        keyboardCheckDue = false;
+        keepKeyboard();
+        if (alive.expired())
+            return;
+    }
     syncKeyboard();
     paint();
 }
@@ -254,7 +262,7 @@ void X11Frame::handleEvent(XEvent& event)
             handleClientMessage(event.xclient);
             break;
         case FocusOut:
-            keepKeyboard();
+            keyboardCheckDue = true;
             break;
         case PropertyNotify:
             noteTime(event.xproperty.time);
@@ -345,7 +353,7 @@ void X11Frame::handleClientMessage(const XClientMessageEvent& event)
         case kEmbedFocusIn:
             // The embedder's toplevel became active, or its focus reached us: the host's focus
             // change for the click has settled, so a held keyboard is checked now.
-            keepKeyboard();
+            keyboardCheckDue = true;
             break;
         default:
             break;
@@ -375,7 +383,7 @@ void X11Frame::holdKeyboard(Time time)
     XSetInputFocus(display, window, RevertToParent, time);
     // A focus change for this click that the server already made carries a later time and wins
     // over the request above: that shows at once, with no event to tell.
-    keepKeyboard();
+    keyboardCheckDue = true;
 }
 
 void X11Frame::keepKeyboard()
@@ -390,7 +398,8 @@ void X11Frame::keepKeyboard()
     const Window focus = focusedWindow();
     if (focus == window)
         return;
-    if (isRealWindow(focus) && toplevelOf(focus) == toplevelOf(window) && pointerIsInside())
+    // The pointer first: one round trip, where each toplevel is a walk up the tree.
+    if (isRealWindow(focus) && pointerIsInside() && toplevelOf(focus) == toplevelOf(window))
     {
         // The host's own window took it, as its toolkit does when the window manager activates
         // the toplevel for the same click.

@@ -78,7 +78,8 @@ private:
     void selectKeys(bool wanted);
     void holdKeyboard(Time time);
     // Checks a held keyboard: takes it again after the host's answer to the click, or ends the
-    // edit when it went elsewhere. The edit's end may close the editor.
+    // edit when it went elsewhere. The edit's end may close the editor. Events only mark the
+    // check as due (keyboardCheckDue); drain makes it once after the batch.
     void keepKeyboard();
     // Once no view has the focus, gives the keyboard back to the host's window.
     void releaseKeyboard();
@@ -108,6 +109,7 @@ private:
     Time lastEventTime = 0;    // the newest server time seen
     int keyboardRetakesLeft = 0;
     bool keyboardHeld = false;
+    bool keyboardCheckDue = false;
     bool keysSelected = false;
     cairo_surface_t* windowSurface = nullptr;
     SharedPointer<COffscreenContext> backBuffer;

@@ -60,13 +60,13 @@ struct KeyboardFixture
 
     VSTGUI::CTextEdit* edit() const { return editor->textEdit(); }
 
-    int errors() const
+    VSTGUI::X11::X11Frame* platform() const
     {
         auto* frame = editor->getFrame();
-        auto* platform =
-            frame ? dynamic_cast<VSTGUI::X11::X11Frame*>(frame->getPlatformFrame()) : nullptr;
-        return platform ? platform->getErrorCount() : -1;
+        return frame ? dynamic_cast<VSTGUI::X11::X11Frame*>(frame->getPlatformFrame()) : nullptr;
     }
+
+    int errors() const { return platform() ? platform()->getErrorCount() : -1; }
 
     void click(const VSTGUI::CRect& rect)
     {
@@ -203,5 +203,43 @@ const KeyboardRow kKeyboardRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Hosts, X11Keyboard, ::testing::ValuesIn(kKeyboardRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// News of focus changes that reach the editor together (an embedder's activations here) are
+// checked against the server once for the batch: the check asks where the focus is now, which is
+// the same for each of them.
+TEST(X11KeyboardChecks, ABatchOfFocusNewsIsCheckedOnce)
+{
+    KeyboardFixture fixture{HostProfile()};
+    HostSession& session = fixture.session;
+    HostWindow& window = session.getWindow();
+    ASSERT_EQ(session.attach(fixture.editor), kResultOk);
+    ASSERT_TRUE(session.runUntil([&] { return window.childIsViewable(); }));
+    window.takeKeyboard();
+    fixture.click(TestEditor::kEditRect);
+    ASSERT_TRUE(fixture.editHoldsKeyboard()) << fixture.focusReport();
+    session.run(Ms(50));
+
+    VSTGUI::X11::X11Frame* platform = fixture.platform();
+    ASSERT_NE(platform, nullptr);
+    Display* display = platform->getDisplay();
+    constexpr int kMessages = 16;
+    XEvent activate{};
+    activate.xclient.type = ClientMessage;
+    activate.xclient.window = platform->getWindow();
+    activate.xclient.message_type = XInternAtom(display, "_XEMBED", False);
+    activate.xclient.format = 32;
+    activate.xclient.data.l[1] = 1; // XEMBED_WINDOW_ACTIVATE
+    for (int i = 0; i < kMessages; ++i)
+        XSendEvent(display, platform->getWindow(), False, NoEventMask, &activate);
+    XSync(display, False); // all of them are in the frame's queue now
+
+    const unsigned long before = XNextRequest(display);
+    platform->onEvent();
+    const unsigned long requests = XNextRequest(display) - before;
+    EXPECT_LT(requests, kMessages / 2u) << requests;
+    EXPECT_TRUE(fixture.edit()->isEditingText());
+    EXPECT_EQ(window.focusedWindow(), window.firstChild()) << fixture.focusReport();
+    EXPECT_EQ(fixture.errors(), 0);
+}
 
 } // namespace
