@@ -356,64 +356,30 @@ TEST_F(WaveFileReaderTest, UnsupportedMalformedOrPartFrameFilesAreRefused)
     add("12-bit PCM", [](Wave& w) { w.bits = 12; });
     add("format chunk under 16 bytes", [](Wave& w) { w.formatSize = 14; });
     add("zero channels", [](Wave& w) { w.channels = 0; });
-    add("zero block align",
-        [](Wave& w)
+    // A file of `bits`-bit samples (format 1: PCM, 3: float) in frames of `align` bytes for
+    // `channels` of them; `dataBytes` zeros, when given, for the data.
+    auto framed =
+        [](uint16_t format, uint16_t bits, uint16_t channels, uint16_t align, size_t dataBytes = 0)
+    {
+        return [=](Wave& w)
         {
+            w.audioFormat = format;
+            w.bits = bits;
+            w.channels = channels;
             w.setBlockAlign = true;
-            w.blockAlign = 0;
-        });
-    add("zero block align, 24 bits",
-        [](Wave& w)
-        {
-            w.bits = 24;
-            w.setBlockAlign = true;
-            w.blockAlign = 0;
-        });
-    add("16-bit, three channels in 4-byte frames",
-        [](Wave& w)
-        {
-            w.channels = 3;
-            w.setBlockAlign = true;
-            w.blockAlign = 4;
-            w.data = Bytes(4, 0);
-        });
-    add("16-bit stereo in 8-byte frames",
-        [](Wave& w)
-        {
-            w.setBlockAlign = true;
-            w.blockAlign = 8;
-        });
-    add("32-bit mono in 8-byte frames",
-        [](Wave& w)
-        {
-            w.bits = 32;
-            w.channels = 1;
-            w.setBlockAlign = true;
-            w.blockAlign = 8;
-        });
-    add("float 64 stereo in 8-byte frames",
-        [](Wave& w)
-        {
-            w.audioFormat = 3;
-            w.bits = 64;
-            w.setBlockAlign = true;
-            w.blockAlign = 8;
-        });
-    add("24-bit stereo in 7-byte frames",
-        [](Wave& w)
-        {
-            w.bits = 24;
-            w.setBlockAlign = true;
-            w.blockAlign = 7;
-            w.data = Bytes(14, 0);
-        });
-    add("24-bit stereo in 4-byte frames",
-        [](Wave& w)
-        {
-            w.bits = 24;
-            w.setBlockAlign = true;
-            w.blockAlign = 4;
-        });
+            w.blockAlign = align;
+            if (dataBytes != 0)
+                w.data = Bytes(dataBytes, 0);
+        };
+    };
+    add("zero block align", framed(1, 16, 2, 0));
+    add("zero block align, 24 bits", framed(1, 24, 2, 0));
+    add("16-bit, three channels in 4-byte frames", framed(1, 16, 3, 4, 4));
+    add("16-bit stereo in 8-byte frames", framed(1, 16, 2, 8));
+    add("32-bit mono in 8-byte frames", framed(1, 32, 1, 8));
+    add("float 64 stereo in 8-byte frames", framed(3, 64, 2, 8));
+    add("24-bit stereo in 7-byte frames", framed(1, 24, 2, 7, 14));
+    add("24-bit stereo in 4-byte frames", framed(1, 24, 2, 4));
     add("no data chunk", [](Wave& w) { w.omitData = true; });
     add("chunk size past the end",
         [](Wave& w)
@@ -434,14 +400,7 @@ TEST_F(WaveFileReaderTest, UnsupportedMalformedOrPartFrameFilesAreRefused)
             w.bits = 24;
             w.data = Bytes(10, 0);
         });
-    add("24 bits in 4-byte stereo frames, twelve bytes",
-        [](Wave& w)
-        {
-            w.bits = 24;
-            w.setBlockAlign = true;
-            w.blockAlign = 8;
-            w.data = Bytes(12, 0);
-        });
+    add("24 bits in 4-byte stereo frames, twelve bytes", framed(1, 24, 2, 8, 12));
     add("float 64 mono, twelve bytes",
         [](Wave& w)
         {
