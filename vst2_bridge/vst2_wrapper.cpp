@@ -1,6 +1,7 @@
 #include "vst2_bridge/vst2_wrapper.h"
 
 #include "vst2_bridge/editor_frame.h"
+#include "vst3_plugin_base/caught_exception.h"
 #include "vst3_plugin_base/sample_rate_range.h"
 
 #include <pluginterfaces/base/ibstream.h>
@@ -59,21 +60,6 @@ public:
 private:
     bool& flag;
 };
-
-// Runs a host's call; when it throws, `failed` gives the call's answer instead, so that no
-// exception leaves the module. `failed` itself must not throw.
-template <typename Call, typename Failed>
-auto guarded(Call&& call, Failed&& failed) noexcept
-{
-    try
-    {
-        return call();
-    }
-    catch (...)
-    {
-        return failed();
-    }
-}
 
 } // namespace
 
