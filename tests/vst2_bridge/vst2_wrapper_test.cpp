@@ -5,7 +5,7 @@
 
 #include "wrapper_test_effect.h"
 
-#include "vst3_plugin_base/plugin_factory.h"
+#include "vst2_bridge/one_class_factory.h"
 #include "wrapper/processor.h"
 
 #include <gtest/gtest.h>
@@ -269,11 +269,7 @@ protected:
 
     AEffect* open()
     {
-        PFactoryInfo info("Quellbrook", "", "", PFactoryInfo::kUnicode);
-        factory = owned(new CPluginFactory(info));
-        PClassInfo2 spyClass(kSpyClass.toTUID(), PClassInfo::kManyInstances, kVstAudioEffectClass,
-                             "Spy", 0, "Fx", "", "0.0.2.0", "VST 3.6.9");
-        factory->registerClass(&spyClass, &createSpy, &log);
+        factory = oneClassFactory(kSpyClass, "Spy", &createSpy, &log);
         effect = Vst2Wrapper::create(factory, kSpyClass.toTUID(), 0x724D3D39, &hostCallback);
         return effect;
     }
