@@ -804,7 +804,8 @@ intptr_t Vst2Wrapper::setChunk(const void* data, intptr_t size)
     // As a VST3 host restores: the controller reads the same stream (one object or two).
     stream->seek(0, IBStream::kIBSeekSet, nullptr);
     controller_->setComponentState(stream);
-    // The restored state supersedes edits not yet processed.
+    // The restored state supersedes edits not yet processed, a program chosen among them.
+    programDirty_.store(false, std::memory_order_relaxed);
     for (size_t i = 0; i < params_.size(); ++i)
         dirty_[i].store(false, std::memory_order_relaxed);
     refreshFromController();
