@@ -11,42 +11,12 @@ namespace Vst2
 
 using namespace Steinberg;
 
-namespace
-{
-
-// A handler's failure ends its own call, not the host's idle call nor the others' turns.
-template <class Call>
-void callHandler(Call&& call)
-{
-    try
-    {
-        call();
-    }
-    catch (...)
-    {
-    }
-}
-
-} // namespace
-
 void EditorFrame::idle()
 {
     // Reached from the host's effEditIdle, which has no answer for a failure: a stage that
     // cannot take its copy is skipped this pass, and served at the next.
-    try
-    {
-        serveEventHandlers();
-    }
-    catch (...)
-    {
-    }
-    try
-    {
-        serveTimers();
-    }
-    catch (...)
-    {
-    }
+    Tarnwick::guarded([this] { serveEventHandlers(); }, [] {});
+    Tarnwick::guarded([this] { serveTimers(); }, [] {});
 }
 
 void EditorFrame::serveEventHandlers()
@@ -56,7 +26,8 @@ void EditorFrame::serveEventHandlers()
     const auto events = registry.eventHandlers();
     for (const auto& entry : events)
         if (registry.isRegistered(entry.handler.get()))
-            callHandler([&entry] { entry.handler->onFDIsSet(entry.fd); });
+            // A handler's failure ends its own call, not the others' turns.
+            Tarnwick::guarded([&entry] { entry.handler->onFDIsSet(entry.fd); }, [] {});
 }
 
 void EditorFrame::serveTimers()
@@ -77,7 +48,7 @@ void EditorFrame::serveTimers()
     }
     for (const auto& handler : due)
         if (registry.isRegistered(handler.get()))
-            callHandler([&handler] { handler->onTimer(); });
+            Tarnwick::guarded([&handler] { handler->onTimer(); }, [] {});
 }
 
 tresult PLUGIN_API EditorFrame::resizeView(IPlugView* view, ViewRect* newSize)

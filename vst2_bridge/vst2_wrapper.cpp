@@ -1,6 +1,7 @@
 #include "vst2_bridge/vst2_wrapper.h"
 
 #include "vst2_bridge/editor_frame.h"
+#include "vst3_plugin_base/caught_exception.h"
 #include "vst3_plugin_base/sample_rate_range.h"
 
 #include <pluginterfaces/base/ibstream.h>
@@ -59,21 +60,6 @@ public:
 private:
     bool& flag;
 };
-
-// Runs a host's call; when it throws, `failed` gives the call's answer instead, so that no
-// exception leaves the module. `failed` itself must not throw.
-template <typename Call, typename Failed>
-auto guarded(Call&& call, Failed&& failed) noexcept
-{
-    try
-    {
-        return call();
-    }
-    catch (...)
-    {
-        return failed();
-    }
-}
 
 } // namespace
 
@@ -818,7 +804,8 @@ intptr_t Vst2Wrapper::setChunk(const void* data, intptr_t size)
     // As a VST3 host restores: the controller reads the same stream (one object or two).
     stream->seek(0, IBStream::kIBSeekSet, nullptr);
     controller_->setComponentState(stream);
-    // The restored state supersedes edits not yet processed.
+    // The restored state supersedes edits not yet processed, a program chosen among them.
+    programDirty_.store(false, std::memory_order_relaxed);
     for (size_t i = 0; i < params_.size(); ++i)
         dirty_[i].store(false, std::memory_order_relaxed);
     refreshFromController();

@@ -5,6 +5,7 @@
 #include <pluginterfaces/base/funknown.h>
 
 #include <new>
+#include <type_traits>
 
 namespace Tarnwick
 {
@@ -26,9 +27,12 @@ inline Steinberg::tresult resultOfCaughtException() noexcept
     }
 }
 
-// The result of `call`, or the answer to what it threw.
-template <class Call>
-Steinberg::tresult resultOfGuardedCall(Call&& call) noexcept
+// The result of `call`; when it throws, what `failed` answers instead. `failed` runs inside the
+// catch block (it may ask resultOfCaughtException()) and must not throw itself. A caller that has
+// no answer for a failure passes `[] {}`.
+template <class Call, class Failed>
+auto guarded(Call&& call, Failed&& failed) noexcept
+    -> std::common_type_t<decltype(call()), decltype(failed())>
 {
     try
     {
@@ -36,8 +40,15 @@ Steinberg::tresult resultOfGuardedCall(Call&& call) noexcept
     }
     catch (...)
     {
-        return resultOfCaughtException();
+        return failed();
     }
+}
+
+// The result of `call`, or the answer to what it threw.
+template <class Call>
+Steinberg::tresult resultOfGuardedCall(Call&& call) noexcept
+{
+    return guarded(call, resultOfCaughtException);
 }
 
 } // namespace Tarnwick

@@ -1,5 +1,7 @@
 #include "editor/vst3/run_loop_bridge.h"
 
+#include "vst3_plugin_base/caught_exception.h"
+
 #include <base/source/fobject.h>
 
 #include <algorithm>
@@ -18,14 +20,13 @@ public:
     {
         IPtr<EventLink> keep(this); // the handler may unregister this link
         // The host's call: a failure ends this event's handling, never the host.
-        try
-        {
-            if (target)
-                target->onEvent();
-        }
-        catch (...)
-        {
-        }
+        Tarnwick::guarded(
+            [this]
+            {
+                if (target)
+                    target->onEvent();
+            },
+            [] {});
     }
     VSTGUI::X11::IEventHandler* target;
 
@@ -43,14 +44,13 @@ public:
     void PLUGIN_API onTimer() SMTG_OVERRIDE
     {
         IPtr<TimerLink> keep(this);
-        try
-        {
-            if (target)
-                target->onTimer();
-        }
-        catch (...)
-        {
-        }
+        Tarnwick::guarded(
+            [this]
+            {
+                if (target)
+                    target->onTimer();
+            },
+            [] {});
     }
     VSTGUI::X11::ITimerHandler* target;
 
@@ -106,13 +106,7 @@ void removeLink(std::vector<IPtr<Link>>& links, Target* target, HostUnregister&&
     IPtr<Link> link = *found;
     links.erase(found);
     link->target = nullptr;
-    try
-    {
-        hostUnregister(link.get());
-    }
-    catch (...)
-    {
-    }
+    Tarnwick::guarded([&] { hostUnregister(link.get()); }, [] {});
 }
 
 } // namespace

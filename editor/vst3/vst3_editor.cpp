@@ -5,6 +5,7 @@
 #include "editor/toolkit/ui_description.h"
 #include "editor/vst3/parameter_change_listener.h"
 #include "editor/vst3/vst3_editor_delegate.h"
+#include "vst3_plugin_base/caught_exception.h"
 
 #include <base/source/fstring.h>
 #include <base/source/updatehandler.h>
@@ -76,13 +77,7 @@ void VST3Editor::takeTemplateSize()
 VST3Editor::~VST3Editor()
 {
     // A delegate that fails while told of the closing cannot be answered here.
-    try
-    {
-        close();
-    }
-    catch (...)
-    {
-    }
+    Tarnwick::guarded([this] { close(); }, [] {});
     releaseParameterChangeListeners();
     if (description)
         description->forget();

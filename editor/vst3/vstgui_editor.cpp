@@ -116,15 +116,10 @@ void VSTGUIEditor::undoAttach()
 {
     stopTimer();
     // A second failure while undoing cannot be answered: the first one is.
-    Tarnwick::resultOfGuardedCall(
-        [this]
-        {
-            close();
-            return kResultOk;
-        });
+    Tarnwick::guarded([this] { close(); }, [] {});
     // Still set after close(): the base was told of the attach, and now of its end.
     if (systemWindow)
-        Tarnwick::resultOfGuardedCall([this] { return EditorView::removed(); });
+        Tarnwick::guarded([this] { EditorView::removed(); }, [] {});
     releaseRunLoop();
 }
 

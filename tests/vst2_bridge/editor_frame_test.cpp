@@ -16,42 +16,29 @@ namespace
 using namespace Steinberg;
 using Tarnwick::Vst2::EditorFrame;
 
-class SpyEventHandler : public FObject, public Linux::IEventHandler
+// Registered as a descriptor handler or as a timer: counts the calls, and fails them on demand.
+class SpyHandler : public FObject, public Linux::IEventHandler, public Linux::ITimerHandler
 {
 public:
-    void PLUGIN_API onFDIsSet(Linux::FileDescriptor) SMTG_OVERRIDE
-    {
-        ++calls;
-        if (throws)
-            throw std::runtime_error("event handler failed");
-    }
+    void PLUGIN_API onFDIsSet(Linux::FileDescriptor) SMTG_OVERRIDE { call(); }
+    void PLUGIN_API onTimer() SMTG_OVERRIDE { call(); }
     int calls = 0;
     bool throws = false;
 
-    OBJ_METHODS(SpyEventHandler, FObject)
+    OBJ_METHODS(SpyHandler, FObject)
     DEFINE_INTERFACES
     DEF_INTERFACE(Linux::IEventHandler)
-    END_DEFINE_INTERFACES(FObject)
-    REFCOUNT_METHODS(FObject)
-};
-
-class SpyTimerHandler : public FObject, public Linux::ITimerHandler
-{
-public:
-    void PLUGIN_API onTimer() SMTG_OVERRIDE
-    {
-        ++calls;
-        if (throws)
-            throw std::runtime_error("timer handler failed");
-    }
-    int calls = 0;
-    bool throws = false;
-
-    OBJ_METHODS(SpyTimerHandler, FObject)
-    DEFINE_INTERFACES
     DEF_INTERFACE(Linux::ITimerHandler)
     END_DEFINE_INTERFACES(FObject)
     REFCOUNT_METHODS(FObject)
+
+private:
+    void call()
+    {
+        ++calls;
+        if (throws)
+            throw std::runtime_error("handler failed");
+    }
 };
 
 constexpr Linux::TimerInterval kShortInterval = 1; // ms
@@ -69,11 +56,14 @@ struct RegistrationRow
     int registeredBefore; // handlers of the same kind already there
 };
 
-tresult registerOne(EditorFrame& frame, const RegistrationRow& row)
+tresult registerHandler(EditorFrame& frame, bool timer, SpyHandler* handler)
 {
-    if (row.timer)
-        return frame.registerTimer(owned(new SpyTimerHandler), 100);
-    return frame.registerEventHandler(owned(new SpyEventHandler), 0);
+    return timer ? frame.registerTimer(handler, 100) : frame.registerEventHandler(handler, 0);
+}
+
+tresult unregisterHandler(EditorFrame& frame, bool timer, SpyHandler* handler)
+{
+    return timer ? frame.unregisterTimer(handler) : frame.unregisterEventHandler(handler);
 }
 
 TEST(EditorFrame, ARegistrationThatCannotBeStoredAnswersOutOfMemoryAndAddsNothing)
@@ -89,29 +79,23 @@ TEST(EditorFrame, ARegistrationThatCannotBeStoredAnswersOutOfMemoryAndAddsNothin
         SCOPED_TRACE(row.name);
         auto frame = owned(new EditorFrame);
         for (int i = 0; i < row.registeredBefore; ++i)
-            ASSERT_EQ(registerOne(*frame, row), kResultTrue);
+            ASSERT_EQ(registerHandler(*frame, row.timer, owned(new SpyHandler)), kResultTrue);
         // The handler exists before the allocation that fails: the registry's own store fails.
-        IPtr<SpyEventHandler> eventHandler = owned(new SpyEventHandler);
-        IPtr<SpyTimerHandler> timerHandler = owned(new SpyTimerHandler);
+        IPtr<SpyHandler> handler = owned(new SpyHandler);
         tresult result = kResultTrue;
         bool failed = false;
         {
             FailingNthAllocation failing(1);
-            result = row.timer ? frame->registerTimer(timerHandler, 100)
-                               : frame->registerEventHandler(eventHandler, 0);
+            result = registerHandler(*frame, row.timer, handler);
             failed = failing.failed();
         }
         EXPECT_TRUE(failed);
         EXPECT_EQ(result, kOutOfMemory);
         EXPECT_EQ(frame->getRegistrationCount(), static_cast<size_t>(row.registeredBefore));
         // Nothing half-stored: the same handler registers, once, and unregisters.
-        const tresult again = row.timer ? frame->registerTimer(timerHandler, 100)
-                                        : frame->registerEventHandler(eventHandler, 0);
-        EXPECT_EQ(again, kResultTrue);
+        EXPECT_EQ(registerHandler(*frame, row.timer, handler), kResultTrue);
         EXPECT_EQ(frame->getRegistrationCount(), static_cast<size_t>(row.registeredBefore + 1));
-        const tresult removed = row.timer ? frame->unregisterTimer(timerHandler)
-                                          : frame->unregisterEventHandler(eventHandler);
-        EXPECT_EQ(removed, kResultTrue);
+        EXPECT_EQ(unregisterHandler(*frame, row.timer, handler), kResultTrue);
         EXPECT_EQ(frame->getRegistrationCount(), static_cast<size_t>(row.registeredBefore));
     }
 }
@@ -128,12 +112,11 @@ TEST(EditorFrame, AnIdlePassThatCannotTakeItsCopyIsServedAtTheNext)
     {
         SCOPED_TRACE(row.name);
         auto frame = owned(new EditorFrame);
-        auto eventHandler = owned(new SpyEventHandler);
-        auto timerHandler = owned(new SpyTimerHandler);
+        auto handler = owned(new SpyHandler);
         if (row.timer)
-            ASSERT_EQ(frame->registerTimer(timerHandler, kShortInterval), kResultTrue);
+            ASSERT_EQ(frame->registerTimer(handler, kShortInterval), kResultTrue);
         else
-            ASSERT_EQ(frame->registerEventHandler(eventHandler, 0), kResultTrue);
+            ASSERT_EQ(frame->registerEventHandler(handler, 0), kResultTrue);
         waitForShortInterval();
         bool failed = false;
         {
@@ -142,19 +125,19 @@ TEST(EditorFrame, AnIdlePassThatCannotTakeItsCopyIsServedAtTheNext)
             failed = failing.failed();
         }
         EXPECT_TRUE(failed);
-        EXPECT_EQ(eventHandler->calls + timerHandler->calls, 0);
+        EXPECT_EQ(handler->calls, 0);
         frame->idle();
-        EXPECT_EQ(eventHandler->calls + timerHandler->calls, 1);
+        EXPECT_EQ(handler->calls, 1);
     }
 }
 
 TEST(EditorFrame, AHandlerThatFailsEndsOnlyItsOwnCall)
 {
     auto frame = owned(new EditorFrame);
-    auto failingEvents = owned(new SpyEventHandler);
-    auto events = owned(new SpyEventHandler);
-    auto failingTimer = owned(new SpyTimerHandler);
-    auto timer = owned(new SpyTimerHandler);
+    auto failingEvents = owned(new SpyHandler);
+    auto events = owned(new SpyHandler);
+    auto failingTimer = owned(new SpyHandler);
+    auto timer = owned(new SpyHandler);
     failingEvents->throws = true;
     failingTimer->throws = true;
     ASSERT_EQ(frame->registerEventHandler(failingEvents, 0), kResultTrue);

@@ -6,7 +6,7 @@
 #include "common/failing_allocation.h"
 #include "wrapper_test_effect.h"
 
-#include "vst3_plugin_base/plugin_factory.h"
+#include "vst2_bridge/one_class_factory.h"
 #include "wrapper/processor.h"
 
 #include <gtest/gtest.h>
@@ -72,11 +72,7 @@ class Vst2BridgeAllocation : public ::testing::Test
 protected:
     void SetUp() override
     {
-        PFactoryInfo info("Quellbrook", "", "", PFactoryInfo::kUnicode);
-        factory = owned(new CPluginFactory(info));
-        PClassInfo2 classInfo(kClass.toTUID(), PClassInfo::kManyInstances, kVstAudioEffectClass,
-                              "Allocating", 0, "Fx", "", "0.0.2.0", "VST 3.6.9");
-        factory->registerClass(&classInfo, &createProcessor, &armed);
+        factory = oneClassFactory(kClass, "Allocating", &createProcessor, &armed);
         effect = Vst2Wrapper::create(factory, kClass.toTUID(), 0x724D3D39, &hostCallback);
         ASSERT_NE(effect, nullptr);
         dispatch(effSetSampleRate, 0, nullptr, 48000.0f);

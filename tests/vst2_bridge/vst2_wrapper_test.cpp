@@ -5,7 +5,8 @@
 
 #include "wrapper_test_effect.h"
 
-#include "vst3_plugin_base/plugin_factory.h"
+#include "vst2_bridge/one_class_factory.h"
+#include "wrapper/parameter_ids.h"
 #include "wrapper/processor.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,7 @@ struct ProcessorLog
     double contextRate = 0.0; // of the last block
     double setupRate = 0.0;   // the processor's own set-up during the last block
     int32 maxBlockFrames = 0;
+    int programChanges = 0;                    // blocks that carried a program change
     Vrel2VST3::Processor* processor = nullptr; // the last one made
 };
 
@@ -203,6 +205,13 @@ public:
             log.contextRate = data.processContext ? data.processContext->sampleRate : -1.0;
             log.setupRate = getProcessSetup().sampleRate;
             log.maxBlockFrames = std::max(log.maxBlockFrames, data.numSamples);
+        }
+        IParameterChanges* changes = data.inputParameterChanges;
+        for (int32 q = 0; changes && q < changes->getParameterCount(); ++q)
+        {
+            IParamValueQueue* queue = changes->getParameterData(q);
+            if (queue && queue->getParameterId() == Vrel2VST3::kParamFactoryPresets)
+                ++log.programChanges;
         }
         return Processor::process(data);
     }
@@ -269,11 +278,7 @@ protected:
 
     AEffect* open()
     {
-        PFactoryInfo info("Quellbrook", "", "", PFactoryInfo::kUnicode);
-        factory = owned(new CPluginFactory(info));
-        PClassInfo2 spyClass(kSpyClass.toTUID(), PClassInfo::kManyInstances, kVstAudioEffectClass,
-                             "Spy", 0, "Fx", "", "0.0.2.0", "VST 3.6.9");
-        factory->registerClass(&spyClass, &createSpy, &log);
+        factory = oneClassFactory(kSpyClass, "Spy", &createSpy, &log);
         effect = Vst2Wrapper::create(factory, kSpyClass.toTUID(), 0x724D3D39, &hostCallback);
         return effect;
     }
@@ -772,6 +777,28 @@ TEST_F(Vst2Bridge, AProgramChosenWhileRunningReachesTheEffectAndTheHost)
     for (int block = 0; block < 750; ++block) // a second: the level glides to its new value
         last = processReplacing(64);
     EXPECT_NEAR(last, 0.5f * std::pow(10.0f, 6.0f / 20.0f), 1e-3f);
+}
+
+// A chunk the host restores supersedes a program chosen before it and not yet processed: the
+// effect runs the restored state and hears of no program change.
+TEST_F(Vst2Bridge, ARestoredChunkSupersedesAProgramNotYetProcessed)
+{
+    TestEffectOptions& options = nextTestEffectOptions();
+    options.presetNames[0] = "Clean";
+    options.presetNames[1] = "Loud";
+    ASSERT_NE(open(), nullptr);
+    resume(48000.0f, 64);
+    processReplacing(64);
+    void* data = nullptr;
+    const intptr_t size = dispatch(effGetChunk, 0, &data);
+    ASSERT_GT(size, 0);
+    const std::vector<char> chunk(static_cast<char*>(data), static_cast<char*>(data) + size);
+
+    ASSERT_EQ(dispatch(effSetProgram, 1), 1);
+    ASSERT_EQ(dispatch(effSetChunk, size, const_cast<char*>(chunk.data())), 1);
+    log.programChanges = 0;
+    processReplacing(64);
+    EXPECT_EQ(log.programChanges, 0);
 }
 
 // The program-change parameter is no VST 2.4 parameter wherever the controller lists it: every
