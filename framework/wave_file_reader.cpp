@@ -80,14 +80,14 @@ struct Format
 };
 
 // A frame is one sample per channel: the block alignment must be channels times the sample's
-// bytes, or the channels would drift against the frames. 24 bits come in containers of any whole
-// width from 3 bytes (4: the sample in the upper bytes; wider: read as silence).
+// bytes, or the channels would drift against the frames. 24 bits come packed in 3 bytes or in
+// 4-byte containers with the sample in the upper bytes; other containers are not read.
 bool blockAlignFits(const Format& format)
 {
     const uint32_t channels = format.channels;
     const uint32_t align = format.blockAlign;
     if (format.bitsPerSample == 24)
-        return align % channels == 0 && align / channels >= 3;
+        return align == channels * 3u || align == channels * 4u;
     return align == channels * (format.bitsPerSample / 8u);
 }
 
@@ -114,7 +114,7 @@ bool decode(const Format& format, const std::vector<uint8_t>& raw, std::vector<f
                 for (size_t i = 0; i < out->size(); ++i)
                     (*out)[i] = static_cast<float>(readI32(p + 4 * i)) * kScale31;
             }
-            else if (width == 3)
+            else // 3, the only other width the format check lets through
             {
                 out->resize(size / 3);
                 for (size_t i = 0; i < out->size(); ++i)
@@ -125,10 +125,6 @@ bool decode(const Format& format, const std::vector<uint8_t>& raw, std::vector<f
                                           static_cast<uint32_t>(s[2]) << 24;
                     (*out)[i] = static_cast<float>(static_cast<int32_t>(bits)) * kScale31;
                 }
-            }
-            else
-            {
-                out->assign(size / 3, 0.0f); // an unknown container decodes as silence
             }
             return true;
         }

@@ -201,21 +201,6 @@ TEST_F(WaveFileReaderTest, Pcm24InFourByteContainers)
     EXPECT_EQ(reader.samples[1], 0.5f);
 }
 
-TEST_F(WaveFileReaderTest, Pcm24OddContainerDecodesAsSilence)
-{
-    Wave wave;
-    wave.channels = 1;
-    wave.bits = 24;
-    wave.setBlockAlign = true;
-    wave.blockAlign = 5;
-    wave.data = Bytes(30, 0x55);
-    CWaveFileReader reader;
-    ASSERT_TRUE(load(wave, reader));
-    EXPECT_EQ(reader.sampleCount, 10u);
-    for (float s : reader.samples)
-        EXPECT_EQ(s, 0.0f);
-}
-
 TEST_F(WaveFileReaderTest, Pcm32AndFloat32AndFloat64)
 {
     {
@@ -380,6 +365,10 @@ TEST_F(WaveFileReaderTest, UnsupportedMalformedOrPartFrameFilesAreRefused)
     add("float 64 stereo in 8-byte frames", framed(3, 64, 2, 8));
     add("24-bit stereo in 7-byte frames", framed(1, 24, 2, 7, 14));
     add("24-bit stereo in 4-byte frames", framed(1, 24, 2, 4));
+    // Whole frames, but in containers other than 3 or 4 bytes a sample.
+    add("24-bit mono in 5-byte frames", framed(1, 24, 1, 5, 30));
+    add("24-bit stereo in 10-byte frames", framed(1, 24, 2, 10, 30));
+    add("24-bit stereo in 16-byte frames", framed(1, 24, 2, 16, 32));
     add("no data chunk", [](Wave& w) { w.omitData = true; });
     add("chunk size past the end",
         [](Wave& w)
