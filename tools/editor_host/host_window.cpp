@@ -126,7 +126,7 @@ void HostWindow::takeKeyboardBackAfterTheView()
     const Window child = firstChild();
     if (!child || focusedWindow() != child)
         return;
-    raceArmed = false;
+    raceArmed = --takeBacksLeft > 0;
     takeKeyboard();
     if (embedder == Embedder::kXEmbed)
         sendEmbedMessage(child, kEmbedWindowActivate, 0);
@@ -273,16 +273,32 @@ long HostWindow::pixelAt(int x, int y) const
 
 void HostWindow::click(int x, int y)
 {
-    int rootX = 0;
-    int rootY = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, parent, DefaultRootWindow(display), x, y, &rootX, &rootY,
-                          &child);
-    XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+    drag(x, y, x, y);
+}
+
+void HostWindow::drag(int x, int y, int toX, int toY)
+{
+    constexpr int kSteps = 8;
+    const auto moveTo = [&](int px, int py)
+    {
+        int rootX = 0;
+        int rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, parent, DefaultRootWindow(display), px, py, &rootX, &rootY,
+                              &child);
+        XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+    };
+    moveTo(x, y);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    if (toX != x || toY != y)
+    {
+        for (int step = 1; step <= kSteps; ++step)
+            moveTo(x + (toX - x) * step / kSteps, y + (toY - y) * step / kSteps);
+    }
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XFlush(display);
     raceArmed = focus.race == FocusRace::kAfterTheView;
+    takeBacksLeft = focus.takeBacks;
     if (focus.race == FocusRace::kBeforeTheView)
     {
         XSync(display, False);
@@ -308,6 +324,15 @@ void HostWindow::takeKeyboard()
 {
     XSetInputFocus(display, getKeyboardWindow(), RevertToParent, CurrentTime);
     XSync(display, False);
+}
+
+void HostWindow::destroyFocusProxy()
+{
+    if (!focusProxy)
+        return;
+    XDestroyWindow(display, focusProxy);
+    XSync(display, False);
+    focusProxy = 0;
 }
 
 Window HostWindow::focusedWindow() const

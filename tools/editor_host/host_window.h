@@ -24,7 +24,8 @@ enum class Embedder
 enum class FocusRace
 {
     kNone,          // the host leaves the keyboard alone
-    kAfterTheView,  // once the view has taken the keyboard, the host takes it back, once
+    kAfterTheView,  // once the view has taken the keyboard, the host takes it back (takeBacks
+                    // times: each time the view has it again)
     kBeforeTheView, // the host takes the keyboard, with a later time, before the view sees it
 };
 
@@ -35,6 +36,7 @@ struct HostFocus
     // A 1x1 window of its own for the keys, out of the pointer's reach (as GTK has); else the
     // toplevel itself.
     bool focusProxy = false;
+    int takeBacks = 1;
 };
 
 class HostWindow
@@ -76,6 +78,8 @@ public:
     // XTest: moves the pointer to (x, y) of the parent and clicks button 1; the host then
     // answers the click as its focus race says.
     void click(int x, int y);
+    // The same with the pointer moved to (toX, toY) while the button is down.
+    void drag(int x, int y, int toX, int toY);
     // XTest: types the characters of `text` (letters, digits, '.', '-') and then Return.
     void type(const std::string& text, bool withReturn);
     // XTest: presses and releases one key.
@@ -84,6 +88,9 @@ public:
     // The host's keyboard: the window its own keys go to, and taking the keyboard there.
     Window getKeyboardWindow() const;
     void takeKeyboard();
+    // The focus proxy goes (as a host's window may while the view has the keyboard); the
+    // parent takes its place as the keyboard window.
+    void destroyFocusProxy();
     // The window with the X input focus now.
     Window focusedWindow() const;
     // The first child of the parent (the view's window), or 0.
@@ -121,6 +128,7 @@ private:
     std::vector<KeySym> hostKeys;
     int embedFocusInsSent = 0;
     bool raceArmed = false;
+    int takeBacksLeft = 0;
     Atom embedInfoAtom = 0;
     Atom embedAtom = 0;
     int embedInfoFaults = 0;

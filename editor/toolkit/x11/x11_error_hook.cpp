@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include "editor/toolkit/x11/x11_frame.h"
-
 // Last: it defines min and max as macros.
 #include <X11/Xlibint.h>
 
@@ -15,7 +13,7 @@ namespace X11
 namespace
 {
 
-// The frame pointer is not Xlib's to free when the display closes.
+// The counter is not Xlib's to free when the display closes.
 int keepPrivateData(XExtData*)
 {
     return 0;
@@ -32,14 +30,22 @@ XExtData** extensionListOf(Display* display)
 int onError(Display* display, xError*, XExtCodes* codes, int* returnCode)
 {
     if (XExtData* data = XFindOnExtensionList(extensionListOf(display), codes->extension))
-        reinterpret_cast<X11Frame*>(data->private_data)->noteError();
+        reinterpret_cast<ErrorCounter*>(data->private_data)->note();
     *returnCode = 0;
     return 1;
 }
 
 } // namespace
 
-bool installErrorHook(Display* display, X11Frame* frame)
+void ErrorCounter::note()
+{
+    if (expecting)
+        ++expectedFailures;
+    else
+        ++count;
+}
+
+bool installErrorHook(Display* display, ErrorCounter* counter)
 {
     XExtCodes* codes = XAddExtension(display);
     if (!codes)
@@ -49,7 +55,7 @@ bool installErrorHook(Display* display, X11Frame* frame)
         return false;
     data->number = codes->extension;
     data->free_private = keepPrivateData;
-    data->private_data = reinterpret_cast<XPointer>(frame);
+    data->private_data = reinterpret_cast<XPointer>(counter);
     XAddToExtensionList(extensionListOf(display), data);
     XESetError(display, codes->extension, onError);
     return true;

@@ -5,11 +5,10 @@
 #include <cairo-xlib.h>
 #include <cairo.h>
 
-#include <cstdint>
-
 #include "editor/toolkit/frame.h"
 #include "editor/toolkit/x11/x11_error_hook.h"
 #include "editor/toolkit/x11/x11_events.h"
+#include "editor/toolkit/x11/xembed.h"
 
 namespace VSTGUI
 {
@@ -19,17 +18,8 @@ namespace X11
 namespace
 {
 
-constexpr long kEmbedVersion = 0;
-constexpr long kEmbedFlagMapped = 1;
-constexpr long kEmbedEmbeddedNotify = 0;
-constexpr long kEmbedWindowActivate = 1;
-constexpr long kEmbedRequestFocus = 3;
-constexpr long kEmbedFocusIn = 4;
-
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
-constexpr long kKeyMask = KeyPressMask | KeyReleaseMask;
-constexpr int kMaxWindowDepth = 64; // a guard against a tree that never reaches the root
 
 CPoint pointOf(int x, int y)
 {
@@ -45,30 +35,6 @@ void releaseProcessedUploads(Display* display, cairo_surface_t* windowSurface)
     XSync(display, False);
     cairo_surface_destroy(cairo_surface_create_similar_image(windowSurface, CAIRO_FORMAT_ARGB32,
                                                              kImageSide, kImageSide));
-}
-
-bool isRealWindow(Window window)
-{
-    return window != None && window != PointerRoot;
-}
-
-// Server times wrap at 2^32 ms: the later of two is the one less than half the range ahead.
-bool isLater(Time time, Time than)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(time) - static_cast<uint32_t>(than)) > 0;
-}
-
-struct PropertyMatch
-{
-    Window window;
-    Atom atom;
-};
-
-Bool isPropertyChange(Display*, XEvent* event, XPointer data)
-{
-    const auto* match = reinterpret_cast<const PropertyMatch*>(data);
-    return event->type == PropertyNotify && event->xproperty.window == match->window &&
-           event->xproperty.atom == match->atom;
 }
 
 } // namespace
@@ -91,7 +57,7 @@ std::unique_ptr<X11Frame> X11Frame::create(CFrame* frame, const CRect& size, Win
         XCloseDisplay(display); // the frame owns the connection only once it exists
         throw;
     }
-    if (!installErrorHook(display, platformFrame.get()) || !platformFrame->openWindow(parent) ||
+    if (!installErrorHook(display, &platformFrame->errors) || !platformFrame->openWindow(parent) ||
         !platformFrame->registerWithRunLoop())
         return nullptr;
     XFlush(display);
@@ -109,8 +75,8 @@ X11Frame::X11Frame(CFrame* frame, const CRect& size, Display* display, IRunLoop*
 X11Frame::~X11Frame()
 {
     lifeToken.reset();
-    if (keyboardHeld && !windowGone)
-        releaseKeyboard();
+    if (keyboard)
+        keyboard->close();
     if (timerRegistered)
         runLoop->unregisterTimer(this);
     if (eventHandlerRegistered)
@@ -139,7 +105,7 @@ X11Frame::~X11Frame()
 bool X11Frame::openWindow(Window parent)
 {
     XWindowAttributes parentAttributes;
-    if (!XGetWindowAttributes(display, parent, &parentAttributes) || errorCount)
+    if (!XGetWindowAttributes(display, parent, &parentAttributes) || errors.getCount())
         return false;
     XSetWindowAttributes attributes{};
     attributes.event_mask = kEventMask;
@@ -148,14 +114,13 @@ bool X11Frame::openWindow(Window parent)
     const auto height = static_cast<unsigned int>(size.getHeight());
     window = XCreateWindow(display, parent, 0, 0, width, height, 0, CopyFromParent, InputOutput,
                            CopyFromParent, CWEventMask | CWBackPixmap, &attributes);
-    parentWindow = parent;
     embedInfoAtom = XInternAtom(display, "_XEMBED_INFO", False);
     embedAtom = XInternAtom(display, "_XEMBED", False);
-    timestampAtom = XInternAtom(display, "_TARNWICK_TIMESTAMP", False);
     setEmbedInfo(false); // before the first flush: strict embedders read it at CreateNotify
     XSync(display, False);
-    if (errorCount || !window)
+    if (errors.getCount() || !window)
         return false;
+    keyboard.emplace(frame, display, errors, window, parent, size, kEventMask);
     windowSurface = cairo_xlib_surface_create(display, window, parentAttributes.visual,
                                               static_cast<int>(width), static_cast<int>(height));
     backBuffer = COffscreenContext::create(static_cast<int32>(width), static_cast<int32>(height));
@@ -171,7 +136,7 @@ bool X11Frame::registerWithRunLoop()
 
 void X11Frame::setEmbedInfo(bool mappedFlag)
 {
-    const long info[2] = {kEmbedVersion, mappedFlag ? kEmbedFlagMapped : 0};
+    const long info[2] = {XEmbed::kVersion, mappedFlag ? XEmbed::kFlagMapped : 0};
     XChangeProperty(display, window, embedInfoAtom, embedInfoAtom, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(info), 2);
 }
@@ -221,19 +186,23 @@ void X11Frame::drain()
             return; // a handler closed the editor
     }
     // Once for the whole batch: the check asks the server, not the events, where the focus is.
-    if (keyboardCheckDue)
+    if (keyboard->isCheckDue())
     {
-        keyboardCheckDue = false;
-        keepKeyboard();
+        keyboard->check();
         if (alive.expired())
             return;
     }
-    syncKeyboard();
+    keyboard->sync();
     paint();
 }
 
 void X11Frame::handleEvent(XEvent& event)
 {
+    if (event.type == DestroyNotify && event.xdestroywindow.window != window)
+    {
+        keyboard->windowDestroyed(event.xdestroywindow.window); // a host window it watches
+        return;
+    }
     if (event.xany.window != window)
         return;
     switch (event.type)
@@ -262,7 +231,7 @@ void X11Frame::handleEvent(XEvent& event)
             handleClientMessage(event.xclient);
             break;
         case FocusOut:
-            keyboardCheckDue = true;
+            keyboard->focusNews();
             break;
         case PropertyNotify:
             noteTime(event.xproperty.time);
@@ -272,6 +241,7 @@ void X11Frame::handleEvent(XEvent& event)
             break;
         case DestroyNotify:
             windowGone = true;
+            keyboard->windowGone();
             break;
         default:
             break;
@@ -300,9 +270,9 @@ void X11Frame::handleButtonPress(const XButtonEvent& event)
     lastPressTime = event.time;
     const std::weak_ptr<int> alive = lifeToken;
     frame->platformOnMouseDown(where, buttons);
-    // Hosts rarely forward keys: a view that took the focus gets them from X directly.
-    if (!alive.expired() && frame->getFocusView())
-        holdKeyboard(event.time);
+    // Hosts rarely forward keys: an edit the click opened gets them from X directly.
+    if (!alive.expired())
+        keyboard->clicked(event.time);
 }
 
 void X11Frame::handleButtonRelease(const XButtonEvent& event)
@@ -345,176 +315,24 @@ void X11Frame::handleClientMessage(const XClientMessageEvent& event)
         return;
     switch (event.data.l[1])
     {
-        case kEmbedEmbeddedNotify:
-            embedder = static_cast<Window>(event.data.l[3]);
+        case XEmbed::kEmbeddedNotify:
+            keyboard->setEmbedder(static_cast<Window>(event.data.l[3]));
             mapWindow();
             break;
-        case kEmbedWindowActivate:
-        case kEmbedFocusIn:
+        case XEmbed::kWindowActivate:
+        case XEmbed::kFocusIn:
             // The embedder's toplevel became active, or its focus reached us: the host's focus
             // change for the click has settled, so a held keyboard is checked now.
-            keyboardCheckDue = true;
+            keyboard->focusNews();
             break;
         default:
             break;
     }
 }
 
-void X11Frame::selectKeys(bool wanted)
-{
-    if (wanted == keysSelected || windowGone)
-        return;
-    keysSelected = wanted;
-    XSelectInput(display, window, wanted ? kEventMask | kKeyMask : kEventMask);
-}
-
-void X11Frame::holdKeyboard(Time time)
-{
-    if (!isViewable(window))
-        return;
-    selectKeys(true); // before the focus moves, so that no key typed right after it is missed
-    const Window focus = focusedWindow();
-    if (!keyboardHeld && focus != window && isRealWindow(focus))
-        handBackWindow = focus;
-    keyboardHeld = true;
-    keyboardRetakesLeft = kKeyboardRetakes;
-    if (embedder)
-        sendEmbedMessage(kEmbedRequestFocus, 0, time);
-    XSetInputFocus(display, window, RevertToParent, time);
-    // A focus change for this click that the server already made carries a later time and wins
-    // over the request above: that shows at once, with no event to tell.
-    keyboardCheckDue = true;
-}
-
-void X11Frame::keepKeyboard()
-{
-    if (!keyboardHeld || windowGone)
-        return;
-    if (!frame->getFocusView())
-    {
-        releaseKeyboard();
-        return;
-    }
-    const Window focus = focusedWindow();
-    if (focus == window)
-        return;
-    // The pointer first: one round trip, where each toplevel is a walk up the tree.
-    if (isRealWindow(focus) && pointerIsInside() && toplevelOf(focus) == toplevelOf(window))
-    {
-        // The host's own window took it, as its toolkit does when the window manager activates
-        // the toplevel for the same click.
-        if (keyboardRetakesLeft > 0)
-        {
-            --keyboardRetakesLeft;
-            handBackWindow = focus;
-            XSetInputFocus(display, window, RevertToParent, serverTime());
-            XFlush(display);
-        }
-        return;
-    }
-    // Another window has the keyboard now: the edit ends as with a click outside it.
-    keyboardHeld = false;
-    frame->setFocusView(nullptr);
-}
-
-void X11Frame::releaseKeyboard()
-{
-    keyboardHeld = false;
-    if (windowGone || focusedWindow() != window)
-        return; // someone else has it already
-    Window target = handBackWindow;
-    if (!isRealWindow(target) || !isViewable(target))
-        target = parentWindow; // ours is viewable, so its parent is too
-    XSetInputFocus(display, target, RevertToParent, lastEventTime);
-    XFlush(display);
-}
-
-void X11Frame::syncKeyboard()
-{
-    if (windowGone)
-        return;
-    if (keyboardHeld && !frame->getFocusView())
-        releaseKeyboard();
-    selectKeys(frame->getFocusView() || frame->getModalView());
-}
-
-void X11Frame::sendEmbedMessage(long message, long detail, Time time)
-{
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = embedder;
-    event.xclient.message_type = embedAtom;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(time);
-    event.xclient.data.l[1] = message;
-    event.xclient.data.l[2] = detail;
-    XSendEvent(display, embedder, False, NoEventMask, &event);
-}
-
-Window X11Frame::focusedWindow() const
-{
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
-    return focus;
-}
-
-Window X11Frame::toplevelOf(Window child) const
-{
-    for (int depth = 0; depth < kMaxWindowDepth; ++depth)
-    {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(display, child, &root, &parent, &children, &count))
-            return None;
-        if (children)
-            XFree(children);
-        if (parent == root || parent == None)
-            return child;
-        child = parent;
-    }
-    return None;
-}
-
-bool X11Frame::isViewable(Window target) const
-{
-    XWindowAttributes attributes;
-    return XGetWindowAttributes(display, target, &attributes) && attributes.map_state == IsViewable;
-}
-
-bool X11Frame::pointerIsInside() const
-{
-    Window root = 0;
-    Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    int x = 0;
-    int y = 0;
-    unsigned int mask = 0;
-    if (!XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask))
-        return false; // on another screen
-    return x >= 0 && y >= 0 && x < size.getWidth() && y < size.getHeight();
-}
-
-Time X11Frame::serverTime()
-{
-    // A zero-length append changes nothing but is answered with a PropertyNotify carrying the
-    // server's time; after the sync that event is in the queue.
-    XChangeProperty(display, window, timestampAtom, timestampAtom, 8, PropModeAppend, nullptr, 0);
-    XSync(display, False);
-    PropertyMatch match{window, timestampAtom};
-    XEvent event;
-    if (XCheckIfEvent(display, &event, isPropertyChange, reinterpret_cast<XPointer>(&match)))
-        noteTime(event.xproperty.time);
-    return lastEventTime;
-}
-
 void X11Frame::noteTime(Time time)
 {
-    if (time != CurrentTime && (lastEventTime == CurrentTime || isLater(time, lastEventTime)))
-        lastEventTime = time;
+    keyboard->noteTime(time);
 }
 
 void X11Frame::paint()

@@ -2,6 +2,11 @@
 
 #include <cstdlib>
 
+#include "editor/toolkit/knob.h"
+#include "editor/toolkit/segment_button.h"
+#include "editor/toolkit/slider.h"
+#include "editor/toolkit/xy_pad.h"
+
 namespace x11_test
 {
 
@@ -15,6 +20,10 @@ tresult PLUGIN_API SpyComponentHandler::performEdit(Vst::ParamID id, Vst::ParamV
 
 const CRect TestEditor::kEditRect(100, 100, 200, 120);
 const CRect TestEditor::kButtonRect(300, 100, 340, 140);
+const CRect TestEditor::kKnobRect(400, 100, 440, 140);
+const CRect TestEditor::kSliderRect(500, 100, 640, 120);
+const CRect TestEditor::kSegmentRect(100, 200, 300, 230);
+const CRect TestEditor::kPadRect(400, 200, 500, 300);
 
 namespace
 {
@@ -56,6 +65,17 @@ bool TestEditor::open(void* parent, const PlatformType& type)
         });
     frame->addView(edit);
     frame->addView(new COnOffButton(kButtonRect, this, 2));
+    frame->addView(new CKnob(kKnobRect, this, 3, nullptr));
+    frame->addView(new CHorizontalSlider(kSliderRect, this, 4, static_cast<int32>(kSliderRect.left),
+                                         static_cast<int32>(kSliderRect.right), nullptr, nullptr));
+    auto* segments = new CSegmentButton(kSegmentRect, this, 5);
+    for (const char* name : {"one", "two", "three"})
+        segments->addSegment({name, CRect()});
+    frame->addView(segments);
+    auto* pad = new CXYPad(kPadRect);
+    pad->setListener(this);
+    pad->setTag(6);
+    frame->addView(pad);
     if (!frame->open(parent, type))
     {
         frame->forget();

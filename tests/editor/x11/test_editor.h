@@ -11,8 +11,9 @@
 #include "editor/toolkit/text_edit.h"
 #include "editor/vst3/vstgui_editor.h"
 
-// A small editor of the real view class: a units edit (tag 1, typed number / 10) and an on/off
-// button (tag 2) whose edits go to the controller's component handler, and a spy handler.
+// A small editor of the real view class: a units edit (tag 1, typed number / 10), an on/off
+// button (tag 2), a knob (3), a slider (4), a segment button (5) and an XY pad (6), whose edits go
+// to the controller's component handler, and a spy handler.
 namespace x11_test
 {
 
@@ -42,6 +43,10 @@ public:
     static constexpr int kHeight = 564;
     static const VSTGUI::CRect kEditRect;
     static const VSTGUI::CRect kButtonRect;
+    static const VSTGUI::CRect kKnobRect;
+    static const VSTGUI::CRect kSliderRect;
+    static const VSTGUI::CRect kSegmentRect;
+    static const VSTGUI::CRect kPadRect;
 
     explicit TestEditor(Vst::EditController* controller);
 

@@ -1,6 +1,8 @@
 // The editor in a real GTK 3 socket. The GTK toplevel keeps the keys it has bindings for (as a
 // DAW's plug-in window does) and lets the others go on to the socket, which forwards them to the
-// view; so a key reaches a units field whole only while the view has the X keyboard. No window
+// view; so a key reaches a units field whole only while the view has the X keyboard, and the
+// toplevel's own keys work again only once the view has given it back (or never took it, as with
+// clicks and drags on the other controls). No window
 // manager runs here: the test sends the toplevel WM_TAKE_FOCUS for a click, as a window manager
 // activating it does, and GTK answers by moving the keyboard to its own focus window, after the
 // view took it for the click, or before the view has seen the click.
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -156,15 +159,14 @@ public:
         return false;
     }
 
-    void click(int x, int y)
+    // Button 1 down at (x, y), moved by (dragX, dragY) in a few steps, and up.
+    void click(int x, int y, int dragX = 0, int dragY = 0)
     {
-        int rootX = 0;
-        int rootY = 0;
-        Window child = 0;
-        XTranslateCoordinates(test, toplevelWindow(), DefaultRootWindow(test), x, y, &rootX, &rootY,
-                              &child);
-        XTestFakeMotionEvent(test, DefaultScreen(test), rootX, rootY, CurrentTime);
+        constexpr int kSteps = 8;
+        moveTo(x, y);
         XTestFakeButtonEvent(test, 1, True, CurrentTime);
+        for (int step = 1; (dragX || dragY) && step <= kSteps; ++step)
+            moveTo(x + dragX * step / kSteps, y + dragY * step / kSteps);
         XTestFakeButtonEvent(test, 1, False, CurrentTime);
         XSync(test, False);
     }
@@ -183,6 +185,16 @@ public:
     }
 
 private:
+    void moveTo(int x, int y)
+    {
+        int rootX = 0;
+        int rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(test, toplevelWindow(), DefaultRootWindow(test), x, y, &rootX, &rootY,
+                              &child);
+        XTestFakeMotionEvent(test, DefaultScreen(test), rootX, rootY, CurrentTime);
+    }
+
     static gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer data)
     {
         if (!isBound(event->keyval))
@@ -238,6 +250,26 @@ struct GtkSession
         return true;
     }
 
+    // Attaches the view to the socket; the toplevel then has the keyboard.
+    bool attach()
+    {
+        editor->setFrame(plugFrame);
+        if (editor->attached(host.socketHandle(), kPlatformTypeX11EmbedWindowID) != kResultOk)
+            return false;
+        attached = true;
+        return runUntil(
+                   [&]
+                   {
+                       const Window view = host.viewWindow();
+                       XWindowAttributes attributes;
+                       return view &&
+                              XGetWindowAttributes(gdk_x11_get_default_xdisplay(), view,
+                                                   &attributes) &&
+                              attributes.map_state == IsViewable;
+                   }) &&
+               host.answerActivation();
+    }
+
     VSTGUI::CTextEdit* edit() const { return editor->textEdit(); }
 
     // A click into the field, the host's answer to it, and then the field editing with the
@@ -282,20 +314,7 @@ TEST_P(X11GtkSocket, BoundKeysReachAnOpenEditAndTheToplevelHasThemBackAfter)
         GTEST_SKIP() << "GTK cannot open the display";
     GtkSession session;
     GtkHost& host = session.host;
-    session.editor->setFrame(session.plugFrame);
-    ASSERT_EQ(session.editor->attached(host.socketHandle(), kPlatformTypeX11EmbedWindowID),
-              kResultOk);
-    session.attached = true;
-    ASSERT_TRUE(session.runUntil(
-        [&]
-        {
-            const Window view = host.viewWindow();
-            XWindowAttributes attributes;
-            return view &&
-                   XGetWindowAttributes(gdk_x11_get_default_xdisplay(), view, &attributes) &&
-                   attributes.map_state == IsViewable;
-        }));
-    ASSERT_TRUE(host.answerActivation()); // the toplevel starts with the keyboard
+    ASSERT_TRUE(session.attach());
     VSTGUI::CTextEdit* edit = session.edit();
     ASSERT_NE(edit, nullptr);
     const auto& edits = session.handler->edits;
@@ -322,6 +341,63 @@ TEST_P(X11GtkSocket, BoundKeysReachAnOpenEditAndTheToplevelHasThemBackAfter)
     EXPECT_EQ(host.kept(GDK_KEY_Escape), 0);
     EXPECT_EQ(host.kept(GDK_KEY_period), 0);
     EXPECT_EQ(edits.size(), 1u);
+}
+
+// A click or a drag on a knob, a slider, a segment button or a pad, with the window manager's
+// activation of the toplevel for it before or after the view has seen it: the toplevel has the
+// keyboard after it, and its bound keys work.
+TEST_P(X11GtkSocket, ClicksAndDragsOnControlsLeaveTheKeysWithTheToplevel)
+{
+    if (!gtkReady())
+        GTEST_SKIP() << "GTK cannot open the display";
+    struct Control
+    {
+        const char* name;
+        VSTGUI::CRect rect;
+        int dragX;
+        int dragY;
+    };
+    const Control controls[] = {
+        {"knob", TestEditor::kKnobRect, 0, -40},
+        {"slider", TestEditor::kSliderRect, 60, 0},
+        {"segment button", TestEditor::kSegmentRect, 120, 0},
+        {"xy pad", TestEditor::kPadRect, 40, 40},
+    };
+    GtkSession session;
+    GtkHost& host = session.host;
+    ASSERT_TRUE(session.attach());
+    int spaces = 0;
+    for (const Control& control : controls)
+    {
+        for (const bool drag : {false, true})
+        {
+            SCOPED_TRACE(std::string(control.name) + (drag ? ", drag" : ", click"));
+            session.editor->getFrame()->setFocusView(nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300)); // no double click
+            host.click(static_cast<int>(control.rect.left) + 10,
+                       static_cast<int>(control.rect.top) + 5, drag ? control.dragX : 0,
+                       drag ? control.dragY : 0);
+            if (GetParam() == Race::kBeforeTheView)
+            {
+                std::this_thread::sleep_for(kClockStep);
+                ASSERT_TRUE(host.answerActivation());
+            }
+            ASSERT_TRUE(session.runUntil(
+                [&]
+                {
+                    const VSTGUI::CView* view = session.editor->getFrame()->getFocusView();
+                    return view && view->getViewSize() == control.rect;
+                }));
+            if (GetParam() == Race::kAfterTheView)
+                ASSERT_TRUE(host.answerActivation());
+            const auto settle = Clock::now() + std::chrono::milliseconds(100);
+            session.runUntil([&] { return Clock::now() >= settle; });
+            EXPECT_NE(host.focusedWindow(), host.viewWindow());
+            host.press(XK_space);
+            EXPECT_TRUE(session.runUntil([&] { return host.kept(GDK_KEY_space) == spaces + 1; }));
+            spaces = host.kept(GDK_KEY_space);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Races, X11GtkSocket,

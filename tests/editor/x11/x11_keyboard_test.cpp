@@ -1,15 +1,17 @@
 // The keyboard and a units field in a real X11 window: a click into the field keeps the keys
 // with the editor while the edit is open, also when the host's toplevel answers the click by
 // taking the keyboard to its own window (as a toolkit does when the window manager hands it the
-// focus), and the host has its keys back once the edit ends. Clicks on switches leave the
-// keyboard with the host.
+// focus), and the host has its keys back once the edit ends. Clicks and drags on every other
+// control leave the keyboard with the host.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sstream>
+#include <string>
 
 #include "editor/toolkit/frame.h"
+#include "editor/toolkit/x11/keyboard_holder.h"
 #include "editor/toolkit/text_edit.h"
 #include "editor/toolkit/x11/x11_frame.h"
 #include "test_editor.h"
@@ -68,9 +70,17 @@ struct KeyboardFixture
 
     int errors() const { return platform() ? platform()->getErrorCount() : -1; }
 
-    void click(const VSTGUI::CRect& rect)
+    void click(const VSTGUI::CRect& rect, int dragX = 0, int dragY = 0)
     {
-        session.getWindow().click(static_cast<int>(rect.left) + 10, static_cast<int>(rect.top) + 5);
+        const int x = static_cast<int>(rect.left) + 10;
+        const int y = static_cast<int>(rect.top) + 5;
+        session.getWindow().drag(x, y, x + dragX, y + dragY);
+    }
+
+    VSTGUI::CView* focusView() const
+    {
+        auto* frame = editor->getFrame();
+        return frame ? frame->getFocusView() : nullptr;
     }
 
     // The host has answered the click, the edit is open and the editor has the keyboard.
@@ -189,6 +199,52 @@ TEST_P(X11Keyboard, AnOpenEditKeepsTheKeysAndTheHostHasThemBackAfter)
     EXPECT_EQ(HostWindow::sentinelErrorCount(), 0);
 }
 
+// Knobs, sliders, segment buttons and pads take the frame's focus (for their drawing and for keys
+// a host forwards) but never the keyboard: after a click or a drag on one, the host has its keys.
+TEST_P(X11Keyboard, ClicksAndDragsOnControlsLeaveTheKeysWithTheHost)
+{
+    struct Control
+    {
+        const char* name;
+        VSTGUI::CRect rect;
+        int dragX;
+        int dragY;
+    };
+    const Control controls[] = {
+        {"knob", TestEditor::kKnobRect, 0, -40},
+        {"slider", TestEditor::kSliderRect, 60, 0},
+        {"segment button", TestEditor::kSegmentRect, 120, 0},
+        {"xy pad", TestEditor::kPadRect, 40, 40},
+    };
+    KeyboardFixture fixture(profileOf(GetParam()));
+    HostSession& session = fixture.session;
+    HostWindow& window = session.getWindow();
+    ASSERT_EQ(session.attach(fixture.editor), kResultOk);
+    ASSERT_TRUE(session.runUntil([&] { return window.childIsViewable(); }));
+    for (const Control& control : controls)
+    {
+        for (const bool drag : {false, true})
+        {
+            SCOPED_TRACE(std::string(control.name) + (drag ? ", drag" : ", click"));
+            window.takeKeyboard();
+            fixture.editor->getFrame()->setFocusView(nullptr);
+            session.run(Ms(300)); // no double click
+            fixture.click(control.rect, drag ? control.dragX : 0, drag ? control.dragY : 0);
+            ASSERT_TRUE(session.runUntil(
+                [&]
+                {
+                    const VSTGUI::CView* view = fixture.focusView();
+                    return view && view->getViewSize() == control.rect;
+                }));
+            session.run(Ms(100)); // whatever the click would do to the keyboard is done by now
+            EXPECT_TRUE(fixture.hostHasKeyboard()) << fixture.focusReport();
+            EXPECT_TRUE(fixture.spaceReachesHost());
+        }
+    }
+    EXPECT_EQ(fixture.errors(), 0);
+    EXPECT_EQ(HostWindow::sentinelErrorCount(), 0);
+}
+
 // A toplevel that takes the keyboard back once the view has it, or that takes it with a later
 // time before the view has seen the click; with XEmbed messages and without; keys to a focus
 // window of the host's own (out of the pointer's reach) or to the toplevel itself.
@@ -240,6 +296,68 @@ TEST(X11KeyboardChecks, ABatchOfFocusNewsIsCheckedOnce)
     EXPECT_TRUE(fixture.edit()->isEditingText());
     EXPECT_EQ(window.focusedWindow(), window.firstChild()) << fixture.focusReport();
     EXPECT_EQ(fixture.errors(), 0);
+}
+
+// A host that takes the keyboard back from an open edit more often than the editor takes it again
+// for one click wins: the edit ends as with a click outside it, and the host keeps its keys.
+TEST(X11KeyboardChecks, AHostThatKeepsTakingTheKeyboardEndsTheEdit)
+{
+    HostProfile profile;
+    profile.focus.race = FocusRace::kAfterTheView;
+    profile.focus.focusProxy = true;
+    profile.focus.takeBacks = VSTGUI::X11::KeyboardHolder::kRetakes + 1;
+    KeyboardFixture fixture(profile);
+    HostSession& session = fixture.session;
+    HostWindow& window = session.getWindow();
+    ASSERT_EQ(session.attach(fixture.editor), kResultOk);
+    ASSERT_TRUE(session.runUntil([&] { return window.childIsViewable(); }));
+    window.takeKeyboard();
+    fixture.click(TestEditor::kEditRect);
+    ASSERT_TRUE(session.runUntil([&] { return window.raceSettled(); }, std::chrono::seconds(5)))
+        << fixture.focusReport();
+    EXPECT_TRUE(
+        session.runUntil([&] { return !fixture.edit()->isEditingText(); }, std::chrono::seconds(5)))
+        << fixture.focusReport();
+    session.run(Ms(100));
+    EXPECT_EQ(window.focusedWindow(), window.getKeyboardWindow()) << fixture.focusReport();
+    EXPECT_TRUE(fixture.spaceReachesHost());
+    EXPECT_EQ(fixture.errors(), 0);
+}
+
+// The host's window that had the keyboard goes while an edit is open: the keyboard goes to the
+// parent when the edit ends, and nothing is asked of the window that went. Its end is known by
+// the time the edit ends, or (ended from the host's side of the run loop) not yet.
+TEST(X11KeyboardChecks, AHandBackWindowThatWentLeavesTheKeysWithTheParent)
+{
+    for (const bool newsFirst : {true, false})
+    {
+        SCOPED_TRACE(newsFirst ? "its end read first" : "its end not yet read");
+        HostProfile profile;
+        profile.focus.focusProxy = true;
+        KeyboardFixture fixture(profile);
+        HostSession& session = fixture.session;
+        HostWindow& window = session.getWindow();
+        ASSERT_EQ(session.attach(fixture.editor), kResultOk);
+        ASSERT_TRUE(session.runUntil([&] { return window.childIsViewable(); }));
+        window.takeKeyboard();
+        fixture.click(TestEditor::kEditRect);
+        ASSERT_TRUE(fixture.editHoldsKeyboard()) << fixture.focusReport();
+        window.destroyFocusProxy();
+        ASSERT_EQ(window.getKeyboardWindow(), window.getParent());
+        if (newsFirst)
+        {
+            window.press(XK_Return);
+        }
+        else
+        {
+            fixture.editor->getFrame()->setFocusView(nullptr);
+            fixture.platform()->getKeyboard()->sync();
+        }
+        EXPECT_TRUE(session.runUntil([&] { return !fixture.edit()->isEditingText(); }));
+        ASSERT_TRUE(fixture.hostHasKeyboard()) << fixture.focusReport();
+        EXPECT_TRUE(fixture.spaceReachesHost());
+        EXPECT_EQ(fixture.errors(), 0);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The built bundle loaded as a VST 2.4 host loads it (dlopen, VSTPluginMain), its editor opened
 // in the host's X11 window through the dispatcher and driven by effEditIdle alone.
 #include <dlfcn.h>
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -145,6 +146,94 @@ TEST_P(X11Vst2Editor, OpensDrawsAutomatesAndCloses)
     }
     EXPECT_EQ(HostWindow::sentinelErrorCount(), 0);
     EXPECT_TRUE(HostWindow::sentinelIsCurrent());
+}
+
+// The product's controls in the VST 2.4 editor, with a host that keeps its keys in a focus window
+// of its own: clicks and drags on the page selector, a slider, a knob and a menu leave the
+// keyboard with the host, and its space bar works; a units field takes the keyboard while its
+// edit is open and gives it back on Return.
+TEST_P(X11Vst2Editor, OnlyAnOpenFieldTakesTheKeyboard)
+{
+    HostFocus focus;
+    focus.focusProxy = true;
+    HostWindow window(GetParam(), true, focus);
+    ASSERT_EQ(dispatch(effEditOpen, window.getParentHandle()), 1);
+    ASSERT_TRUE(
+        idleUntil(window, [&] { return window.childIsViewable() && window.screenshot("") > 2; }));
+    window.takeKeyboard();
+    const auto idleFor = [&](std::chrono::milliseconds time)
+    {
+        idleUntil(
+            window, [] { return false; }, time);
+    };
+    const auto hostSpaces = [&]
+    {
+        const auto& keys = window.getHostKeys();
+        return std::count(keys.begin(), keys.end(), KeySym(XK_space));
+    };
+    const auto spaceReachesHost = [&]
+    {
+        const auto before = hostSpaces();
+        window.press(XK_space);
+        return idleUntil(window, [&] { return hostSpaces() > before; });
+    };
+    const auto segment = [](int k)
+    {
+        return 40 + 811 * (2 * k + 1) / 34;
+    };
+
+    struct Gesture
+    {
+        const char* what;
+        int x;
+        int y;
+        int toX;
+        int toY;
+        bool edits; // the control tells the host of an edit
+    };
+    const Gesture gestures[] = {
+        {"page selector: EQ5", segment(3), 530, segment(3), 530, true},
+        {"slider click", 221, 247, 221, 247, true},
+        {"slider drag", 221, 247, 221, 207, true},
+        {"page selector drag: Delay", segment(10), 530, segment(11), 530, true},
+        {"knob click", 158, 174, 158, 174, true},
+        {"knob drag", 158, 174, 158, 134, true},
+        {"menu opens", 363, 346, 363, 346, false},
+        {"menu closes", 800, 450, 800, 450, false},
+    };
+    for (const Gesture& gesture : gestures)
+    {
+        SCOPED_TRACE(gesture.what);
+        idleFor(std::chrono::milliseconds(300)); // no double click
+        const size_t callsBefore = hostCalls.size();
+        window.drag(gesture.x, gesture.y, gesture.toX, gesture.toY);
+        idleFor(std::chrono::milliseconds(100));
+        EXPECT_EQ(std::any_of(hostCalls.begin() + callsBefore, hostCalls.end(),
+                              [](const HostCall& call)
+                              { return call.opcode == audioMasterEndEdit; }),
+                  gesture.edits);
+        EXPECT_EQ(window.focusedWindow(), window.getKeyboardWindow());
+        EXPECT_TRUE(spaceReachesHost());
+    }
+
+    // The Delay field under the knob.
+    const size_t callsBefore = hostCalls.size();
+    window.click(158, 211);
+    EXPECT_TRUE(idleUntil(window, [&] { return window.focusedWindow() == window.firstChild(); }));
+    window.type("500", true);
+    EXPECT_TRUE(idleUntil(window,
+                          [&]
+                          {
+                              return std::any_of(hostCalls.begin() + callsBefore, hostCalls.end(),
+                                                 [](const HostCall& call)
+                                                 { return call.opcode == audioMasterAutomate; });
+                          }));
+    EXPECT_TRUE(
+        idleUntil(window, [&] { return window.focusedWindow() == window.getKeyboardWindow(); }));
+    EXPECT_TRUE(spaceReachesHost());
+
+    EXPECT_EQ(dispatch(effEditClose), 1);
+    EXPECT_EQ(HostWindow::sentinelErrorCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, X11Vst2Editor,
