@@ -25,6 +25,13 @@ const CRect TestEditor::kSliderRect(500, 100, 640, 120);
 const CRect TestEditor::kSegmentRect(100, 200, 300, 230);
 const CRect TestEditor::kPadRect(400, 200, 500, 300);
 
+const ControlDrag kControlDrags[4] = {
+    {"knob", TestEditor::kKnobRect, 0, -40},
+    {"slider", TestEditor::kSliderRect, 60, 0},
+    {"segment button", TestEditor::kSegmentRect, 120, 0},
+    {"xy pad", TestEditor::kPadRect, 40, 40},
+};
+
 namespace
 {
 // The rect is copied by the view's constructor: a temporary serves.

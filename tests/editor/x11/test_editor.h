@@ -36,6 +36,15 @@ public:
     REFCOUNT_METHODS(FObject)
 };
 
+// One of the editor's controls other than the field, and a drag that moves it.
+struct ControlDrag
+{
+    const char* name;
+    VSTGUI::CRect rect;
+    int dragX;
+    int dragY;
+};
+
 class TestEditor : public Vst::VSTGUIEditor, public VSTGUI::IControlListener
 {
 public:
@@ -62,5 +71,8 @@ public:
     int opens = 0;
     VSTGUI::CPoint frameSizeOnOpen{kWidth, kHeight};
 };
+
+// The knob, the slider, the segment button and the pad.
+extern const ControlDrag kControlDrags[4];
 
 } // namespace x11_test

@@ -350,24 +350,11 @@ TEST_P(X11GtkSocket, ClicksAndDragsOnControlsLeaveTheKeysWithTheToplevel)
 {
     if (!gtkReady())
         GTEST_SKIP() << "GTK cannot open the display";
-    struct Control
-    {
-        const char* name;
-        VSTGUI::CRect rect;
-        int dragX;
-        int dragY;
-    };
-    const Control controls[] = {
-        {"knob", TestEditor::kKnobRect, 0, -40},
-        {"slider", TestEditor::kSliderRect, 60, 0},
-        {"segment button", TestEditor::kSegmentRect, 120, 0},
-        {"xy pad", TestEditor::kPadRect, 40, 40},
-    };
     GtkSession session;
     GtkHost& host = session.host;
     ASSERT_TRUE(session.attach());
     int spaces = 0;
-    for (const Control& control : controls)
+    for (const x11_test::ControlDrag& control : x11_test::kControlDrags)
     {
         for (const bool drag : {false, true})
         {
@@ -389,7 +376,9 @@ TEST_P(X11GtkSocket, ClicksAndDragsOnControlsLeaveTheKeysWithTheToplevel)
                     return view && view->getViewSize() == control.rect;
                 }));
             if (GetParam() == Race::kAfterTheView)
+            {
                 ASSERT_TRUE(host.answerActivation());
+            }
             const auto settle = Clock::now() + std::chrono::milliseconds(100);
             session.runUntil([&] { return Clock::now() >= settle; });
             EXPECT_NE(host.focusedWindow(), host.viewWindow());

@@ -60,6 +60,18 @@ struct KeyboardFixture
         controller->setComponentHandler(nullptr);
     }
 
+    // Attaches the view and waits until it shows; the host then has the keyboard.
+    ::testing::AssertionResult open()
+    {
+        if (session.attach(editor) != kResultOk)
+            return ::testing::AssertionFailure() << "attach refused";
+        HostWindow& window = session.getWindow();
+        if (!session.runUntil([&] { return window.childIsViewable(); }))
+            return ::testing::AssertionFailure() << "the view never showed";
+        window.takeKeyboard();
+        return ::testing::AssertionSuccess();
+    }
+
     VSTGUI::CTextEdit* edit() const { return editor->textEdit(); }
 
     VSTGUI::X11::X11Frame* platform() const
@@ -142,9 +154,7 @@ TEST_P(X11Keyboard, AnOpenEditKeepsTheKeysAndTheHostHasThemBackAfter)
     KeyboardFixture fixture(profileOf(GetParam()));
     HostSession& session = fixture.session;
     HostWindow& window = session.getWindow();
-    ASSERT_EQ(session.attach(fixture.editor), kResultOk);
-    ASSERT_TRUE(session.runUntil([&] { return window.childIsViewable(); }));
-    window.takeKeyboard();
+    ASSERT_TRUE(fixture.open());
     VSTGUI::CTextEdit* edit = fixture.edit();
     ASSERT_NE(edit, nullptr);
     const auto& edits = fixture.handler->edits;
@@ -203,25 +213,11 @@ TEST_P(X11Keyboard, AnOpenEditKeepsTheKeysAndTheHostHasThemBackAfter)
 // a host forwards) but never the keyboard: after a click or a drag on one, the host has its keys.
 TEST_P(X11Keyboard, ClicksAndDragsOnControlsLeaveTheKeysWithTheHost)
 {
-    struct Control
-    {
-        const char* name;
-        VSTGUI::CRect rect;
-        int dragX;
-        int dragY;
-    };
-    const Control controls[] = {
-        {"knob", TestEditor::kKnobRect, 0, -40},
-        {"slider", TestEditor::kSliderRect, 60, 0},
-        {"segment button", TestEditor::kSegmentRect, 120, 0},
-        {"xy pad", TestEditor::kPadRect, 40, 40},
-    };
     KeyboardFixture fixture(profileOf(GetParam()));
     HostSession& session = fixture.session;
     HostWindow& window = session.getWindow();
-    ASSERT_EQ(session.attach(fixture.editor), kResultOk);
-    ASSERT_TRUE(session.runUntil([&] { return window.childIsViewable(); }));
-    for (const Control& control : controls)
+    ASSERT_TRUE(fixture.open());
+    for (const x11_test::ControlDrag& control : x11_test::kControlDrags)
     {
         for (const bool drag : {false, true})
         {
@@ -268,9 +264,7 @@ TEST(X11KeyboardChecks, ABatchOfFocusNewsIsCheckedOnce)
     KeyboardFixture fixture{HostProfile()};
     HostSession& session = fixture.session;
     HostWindow& window = session.getWindow();
-    ASSERT_EQ(session.attach(fixture.editor), kResultOk);
-    ASSERT_TRUE(session.runUntil([&] { return window.childIsViewable(); }));
-    window.takeKeyboard();
+    ASSERT_TRUE(fixture.open());
     fixture.click(TestEditor::kEditRect);
     ASSERT_TRUE(fixture.editHoldsKeyboard()) << fixture.focusReport();
     session.run(Ms(50));
@@ -309,9 +303,7 @@ TEST(X11KeyboardChecks, AHostThatKeepsTakingTheKeyboardEndsTheEdit)
     KeyboardFixture fixture(profile);
     HostSession& session = fixture.session;
     HostWindow& window = session.getWindow();
-    ASSERT_EQ(session.attach(fixture.editor), kResultOk);
-    ASSERT_TRUE(session.runUntil([&] { return window.childIsViewable(); }));
-    window.takeKeyboard();
+    ASSERT_TRUE(fixture.open());
     fixture.click(TestEditor::kEditRect);
     ASSERT_TRUE(session.runUntil([&] { return window.raceSettled(); }, std::chrono::seconds(5)))
         << fixture.focusReport();
@@ -337,9 +329,7 @@ TEST(X11KeyboardChecks, AHandBackWindowThatWentLeavesTheKeysWithTheParent)
         KeyboardFixture fixture(profile);
         HostSession& session = fixture.session;
         HostWindow& window = session.getWindow();
-        ASSERT_EQ(session.attach(fixture.editor), kResultOk);
-        ASSERT_TRUE(session.runUntil([&] { return window.childIsViewable(); }));
-        window.takeKeyboard();
+        ASSERT_TRUE(fixture.open());
         fixture.click(TestEditor::kEditRect);
         ASSERT_TRUE(fixture.editHoldsKeyboard()) << fixture.focusReport();
         window.destroyFocusProxy();
