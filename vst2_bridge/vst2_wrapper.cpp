@@ -30,6 +30,11 @@ constexpr size_t kMaxMidiEvents = 512;     // per block; more are dropped
 constexpr int32 kVersion = 20;             // 0.0.2.0
 constexpr int32_t kMaxBlockSize = 1 << 20; // frames; the bridge's slice buffers are this long
 constexpr int32_t kMaxChannels = 2;        // per direction: the first audio bus, mono or stereo
+// Leads a chunk saved while a program other than the first is current, followed by the program's
+// index (32 bits, little-endian). The first program's chunk is the state alone, as a VST3 host
+// would save it.
+constexpr char kProgramTag[4] = {'V', 'P', 'r', 'g'};
+constexpr int32_t kProgramHeaderBytes = 8;
 
 // Copies a UTF-16 text as ASCII, at most `maxChars` characters plus the terminating zero.
 void copyAscii(char* dst, const TChar* src, int maxChars)
@@ -233,6 +238,8 @@ bool Vst2Wrapper::init(IPluginFactory* factory, const TUID classId, int32_t uniq
     for (size_t i = 0; i < params_.size(); ++i)
         dirty_[i] = unshown_[i] = false;
     refreshFromController();
+    if (programs_.present)
+        program_ = programOf(controller_->getParamNormalized(programs_.parameter));
     // One more queue for the program change.
     inChanges_ =
         Hosting::ParameterChanges(static_cast<int32>(params_.size()) + 1, kPointsPerParameter);
@@ -780,7 +787,19 @@ intptr_t Vst2Wrapper::getChunk(void** data)
         return 0;
     deliverPendingChanges();
     chunk_ = owned(new (std::nothrow) MemoryStream());
-    if (!chunk_ || component_->getState(chunk_) != kResultOk)
+    const int32_t program = currentProgram();
+    bool written = chunk_ != nullptr;
+    if (written && program != 0)
+    {
+        unsigned char header[kProgramHeaderBytes];
+        std::memcpy(header, kProgramTag, sizeof(kProgramTag));
+        for (int b = 0; b < 4; ++b)
+            header[4 + b] = static_cast<unsigned char>(static_cast<uint32_t>(program) >> (8 * b));
+        int32 count = 0;
+        written = chunk_->write(header, kProgramHeaderBytes, &count) == kResultOk &&
+                  count == kProgramHeaderBytes;
+    }
+    if (!written || component_->getState(chunk_) != kResultOk)
     {
         *data = nullptr;
         return 0;
@@ -793,23 +812,45 @@ intptr_t Vst2Wrapper::setChunk(const void* data, intptr_t size)
 {
     if (!data || size <= 0)
         return 0;
-    IPtr<MemoryStream> stream = owned(new (std::nothrow) MemoryStream());
-    if (!stream)
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    int32_t program = 0;
+    bool restored = false;
+    if (size > kProgramHeaderBytes && std::memcmp(bytes, kProgramTag, sizeof(kProgramTag)) == 0)
+    {
+        restored = restoreState(bytes + kProgramHeaderBytes, size - kProgramHeaderBytes);
+        uint32_t index = 0;
+        for (int b = 0; b < 4; ++b)
+            index |= static_cast<uint32_t>(bytes[4 + b]) << (8 * b);
+        // A program this effect does not have (a chunk of another version) leaves the first.
+        if (restored && programs_.present && index < static_cast<uint32_t>(programs_.count))
+            program = static_cast<int32_t>(index);
+    }
+    // A state alone, also one that happens to begin with the tag.
+    if (!restored && !restoreState(data, size))
         return 0;
-    int32 written = 0;
-    stream->write(const_cast<void*>(data), static_cast<int32>(size), &written);
-    stream->seek(0, IBStream::kIBSeekSet, nullptr);
-    if (written != size || component_->setState(stream) != kResultOk)
-        return 0;
-    // As a VST3 host restores: the controller reads the same stream (one object or two).
-    stream->seek(0, IBStream::kIBSeekSet, nullptr);
-    controller_->setComponentState(stream);
+    program_.store(program, std::memory_order_relaxed);
     // The restored state supersedes edits not yet processed, a program chosen among them.
     programDirty_.store(false, std::memory_order_relaxed);
     for (size_t i = 0; i < params_.size(); ++i)
         dirty_[i].store(false, std::memory_order_relaxed);
     refreshFromController();
     return 1;
+}
+
+bool Vst2Wrapper::restoreState(const void* data, intptr_t size)
+{
+    IPtr<MemoryStream> stream = owned(new (std::nothrow) MemoryStream());
+    if (!stream)
+        return false;
+    int32 written = 0;
+    stream->write(const_cast<void*>(data), static_cast<int32>(size), &written);
+    stream->seek(0, IBStream::kIBSeekSet, nullptr);
+    if (written != size || component_->setState(stream) != kResultOk)
+        return false;
+    // As a VST3 host restores: the controller reads the same stream (one object or two).
+    stream->seek(0, IBStream::kIBSeekSet, nullptr);
+    controller_->setComponentState(stream);
+    return true;
 }
 
 // The editor is offered when the controller makes a view that embeds in an X11 window; its
@@ -922,6 +963,7 @@ void Vst2Wrapper::onPerformEdit(ParamID id, ParamValue value)
         programValue_.store(static_cast<float>(std::clamp(value, 0.0, 1.0)),
                             std::memory_order_relaxed);
         programDirty_.store(true, std::memory_order_release);
+        program_.store(programOf(value), std::memory_order_relaxed);
         return;
     }
     const int32_t index = indexOf(id);
@@ -980,6 +1022,10 @@ bool Vst2Wrapper::setProgram(intptr_t program)
         return program == 0;
     if (program < 0 || program >= programs_.count)
         return false;
+    // Hosts choose the program they saved right after restoring a chunk: the restored values,
+    // not the preset's, are that program's now.
+    if (program == currentProgram())
+        return true;
     // The controller learns the host's own values first: the program then overrides what it sets
     // and leaves the rest as the host left it.
     showChangedValues();
@@ -994,6 +1040,7 @@ bool Vst2Wrapper::setProgram(intptr_t program)
         return false;
     programValue_.store(static_cast<float>(value), std::memory_order_relaxed);
     programDirty_.store(true, std::memory_order_release);
+    program_.store(static_cast<int32_t>(program), std::memory_order_relaxed);
     refreshFromController();
     host_(&effect_, audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
     return true;
@@ -1001,11 +1048,12 @@ bool Vst2Wrapper::setProgram(intptr_t program)
 
 int32_t Vst2Wrapper::currentProgram() const
 {
-    if (!programs_.present)
-        return 0;
-    const ParamID id = programs_.parameter;
-    const double plain =
-        controller_->normalizedParamToPlain(id, controller_->getParamNormalized(id));
+    return programs_.present ? program_.load(std::memory_order_relaxed) : 0;
+}
+
+int32_t Vst2Wrapper::programOf(ParamValue normalized) const
+{
+    const double plain = controller_->normalizedParamToPlain(programs_.parameter, normalized);
     const double program = std::isfinite(plain) ? std::round(plain) : 0.0;
     return static_cast<int32_t>(std::clamp(program, 0.0, programs_.count - 1.0));
 }

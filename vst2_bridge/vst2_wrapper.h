@@ -86,8 +86,13 @@ private:
     float getParameter(int32_t index) const;
     void deliverPendingChanges();
     void refreshFromController();
+    // A chunk is the component's state, after a tag and the current program's index when that
+    // program is not the first: a host that restores it and then chooses the program it saved
+    // finds that program current, and choosing it keeps the restored values.
     intptr_t getChunk(void** data);
     intptr_t setChunk(const void* data, intptr_t size);
+    // The component and then the controller read the state; false when the component refuses it.
+    bool restoreState(const void* data, intptr_t size);
     bool parameterText(int32_t opcode, int32_t index, char* text);
     bool parameterProperties(int32_t index, VstParameterProperties* properties);
     intptr_t canDo(const char* feature) const;
@@ -113,9 +118,11 @@ private:
 
     //---Programs: the program list of the controller's program-change parameter
     void findPrograms(const Steinberg::Vst::ParameterInfo& info);
-    // Loads the program on the caller's thread through the controller.
+    // Loads the program on the caller's thread through the controller; the current program
+    // again changes nothing.
     bool setProgram(intptr_t program);
     int32_t currentProgram() const;
+    int32_t programOf(Steinberg::Vst::ParamValue normalized) const; // the program-change value's
     bool programName(int32_t program, char* text) const;
 
     AEffect effect_{};
@@ -156,6 +163,9 @@ private:
         int32_t count = 0;
     };
     Programs programs_;
+    // Chosen by the host or the editor, or restored with a chunk: the controller's program-change
+    // parameter is not part of the state, and setting it would load the preset.
+    std::atomic<int32_t> program_{0};
     Steinberg::IPtr<Steinberg::Vst::IUnitInfo> unitInfo_;
     // The program change for the processor, as for a parameter: value and whether it is new.
     std::atomic<float> programValue_{0.0f};

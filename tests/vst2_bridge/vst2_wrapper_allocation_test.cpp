@@ -208,10 +208,18 @@ TEST_F(Vst2BridgeAllocation, ASetParameterThatThrowsChangesNothing)
 // A dispatcher call that reaches the controller: the same answer as any refusal.
 TEST_F(Vst2BridgeAllocation, ADispatcherCallThatThrowsAnswersZero)
 {
+    // A second program: choosing the current one would not reach the controller.
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    nextTestEffectOptions().presetNames[1] = "Second";
+    effect = Vst2Wrapper::create(factory, kClass.toTUID(), 0x724D3D39, &hostCallback);
+    nextTestEffectOptions() = TestEffectOptions();
+    ASSERT_NE(effect, nullptr);
     intptr_t answer = -1;
-    EXPECT_TRUE(withFailingProbe([&] { answer = dispatch(effSetProgram, 0); }));
+    EXPECT_TRUE(withFailingProbe([&] { answer = dispatch(effSetProgram, 1); }));
     EXPECT_EQ(answer, 0);
-    EXPECT_EQ(dispatch(effSetProgram, 0), 1);
+    EXPECT_EQ(dispatch(effGetProgram), 0);
+    EXPECT_EQ(dispatch(effSetProgram, 1), 1);
+    EXPECT_EQ(dispatch(effGetProgram), 1);
 }
 
 } // namespace

@@ -30,6 +30,7 @@ using namespace Tarnwick::Vst2;
 constexpr int32_t kFirstList = CWrapperTestEffect::kFloatCount;
 constexpr int32_t kFirstInt = kFirstList + CWrapperTestEffect::kListCount; // 0..100000
 constexpr int32_t kBrightness = kFirstInt + CWrapperTestEffect::kIntCount; // index = parameter ID
+constexpr int32_t kLevel = 0;            // dB, -12..12: the test effect's gain
 constexpr int32_t kVst3Parameters = 138; // the test effect's, with the factory presets
 constexpr int kEditorWidth = 890;
 constexpr int kEditorHeight = 564;
@@ -645,7 +646,6 @@ TEST_F(Vst2Bridge, EditorEditsReachTheHostAndTheEffect)
     resume(48000.0f, 64);
     Vrel2VST3::Processor& controller = *log.processor;
     // Set by the host while running with the editor closed: the editor opens showing it.
-    constexpr int32_t kLevel = 0;
     effect->setParameter(effect, kLevel, 0.75f);
     const auto window = reinterpret_cast<void*>(intptr_t{0x1234});
     ASSERT_EQ(dispatch(effEditOpen, 0, window), 1);
@@ -713,9 +713,10 @@ TEST_F(Vst2Bridge, TheFactoryPresetsAreThePrograms)
         intptr_t answer;
         int32_t current; // effGetProgram afterwards
         const char* name;
+        int updates; // the host is told to read the values again when a preset was loaded
     };
-    const ChoiceRow choices[] = {
-        {0, 1, 0, "Clean"}, {2, 1, 2, kCut}, {3, 0, 2, kCut}, {-1, 0, 2, kCut}, {1, 1, 1, "Lead"}};
+    const ChoiceRow choices[] = {{0, 1, 0, "Clean", 0}, {2, 1, 2, kCut, 1},   {3, 0, 2, kCut, 0},
+                                 {-1, 0, 2, kCut, 0},   {1, 1, 1, "Lead", 1}, {1, 1, 1, "Lead", 0}};
     EXPECT_EQ(dispatch(effGetProgram), 0);
     for (const ChoiceRow& row : choices)
     {
@@ -724,7 +725,7 @@ TEST_F(Vst2Bridge, TheFactoryPresetsAreThePrograms)
         EXPECT_EQ(dispatch(effSetProgram, row.program), row.answer);
         EXPECT_EQ(dispatch(effGetProgram), row.current);
         EXPECT_EQ(text(effGetProgramName, 0), std::make_pair(intptr_t{1}, std::string(row.name)));
-        EXPECT_EQ(count(audioMasterUpdateDisplay), row.answer); // the host reads the values again
+        EXPECT_EQ(count(audioMasterUpdateDisplay), row.updates);
     }
 
     // The names are the presets': a new one is refused.
@@ -757,7 +758,6 @@ TEST_F(Vst2Bridge, AProgramChosenWhileRunningReachesTheEffectAndTheHost)
     options.presetNames[1] = "Loud";
     ASSERT_NE(open(), nullptr);
     auto* product = static_cast<CWrapperTestEffect*>(log.processor->getProduct());
-    constexpr int32_t kLevel = 0; // dB, -12..12: the test effect's gain
     product->controlTable[kLevel]->presetValues[1] = 6.0;
     product->controlTable[kFirstInt]->presetValues[1] = 500.0;
     resume(48000.0f, 64);
@@ -780,15 +780,21 @@ TEST_F(Vst2Bridge, AProgramChosenWhileRunningReachesTheEffectAndTheHost)
 }
 
 // A chunk the host restores supersedes a program chosen before it and not yet processed: the
-// effect runs the restored state and hears of no program change.
+// effect runs the restored state, hears of no program change, and the current program is the
+// one the chunk was saved with.
 TEST_F(Vst2Bridge, ARestoredChunkSupersedesAProgramNotYetProcessed)
 {
     TestEffectOptions& options = nextTestEffectOptions();
     options.presetNames[0] = "Clean";
     options.presetNames[1] = "Loud";
     ASSERT_NE(open(), nullptr);
+    auto* product = static_cast<CWrapperTestEffect*>(log.processor->getProduct());
+    product->controlTable[kLevel]->presetValues[1] = 6.0;
+    product->controlTable[kFirstInt]->presetValues[1] = 500.0;
     resume(48000.0f, 64);
-    processReplacing(64);
+    effect->setParameter(effect, kLevel, 0.25f); // -6 dB
+    effect->setParameter(effect, kFirstInt, 0.25f);
+    const float saved = processReplacing(64); // the chunk holds the level the glide has reached
     void* data = nullptr;
     const intptr_t size = dispatch(effGetChunk, 0, &data);
     ASSERT_GT(size, 0);
@@ -796,9 +802,210 @@ TEST_F(Vst2Bridge, ARestoredChunkSupersedesAProgramNotYetProcessed)
 
     ASSERT_EQ(dispatch(effSetProgram, 1), 1);
     ASSERT_EQ(dispatch(effSetChunk, size, const_cast<char*>(chunk.data())), 1);
+    EXPECT_EQ(dispatch(effGetProgram), 0);
     log.programChanges = 0;
-    processReplacing(64);
+    for (int block = 0; block < 750; ++block) // a second: no glide towards the program's level
+        ASSERT_NEAR(processReplacing(64), saved, 1e-6f) << "block " << block;
+    EXPECT_EQ(product->ints[0], 25000);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, kFirstInt), 0.25f);
     EXPECT_EQ(log.programChanges, 0);
+}
+
+// A host restores its chunk and then chooses the program it saved with it, before or after it
+// resumes the effect and with blocks in between: the restored values stay, in the host's view
+// and in the effect, and nothing changes. A different program loads its preset; an index
+// outside the programs is refused and changes nothing.
+TEST_F(Vst2Bridge, ChoosingTheSavedProgramAfterARestoreKeepsTheRestoredValues)
+{
+    TestEffectOptions& options = nextTestEffectOptions();
+    options.presetNames[0] = "Clean";
+    options.presetNames[1] = "Lead";
+    options.presetNames[2] = "Crunch";
+    constexpr float kUserLevel = 0.2f; // -7.2 dB
+    constexpr float kUserSeed = 0.25f; // 25000
+    constexpr float kUserBrightness = 0.9f;
+    // Each preset its own level, seed and brightness.
+    auto presetLevel = [](int32_t p)
+    {
+        return (3.0f * p + 12.0f) / 24.0f;
+    };
+    auto presetSeed = [](int32_t p)
+    {
+        return 100 * (p + 1);
+    };
+    auto presetBrightness = [](int32_t p)
+    {
+        return 0.125 * (p + 1);
+    };
+    auto openWithPresets = [&]
+    {
+        if (!open())
+            return static_cast<CWrapperTestEffect*>(nullptr);
+        auto* product = static_cast<CWrapperTestEffect*>(log.processor->getProduct());
+        for (int32_t p = 0; p < 3; ++p)
+        {
+            product->controlTable[kLevel]->presetValues[p] = 3.0 * p;
+            product->controlTable[kFirstInt]->presetValues[p] = presetSeed(p);
+            product->controlTable[kBrightness]->presetValues[p] = presetBrightness(p);
+        }
+        return product;
+    };
+    // The host's session: the program chosen, then the user's own values, played until the
+    // level has glided there, and saved; its last output is what a restore plays.
+    float sessionOutput = 0.0f;
+    auto saveSession = [&](int32_t program)
+    {
+        std::vector<char> chunk;
+        if (!openWithPresets() || dispatch(effSetProgram, program) != 1)
+            return chunk;
+        resume(48000.0f, 64);
+        effect->setParameter(effect, kLevel, kUserLevel);
+        effect->setParameter(effect, kFirstInt, kUserSeed);
+        effect->setParameter(effect, kBrightness, kUserBrightness);
+        for (int block = 0; block < 750; ++block) // a second
+            sessionOutput = processReplacing(64);
+        void* data = nullptr;
+        const intptr_t size = dispatch(effGetChunk, 0, &data);
+        if (size > 0 && data)
+            chunk.assign(static_cast<char*>(data), static_cast<char*>(data) + size);
+        close();
+        return chunk;
+    };
+
+    struct Row
+    {
+        int32_t saved;   // the program current when the chunk was saved; the host keeps it too
+        intptr_t chosen; // what the host chooses after the restore
+        intptr_t answer;
+        int32_t loaded; // the preset then in force, -1 for the restored values
+    };
+    const Row rows[] = {{0, 0, 1, -1}, {1, 1, 1, -1}, {2, 2, 1, -1}, {0, 2, 1, 2},
+                        {1, 0, 1, 0},  {2, 1, 1, 1},  {1, 3, 0, -1}, {2, -1, 0, -1}};
+    enum Step
+    {
+        kResume,
+        kRestore,
+        kChoose,
+        kBlock
+    };
+    struct Sequence
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Sequence sequences[] = {
+        {"restore, choose, resume", {kRestore, kChoose, kResume, kBlock}},
+        {"restore, resume, choose", {kRestore, kResume, kChoose, kBlock}},
+        {"resume, restore, choose", {kResume, kRestore, kChoose, kBlock}},
+        {"resume, restore, block, choose", {kResume, kRestore, kBlock, kChoose, kBlock}},
+    };
+    const float userOutput = 0.5f * std::pow(10.0f, (kUserLevel * 24.0f - 12.0f) / 20.0f);
+    for (const Row& row : rows)
+    {
+        const std::vector<char> saved = saveSession(row.saved);
+        ASSERT_FALSE(saved.empty());
+        ASSERT_NEAR(sessionOutput, userOutput, 1e-5f);
+        for (const Sequence& sequence : sequences)
+        {
+            SCOPED_TRACE(std::string(sequence.name) + ", saved " + std::to_string(row.saved) +
+                         ", chosen " + std::to_string(row.chosen));
+            CWrapperTestEffect* product = openWithPresets();
+            ASSERT_NE(product, nullptr);
+            calls.clear();
+            log.programChanges = 0;
+            float output = 0.0f;
+            for (Step step : sequence.steps)
+            {
+                switch (step)
+                {
+                    case kResume:
+                        resume(48000.0f, 64);
+                        break;
+                    case kRestore:
+                        ASSERT_EQ(dispatch(effSetChunk, static_cast<intptr_t>(saved.size()),
+                                           const_cast<char*>(saved.data())),
+                                  1);
+                        EXPECT_EQ(dispatch(effGetProgram), row.saved);
+                        break;
+                    case kChoose:
+                        EXPECT_EQ(dispatch(effSetProgram, row.chosen), row.answer);
+                        break;
+                    case kBlock:
+                        output = processReplacing(64);
+                        break;
+                }
+            }
+            const bool kept = row.loaded < 0;
+            EXPECT_EQ(dispatch(effGetProgram), kept ? row.saved : row.loaded);
+            EXPECT_EQ(count(audioMasterUpdateDisplay), kept ? 0 : 1);
+            EXPECT_NEAR(effect->getParameter(effect, kLevel),
+                        kept ? kUserLevel : presetLevel(row.loaded), 1e-5f);
+            EXPECT_FLOAT_EQ(effect->getParameter(effect, kFirstInt),
+                            kept ? kUserSeed : presetSeed(row.loaded) / 100000.0f);
+            EXPECT_FLOAT_EQ(effect->getParameter(effect, kBrightness),
+                            kept ? kUserBrightness : presetBrightness(row.loaded));
+            EXPECT_EQ(product->ints[0], kept ? 25000 : presetSeed(row.loaded));
+            EXPECT_FLOAT_EQ(product->brightness,
+                            kept ? kUserBrightness : presetBrightness(row.loaded));
+            if (kept)
+            {
+                EXPECT_NEAR(output, sessionOutput, 1e-6f);
+                EXPECT_EQ(log.programChanges, 0);
+                void* data = nullptr;
+                const intptr_t size = dispatch(effGetChunk, 0, &data);
+                EXPECT_EQ(std::vector<char>(static_cast<char*>(data),
+                                            static_cast<char*>(data) + std::max<intptr_t>(size, 0)),
+                          saved);
+            }
+            close();
+        }
+    }
+}
+
+// A chunk saved with a program the restoring effect lacks (another version's presets) still
+// restores its values, with the first program current; a program header without a whole state
+// after it is refused and changes nothing.
+TEST_F(Vst2Bridge, AChunkOfAProgramTheEffectLacksRestoresItsValues)
+{
+    TestEffectOptions& options = nextTestEffectOptions();
+    options.presetNames[0] = "Clean";
+    options.presetNames[1] = "Lead";
+    options.presetNames[2] = "Crunch";
+    ASSERT_NE(open(), nullptr);
+    ASSERT_EQ(dispatch(effSetProgram, 2), 1);
+    effect->setParameter(effect, kFirstInt, 0.25f);
+    void* data = nullptr;
+    const intptr_t size = dispatch(effGetChunk, 0, &data);
+    ASSERT_GT(size, 8);
+    const std::vector<char> saved(static_cast<char*>(data), static_cast<char*>(data) + size);
+    close();
+
+    struct Row
+    {
+        const char* name;
+        const char* secondPreset; // null: one program
+        size_t bytes;             // of the saved chunk
+        intptr_t answer;
+    };
+    const Row rows[] = {{"two programs", "Lead", saved.size(), 1},
+                        {"one program", nullptr, saved.size(), 1},
+                        {"the header alone", "Lead", 8, 0},
+                        {"a state cut short", "Lead", saved.size() - 1, 0}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        options.presetNames[1] = row.secondPreset;
+        options.presetNames[2] = nullptr;
+        ASSERT_NE(open(), nullptr);
+        ASSERT_EQ(dispatch(effSetProgram, row.secondPreset ? 1 : 0), 1);
+        const float before = effect->getParameter(effect, kFirstInt);
+        std::vector<char> chunk(saved.begin(), saved.begin() + static_cast<ptrdiff_t>(row.bytes));
+        EXPECT_EQ(dispatch(effSetChunk, static_cast<intptr_t>(chunk.size()), chunk.data()),
+                  row.answer);
+        EXPECT_EQ(dispatch(effGetProgram), row.answer == 1 || !row.secondPreset ? 0 : 1);
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, kFirstInt), row.answer ? 0.25f : before);
+        close();
+    }
 }
 
 // The program-change parameter is no VST 2.4 parameter wherever the controller lists it: every

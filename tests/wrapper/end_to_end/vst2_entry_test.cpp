@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -220,6 +221,52 @@ TEST_F(Vst2Entry, ChunksRoundTripIntoASecondInstance)
     EXPECT_EQ(dispatch(second, effSetChunk, static_cast<intptr_t>(corrupt.size()), corrupt.data()),
               0);
     EXPECT_EQ(chunk(second), saved);
+}
+
+// The product's own module, restored as a host that keeps a chunk and the program number it
+// read when saving: choosing that program again keeps the user's values.
+TEST(Vst2ProductEntry, ChoosingTheSavedProgramAfterARestoreKeepsTheRestoredValues)
+{
+    if (std::string(PRODUCT_MODULE).empty())
+        GTEST_SKIP() << "the product bundle is not built";
+    void* handle = dlopen(PRODUCT_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    auto entry = reinterpret_cast<EntryProc>(dlsym(handle, "VSTPluginMain"));
+    ASSERT_NE(entry, nullptr);
+    AEffect* first = entry(&vst24Host);
+    AEffect* second = entry(&vst24Host);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(first->numPrograms, 1);
+
+    struct Row
+    {
+        int32_t index;
+        const char* name; // effGetParamName
+        float value;      // the user's
+    };
+    const Row rows[] = {{10, "PA Push", 0.9f}, {3, "Overdriv", 0.2f}};
+    for (const Row& row : rows)
+    {
+        char name[kMaxParamStrLen + 1] = {};
+        first->dispatcher(first, effGetParamName, row.index, 0, name, 0.0f);
+        EXPECT_STREQ(name, row.name);
+        first->setParameter(first, row.index, row.value);
+    }
+    void* data = nullptr;
+    const intptr_t size = first->dispatcher(first, effGetChunk, 0, 0, &data, 0.0f);
+    ASSERT_GT(size, 0);
+    const intptr_t program = first->dispatcher(first, effGetProgram, 0, 0, nullptr, 0.0f);
+    EXPECT_EQ(program, 0);
+
+    EXPECT_EQ(second->dispatcher(second, effSetChunk, 0, size, data, 0.0f), 1);
+    EXPECT_EQ(second->dispatcher(second, effSetProgram, 0, program, nullptr, 0.0f), 1);
+    for (const Row& row : rows)
+        EXPECT_FLOAT_EQ(second->getParameter(second, row.index), row.value) << row.name;
+
+    first->dispatcher(first, effClose, 0, 0, nullptr, 0.0f);
+    second->dispatcher(second, effClose, 0, 0, nullptr, 0.0f);
+    dlclose(handle);
 }
 
 } // namespace
