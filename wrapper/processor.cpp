@@ -1,6 +1,7 @@
 #include "wrapper/processor.h"
 
 #include "framework/plugin.h"
+#include "vst3_plugin_base/caught_exception.h"
 #include "wrapper/create_product_effect.h"
 #include "wrapper/enum_string.h"
 #include "wrapper/log_parameter.h"
@@ -74,7 +75,7 @@ FUnknown* Processor::createInstance(void* /*context*/)
 tresult Processor::caughtException()
 {
     caughtExceptions.fetch_add(1);
-    return kInternalError;
+    return Tarnwick::resultOfCaughtException();
 }
 
 void Processor::releaseProduct()
@@ -361,6 +362,12 @@ bool Processor::prepareProduct()
     return prepared;
 }
 
+void Processor::prepareAgain()
+{
+    // A second failure leaves the effect as it is; the next activation prepares again.
+    Tarnwick::guarded([this] { prepareProduct(); }, [] {});
+}
+
 tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup)
 try
 {
@@ -377,16 +384,15 @@ try
     const tresult result = SingleComponentEffect::setupProcessing(setup);
     if (result != kResultOk || !product)
         return result;
-    const int32_t previousRate = product->sampleRate;
     try
     {
         return prepareProduct() ? kResultOk : kOutOfMemory;
     }
     catch (...)
     {
-        // Nor does a preparation that failed: the answer is an error, so the last set-up holds.
+        // Nor does a preparation that failed partway: the last set-up is prepared again.
         processSetup = previous;
-        product->sampleRate = previousRate;
+        prepareAgain();
         throw;
     }
 }

@@ -105,8 +105,9 @@ public:
 
     //---IAudioProcessor
     // Only while inactive, and only a set-up the plug-in can run: a refusal (kResultFalse) or a
-    // preparation that throws (kInternalError) leaves the last set-up in force. kOutOfMemory: the
-    // set-up is taken but the effect ran short preparing it and passes its input.
+    // preparation that throws (kOutOfMemory for std::bad_alloc, else kInternalError) leaves the
+    // last set-up in force, prepared again. kOutOfMemory without a throw: the set-up is taken but
+    // the effect ran short preparing it and passes its input until a preparation completes.
     tresult PLUGIN_API setupProcessing(ProcessSetup& setup) SMTG_OVERRIDE;
     tresult PLUGIN_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                           SpeakerArrangement* outputs, int32 numOuts) SMTG_OVERRIDE;
@@ -135,8 +136,8 @@ public:
     // The single-event form of the MIDI dispatch; true for note on and note off.
     bool dispatchMidiEvent(const Event& event);
 
-    // Exceptions that a host call caught at the module boundary (answered kInternalError or 0);
-    // always 0 unless something is broken.
+    // Exceptions that a host call caught at the module boundary (answered kOutOfMemory for
+    // std::bad_alloc, else kInternalError, or 0); always 0 unless something is broken.
     uint32 caughtExceptionCount() const { return caughtExceptions.load(); }
 
     CPlugIn* getProduct() const { return product; }
@@ -173,6 +174,8 @@ private:
     // Prepares the effect for the stored rate; false when it ran short of memory and passes its
     // input until a later preparation completes.
     bool prepareProduct();
+    // After a preparation that threw: the stored set-up prepared again, failures swallowed.
+    void prepareAgain();
     void arrangeBusses(SpeakerArrangement in, SpeakerArrangement out, SpeakerArrangement aux);
     void makeEffectLinks();
     void releaseEffectLinks();

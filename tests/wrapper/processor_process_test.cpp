@@ -637,7 +637,7 @@ TEST_F(ProcessRoad, ARefusedOrFailedSetUpChangesNothing)
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     constexpr double kInf = std::numeric_limits<double>::infinity();
     // What surrounds the call: an inactive processor whose effect prepares as asked, an active
-    // one, or an effect whose preparation throws or runs short of memory.
+    // one, or an effect whose preparation throws partway or runs short of memory.
     enum When
     {
         kInactive,
@@ -678,8 +678,9 @@ TEST_F(ProcessRoad, ARefusedOrFailedSetUpChangesNothing)
         // Hosts set up only while inactive: the audio thread may be running.
         {96000.0, 333, kSample32, kResultFalse, kActive},
         {48000.0, 512, kSample32, kResultFalse, kActive},
-        // The host hears of a failed preparation, and the last set-up stays in force.
-        {96000.0, 333, kSample32, kInternalError, kPreparationThrows},
+        // The host hears of a failed preparation, and the last set-up stays in force, prepared
+        // again.
+        {96000.0, 333, kSample32, kOutOfMemory, kPreparationThrows},
         // Short of memory the set-up is taken, and the host is told that the effect passes its
         // input.
         {96000.0, 333, kSample32, kOutOfMemory, kPreparationRunsShort},
@@ -690,6 +691,7 @@ TEST_F(ProcessRoad, ARefusedOrFailedSetUpChangesNothing)
     ASSERT_EQ(reference->setupProcessing(good), kResultOk);
     glideBlockOutput(reference);
     const std::vector<float> second = glideBlockOutput(reference);
+    const CParameterSmoother& smoother = effectOf(reference).controlTable[kLevel0]->smoother;
 
     for (const Case& c : cases)
     {
@@ -700,25 +702,28 @@ TEST_F(ProcessRoad, ARefusedOrFailedSetUpChangesNothing)
         CWrapperTestEffect& fx = effectOf(p);
         ASSERT_EQ(p->setupProcessing(good), kResultOk);
         glideBlockOutput(p);
-        const int prepares = fx.prepareCount + (c.when == kActive ? 1 : 0);
+        // The activation prepares, and so does the rollback of a preparation that threw.
+        const int prepares =
+            fx.prepareCount + (c.when == kActive || c.when == kPreparationThrows ? 1 : 0);
         const uint32 tail = p->getTailSamples();
 
         if (c.when == kActive)
         {
             ASSERT_EQ(p->setActive(true), kResultOk);
         }
-        fx.prepareThrows = c.when == kPreparationThrows;
+        fx.throwingPreparations = c.when == kPreparationThrows ? 1 : 0;
         fx.prepareRunsShort = c.when == kPreparationRunsShort;
         ProcessSetup asked{kOffline, c.sampleSize, c.maxBlock, c.rate};
         EXPECT_EQ(p->setupProcessing(asked), c.answer);
-        fx.prepareThrows = fx.prepareRunsShort = false;
+        fx.throwingPreparations = 0;
+        fx.prepareRunsShort = false;
         if (c.when == kPreparationThrows)
         {
             EXPECT_EQ(p->caughtExceptionCount(), 1u);
             caughtOnPurpose[p] = 1;
         }
         const ProcessSetup& now = p->getProcessSetup();
-        if (c.answer == kResultOk || c.answer == kOutOfMemory)
+        if (c.answer == kResultOk || c.when == kPreparationRunsShort)
         {
             EXPECT_EQ(now.sampleRate, c.rate);
             EXPECT_EQ(now.maxSamplesPerBlock, c.maxBlock);
@@ -732,6 +737,7 @@ TEST_F(ProcessRoad, ARefusedOrFailedSetUpChangesNothing)
         EXPECT_EQ(fx.prepareCount, prepares);
         EXPECT_EQ(fx.preparedRate, 48000);
         EXPECT_EQ(fx.sampleRate, 48000);
+        EXPECT_EQ(fx.controlTable[kLevel0]->smoother.floatCoefA, smoother.floatCoefA);
         EXPECT_EQ(p->getTailSamples(), tail);
         if (c.when == kActive)
         {
