@@ -108,6 +108,8 @@ try
     automationGranularity = 1;
     busesArranged = false;
     product = createProductEffect();
+    // A new effect is whole: a preparation that failed for the old one does not hold it back.
+    effectPrepared.store(true, std::memory_order_release);
     if (product)
     {
         product->initialize();
@@ -354,6 +356,8 @@ catch (...)
 
 bool Processor::prepareProduct()
 {
+    // Down until a preparation completes: the audio thread leaves the effect alone meanwhile.
+    effectPrepared.store(false, std::memory_order_release);
     product->sampleRate = static_cast<int32_t>(processSetup.sampleRate);
     const bool prepared = product->prepareForProcessing();
     // The road lets a silent input run through the tail before it skips blocks.
@@ -364,8 +368,9 @@ bool Processor::prepareProduct()
 
 void Processor::prepareAgain()
 {
-    // A second failure leaves the effect as it is; the next activation prepares again.
-    Tarnwick::guarded([this] { prepareProduct(); }, [] {});
+    // A second failure leaves the effect passing its input; the next activation prepares again.
+    if (Tarnwick::guarded([this] { return prepareProduct(); }, [] { return false; }))
+        effectPrepared.store(true, std::memory_order_release);
 }
 
 tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup)
@@ -386,7 +391,10 @@ try
         return result;
     try
     {
-        return prepareProduct() ? kResultOk : kOutOfMemory;
+        if (!prepareProduct())
+            return kOutOfMemory;
+        effectPrepared.store(true, std::memory_order_release);
+        return kResultOk;
     }
     catch (...)
     {
@@ -414,16 +422,19 @@ try
     // Already active: a preparation now would rebuild what the audio thread runs.
     if (active.load(std::memory_order_acquire))
         return kResultOk;
-    tresult result = kResultOk;
     if (product)
     {
         drainChanges();
+        // Short of memory the component stays inactive, so that the host's next activation or
+        // set-up prepares again.
         if (!prepareProduct())
-            result = kOutOfMemory; // active all the same: the effect passes its input
+            return kOutOfMemory;
         publishSnapshot();
     }
     active.store(true, std::memory_order_release);
-    return result;
+    // Last: a host that processed on after a failed activation gets the effect back only now.
+    effectPrepared.store(true, std::memory_order_release);
+    return kResultOk;
 }
 catch (...)
 {

@@ -747,4 +747,75 @@ TEST_F(ProcessRoad, ARefusedOrFailedSetUpChangesNothing)
     }
 }
 
+// An activation that fails for want of memory leaves the processor inactive: a block the host
+// processes anyway hears its input, and whatever the host tries next prepares again.
+TEST_F(ProcessRoad, AFailedActivationLeavesTheProcessorInactiveUntilOneSucceeds)
+{
+    enum Failure
+    {
+        kRunsShort,
+        kThrows
+    };
+    const char* const kFailureNames[] = {"preparation runs short", "preparation throws"};
+    enum Step
+    {
+        kSetUp,
+        kActivate,
+        kDeactivate
+    };
+    struct Retry
+    {
+        const char* name;
+        std::vector<Step> steps;
+        int prepares;
+    };
+    const Retry retries[] = {
+        {"activated again", {kActivate}, 1},
+        {"deactivated, then activated", {kDeactivate, kActivate}, 1},
+        {"set up again, then activated", {kSetUp, kActivate}, 2},
+    };
+    ProcessSetup setup{kRealtime, kSample32, 512, 96000.0};
+    for (Failure failure : {kRunsShort, kThrows})
+        for (const Retry& retry : retries)
+        {
+            SCOPED_TRACE(testing::Message() << kFailureNames[failure] << ", " << retry.name);
+            Processor* p = make();
+            CWrapperTestEffect& fx = effectOf(p);
+            fx.floats[kLevel0] = 6.0f; // the effect doubles its input once prepared
+            ASSERT_EQ(p->setupProcessing(setup), kResultOk);
+            fx.throwingPreparations = failure == kThrows ? 1 : 0;
+            fx.prepareRunsShort = failure == kRunsShort;
+            EXPECT_EQ(p->setActive(true), kOutOfMemory);
+            fx.throwingPreparations = 0;
+            fx.prepareRunsShort = false;
+            caughtOnPurpose[p] = failure == kThrows ? 1 : 0;
+
+            HostBlock block;
+            block.fill(0.5f, -0.25f);
+            ASSERT_EQ(p->process(block.data), kResultOk);
+            EXPECT_EQ(block.outL, block.inL);
+            EXPECT_EQ(block.outR, block.inR);
+
+            const int prepares = fx.prepareCount;
+            for (Step step : retry.steps)
+                EXPECT_EQ(step == kSetUp ? p->setupProcessing(setup)
+                                         : p->setActive(step == kActivate),
+                          kResultOk)
+                    << "step " << step;
+            EXPECT_EQ(fx.prepareCount, prepares + retry.prepares);
+            EXPECT_EQ(fx.preparedRate, 96000);
+            EXPECT_EQ(p->setActive(true), kResultOk); // active now: nothing to prepare
+            EXPECT_EQ(fx.prepareCount, prepares + retry.prepares);
+
+            block.renew();
+            ASSERT_EQ(p->process(block.data), kResultOk);
+            const float gain = std::pow(10.0f, 6.0f / 20.0f);
+            for (size_t i = 0; i < block.outL.size(); ++i)
+            {
+                ASSERT_FLOAT_EQ(block.outL[i], 0.5f * gain) << i;
+                ASSERT_FLOAT_EQ(block.outR[i], -0.25f * gain) << i;
+            }
+        }
+}
+
 } // namespace
