@@ -592,7 +592,10 @@ void Vst2Wrapper::resume()
     ProcessSetup setup{kRealtime, kSample32, blockSize_, sampleRate_};
     processor_->setupProcessing(setup);
     sliceFrames_ = blockSize_;
-    component_->setActive(true);
+    // An activation that failed leaves the processor inactive, and the effect suspended here: the
+    // host's next effMainsChanged tries again.
+    if (component_->setActive(true) != kResultOk)
+        return;
     processor_->setProcessing(true);
     active_ = true;
     // Hosts from before VST 2.4 send MIDI only to effects that ask for it.
@@ -764,6 +767,8 @@ void Vst2Wrapper::deliverPendingChanges()
     if (!pending)
         return;
     resume();
+    if (!active_) // they wait for the first block after a resume that succeeds
+        return;
     collectHostChanges();
     ProcessData data;
     data.processMode = kRealtime;

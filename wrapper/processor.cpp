@@ -1,6 +1,7 @@
 #include "wrapper/processor.h"
 
 #include "framework/plugin.h"
+#include "vst3_plugin_base/caught_exception.h"
 #include "wrapper/create_product_effect.h"
 #include "wrapper/enum_string.h"
 #include "wrapper/log_parameter.h"
@@ -74,7 +75,7 @@ FUnknown* Processor::createInstance(void* /*context*/)
 tresult Processor::caughtException()
 {
     caughtExceptions.fetch_add(1);
-    return kInternalError;
+    return Tarnwick::resultOfCaughtException();
 }
 
 void Processor::releaseProduct()
@@ -107,6 +108,8 @@ try
     automationGranularity = 1;
     busesArranged = false;
     product = createProductEffect();
+    // A new effect is whole: a preparation that failed for the old one does not hold it back.
+    effectPrepared.store(true, std::memory_order_release);
     if (product)
     {
         product->initialize();
@@ -353,12 +356,21 @@ catch (...)
 
 bool Processor::prepareProduct()
 {
+    // Down until a preparation completes: the audio thread leaves the effect alone meanwhile.
+    effectPrepared.store(false, std::memory_order_release);
     product->sampleRate = static_cast<int32_t>(processSetup.sampleRate);
     const bool prepared = product->prepareForProcessing();
     // The road lets a silent input run through the tail before it skips blocks.
     tailSamples = getTailSamples();
     silentSamples = 0;
     return prepared;
+}
+
+void Processor::prepareAgain()
+{
+    // A second failure leaves the effect passing its input; the next activation prepares again.
+    if (Tarnwick::guarded([this] { return prepareProduct(); }, [] { return false; }))
+        effectPrepared.store(true, std::memory_order_release);
 }
 
 tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup)
@@ -377,16 +389,18 @@ try
     const tresult result = SingleComponentEffect::setupProcessing(setup);
     if (result != kResultOk || !product)
         return result;
-    const int32_t previousRate = product->sampleRate;
     try
     {
-        return prepareProduct() ? kResultOk : kOutOfMemory;
+        if (!prepareProduct())
+            return kOutOfMemory;
+        effectPrepared.store(true, std::memory_order_release);
+        return kResultOk;
     }
     catch (...)
     {
-        // Nor does a preparation that failed: the answer is an error, so the last set-up holds.
+        // Nor does a preparation that failed partway: the last set-up is prepared again.
         processSetup = previous;
-        product->sampleRate = previousRate;
+        prepareAgain();
         throw;
     }
 }
@@ -408,16 +422,19 @@ try
     // Already active: a preparation now would rebuild what the audio thread runs.
     if (active.load(std::memory_order_acquire))
         return kResultOk;
-    tresult result = kResultOk;
     if (product)
     {
         drainChanges();
+        // Short of memory the component stays inactive, so that the host's next activation or
+        // set-up prepares again.
         if (!prepareProduct())
-            result = kOutOfMemory; // active all the same: the effect passes its input
+            return kOutOfMemory;
         publishSnapshot();
     }
     active.store(true, std::memory_order_release);
-    return result;
+    // Last: a host that processed on after a failed activation gets the effect back only now.
+    effectPrepared.store(true, std::memory_order_release);
+    return kResultOk;
 }
 catch (...)
 {

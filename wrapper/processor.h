@@ -49,8 +49,9 @@ public:
     tresult PLUGIN_API terminate() SMTG_OVERRIDE;
 
     //---IComponent
-    // Activation prepares the effect; kOutOfMemory when that ran short (the component is active
-    // and the effect passes its input).
+    // Activation prepares the effect. When that fails (kOutOfMemory when it ran short of memory or
+    // threw std::bad_alloc) the component stays inactive, and the host's next set-up or activation
+    // prepares again; a process call meanwhile passes the input.
     tresult PLUGIN_API setActive(TBool state) SMTG_OVERRIDE;
     // The component's state stream (little-endian): int64 version 1, one field per control by
     // data type, int16 bypass, float32 joystick X and Y. An untrusted stream is checked whole
@@ -105,8 +106,9 @@ public:
 
     //---IAudioProcessor
     // Only while inactive, and only a set-up the plug-in can run: a refusal (kResultFalse) or a
-    // preparation that throws (kInternalError) leaves the last set-up in force. kOutOfMemory: the
-    // set-up is taken but the effect ran short preparing it and passes its input.
+    // preparation that throws (kOutOfMemory for std::bad_alloc, else kInternalError) leaves the
+    // last set-up in force, prepared again. kOutOfMemory without a throw: the set-up is taken but
+    // the effect ran short preparing it and passes its input until a preparation completes.
     tresult PLUGIN_API setupProcessing(ProcessSetup& setup) SMTG_OVERRIDE;
     tresult PLUGIN_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                           SpeakerArrangement* outputs, int32 numOuts) SMTG_OVERRIDE;
@@ -135,8 +137,8 @@ public:
     // The single-event form of the MIDI dispatch; true for note on and note off.
     bool dispatchMidiEvent(const Event& event);
 
-    // Exceptions that a host call caught at the module boundary (answered kInternalError or 0);
-    // always 0 unless something is broken.
+    // Exceptions that a host call caught at the module boundary (answered kOutOfMemory for
+    // std::bad_alloc, else kInternalError, or 0); always 0 unless something is broken.
     uint32 caughtExceptionCount() const { return caughtExceptions.load(); }
 
     CPlugIn* getProduct() const { return product; }
@@ -171,8 +173,11 @@ private:
     void addFixedParameters();
     void addUnitsAndPresets();
     // Prepares the effect for the stored rate; false when it ran short of memory and passes its
-    // input until a later preparation completes.
+    // input until a later preparation completes. The caller raises effectPrepared once the
+    // preparation is in force.
     bool prepareProduct();
+    // After a preparation that threw: the stored set-up prepared again, failures swallowed.
+    void prepareAgain();
     void arrangeBusses(SpeakerArrangement in, SpeakerArrangement out, SpeakerArrangement aux);
     void makeEffectLinks();
     void releaseEffectLinks();
@@ -232,6 +237,10 @@ private:
     CControlChangeQueue changes;
     std::atomic<uint32> caughtExceptions{0};
     std::atomic<bool> active{false};
+    // The effect's last preparation completed. While it has not (it ran short or threw, or runs
+    // now), process passes the input and leaves the effect alone, also for a host that calls it
+    // after a failed activation.
+    std::atomic<bool> effectPrepared{true};
     // What the audio thread last published, for getState while active.
     std::unique_ptr<std::atomic<float>[]> snapshotValues;
     int32 snapshotCount = 0;

@@ -62,6 +62,31 @@ size_t bytesOf(int32 frames)
     return static_cast<size_t>(frames) * sizeof(float);
 }
 
+// The main input to the main output channel by channel, silence where an input channel is
+// missing; reads nothing but the block.
+tresult passInput(ProcessData& data)
+{
+    if (data.numOutputs < 1 || !data.outputs || data.numSamples <= 0)
+        return kResultOk;
+    if (data.symbolicSampleSize != kSample32)
+        return kResultFalse;
+    AudioBusBuffers& out = data.outputs[0];
+    const AudioBusBuffers* in = data.numInputs > 0 && data.inputs ? &data.inputs[0] : nullptr;
+    for (int32 ch = 0; ch < out.numChannels; ++ch)
+    {
+        float* dst = channel(out, ch);
+        const float* src = in ? channel(*in, ch) : nullptr;
+        if (!dst)
+            continue;
+        if (!src)
+            std::memset(dst, 0, bytesOf(data.numSamples));
+        else if (src != dst)
+            std::memmove(dst, src, bytesOf(data.numSamples));
+    }
+    out.silenceFlags = 0;
+    return kResultOk;
+}
+
 // The block's events in list order, handed to the effect at their frames.
 class FrameEvents
 {
@@ -100,6 +125,9 @@ try
 {
     if (!product)
         return kResultFalse;
+    // A preparation ran short or threw: the effect is the UI thread's until one completes.
+    if (!effectPrepared.load(std::memory_order_acquire))
+        return passInput(data);
     CDenormalGuard denormals;
     const bool movingBefore = product->controlsMoving();
     // Changes from the UI thread first, so that the block's own automation wins; the intake

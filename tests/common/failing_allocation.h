@@ -1,7 +1,7 @@
-// Fails one heap allocation on purpose, as an exhausted heap would: the first one of a chosen size
-// that this thread makes while a FailingAllocation is alive, or the n-th one of any size while a
-// FailingNthAllocation is. It replaces the global allocation functions: include it in exactly one
-// source of an executable.
+// Fails heap allocations on purpose, as an exhausted heap would: the first one of a chosen size
+// that this thread makes while a FailingAllocation is alive, the n-th one of any size while a
+// FailingNthAllocation is, or every one while a FailingEveryAllocation is. It replaces the global
+// allocation functions: include it in exactly one source of an executable.
 #pragma once
 
 #include "replaced_allocation.h"
@@ -11,6 +11,7 @@ namespace
 
 thread_local std::size_t tFailSize = 0; // 0: fail nothing
 thread_local int tFailCountdown = 0;    // 0: fail nothing; else allocations left until one fails
+thread_local bool tFailEvery = false;
 thread_local bool tFailed = false;
 
 struct FailingAllocation
@@ -30,13 +31,20 @@ struct FailingNthAllocation
     bool failed() const { return tFailed; }
 };
 
+struct FailingEveryAllocation
+{
+    FailingEveryAllocation() { tFailEvery = true, tFailed = false; }
+    ~FailingEveryAllocation() { tFailEvery = false; }
+    bool failed() const { return tFailed; }
+};
+
 } // namespace
 
 void* replacedAllocate(std::size_t size)
 {
     const bool failsBySize = tFailSize != 0 && size == tFailSize;
     const bool failsByCount = tFailCountdown != 0 && --tFailCountdown == 0;
-    if (failsBySize || failsByCount)
+    if (tFailEvery || failsBySize || failsByCount)
     {
         tFailSize = 0;
         tFailCountdown = 0;

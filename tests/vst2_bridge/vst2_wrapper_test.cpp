@@ -515,6 +515,51 @@ TEST_F(Vst2Bridge, BlockSizesGoThroughTheProcessorToo)
     }
 }
 
+// A resume whose activation runs short of memory leaves the effect suspended: silence, and a
+// value the host set before it waits in the bridge. Whatever the host does next resumes it.
+TEST_F(Vst2Bridge, AResumeWhoseActivationFailsLeavesTheEffectSuspended)
+{
+    struct Call
+    {
+        int32_t opcode;
+        intptr_t value;
+        float opt;
+    };
+    struct Row
+    {
+        const char* name;
+        std::vector<Call> retry;
+    };
+    const Row rows[] = {
+        {"resumed again", {{effMainsChanged, 1, 0.0f}}},
+        {"suspended, then resumed", {{effMainsChanged, 0, 0.0f}, {effMainsChanged, 1, 0.0f}}},
+        {"rate set, then resumed", {{effSetSampleRate, 0, 44100.0f}, {effMainsChanged, 1, 0.0f}}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(open(), nullptr);
+        auto& product = *static_cast<CWrapperTestEffect*>(log.processor->getProduct());
+        product.floats[0] = 6.0f; // the test effect's gain in dB, once prepared
+        resume(48000.0f, 64);
+        effect->setParameter(effect, kFirstInt, 0.5f); // no block has taken it yet
+        dispatch(effMainsChanged, 0);
+
+        product.prepareRunsShort = true;
+        dispatch(effMainsChanged, 1);
+        void* chunk = nullptr;
+        EXPECT_GT(dispatch(effGetChunk, 0, &chunk), 0); // tries to resume for the pending value
+        product.prepareRunsShort = false;
+        EXPECT_EQ(processReplacing(64), 0.0f);
+
+        for (const Call& call : row.retry)
+            dispatch(call.opcode, call.value, nullptr, call.opt);
+        EXPECT_FLOAT_EQ(processReplacing(64), 0.5f * std::pow(10.0f, 6.0f / 20.0f));
+        EXPECT_EQ(product.ints[0], 50000);
+        close();
+    }
+}
+
 TEST_F(Vst2Bridge, TheEditorIsOfferedWithItsSize)
 {
     ASSERT_NE(open(), nullptr);

@@ -548,35 +548,45 @@ TEST_F(ControllerOperations, MidiMappingChecksBusChannelAndController)
     }
 }
 
-// A fault inside the effect reaches the host as kInternalError (or no answer), never as an
-// exception through the module boundary.
+// A fault inside the effect reaches the host as kInternalError, a failed allocation as
+// kOutOfMemory (or no answer), never as an exception through the module boundary.
 TEST_F(ControllerOperations, ExceptionsStopAtTheHostEntries)
 {
-    TestEffectOptions options;
-    options.throwsFromHooks = true;
-    nextTestEffectOptions() = options;
-    auto* p = new Processor();
-    const tresult initialized = p->initialize(host);
-    nextTestEffectOptions() = TestEffectOptions();
-    ASSERT_EQ(initialized, kResultOk);
-    ProcessSetup setup{kRealtime, kSample32, 512, 48000.0};
-    struct Case
+    struct Row
     {
-        const char* call;
-        tresult result;
+        bool badAlloc;
+        tresult answer;
     };
-    const Case cases[] = {
-        {"setupProcessing", p->setupProcessing(setup)},
-        {"setActive", p->setActive(true)},
-        {"setParamNormalized", p->setParamNormalized(kLevel0, 0.5)},
-        {"receiveText", p->receiveText("VSTGUITimerPing")},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.result, kInternalError) << c.call;
-    EXPECT_EQ(p->caughtExceptionCount(), 4u);
-    p->setActive(false);
-    p->terminate();
-    EXPECT_EQ(p->release(), 0u);
+    for (const Row& row : {Row{false, kInternalError}, Row{true, kOutOfMemory}})
+    {
+        SCOPED_TRACE(row.badAlloc ? "std::bad_alloc" : "a fault");
+        TestEffectOptions options;
+        options.throwsFromHooks = true;
+        options.hooksThrowBadAlloc = row.badAlloc;
+        nextTestEffectOptions() = options;
+        auto* p = new Processor();
+        const tresult initialized = p->initialize(host);
+        nextTestEffectOptions() = TestEffectOptions();
+        ASSERT_EQ(initialized, kResultOk);
+        ProcessSetup setup{kRealtime, kSample32, 512, 48000.0};
+        struct Case
+        {
+            const char* call;
+            tresult result;
+        };
+        const Case cases[] = {
+            {"setupProcessing", p->setupProcessing(setup)},
+            {"setActive", p->setActive(true)},
+            {"setParamNormalized", p->setParamNormalized(kLevel0, 0.5)},
+            {"receiveText", p->receiveText("VSTGUITimerPing")},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(c.result, row.answer) << c.call;
+        EXPECT_EQ(p->caughtExceptionCount(), 4u);
+        p->setActive(false);
+        p->terminate();
+        EXPECT_EQ(p->release(), 0u);
+    }
 }
 
 } // namespace

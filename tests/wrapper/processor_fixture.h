@@ -97,7 +97,7 @@ protected:
         {
             p->setActive(false);
             p->terminate();
-            // A caught exception is a fault the host would only see as kInternalError.
+            // A caught exception is a fault the host would only see as an error result.
             EXPECT_EQ(p->caughtExceptionCount(), caughtOnPurpose[p]);
             EXPECT_EQ(p->release(), 0u);
         }

@@ -637,7 +637,7 @@ TEST_F(ProcessRoad, ARefusedOrFailedSetUpChangesNothing)
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     constexpr double kInf = std::numeric_limits<double>::infinity();
     // What surrounds the call: an inactive processor whose effect prepares as asked, an active
-    // one, or an effect whose preparation throws or runs short of memory.
+    // one, or an effect whose preparation throws partway or runs short of memory.
     enum When
     {
         kInactive,
@@ -678,8 +678,9 @@ TEST_F(ProcessRoad, ARefusedOrFailedSetUpChangesNothing)
         // Hosts set up only while inactive: the audio thread may be running.
         {96000.0, 333, kSample32, kResultFalse, kActive},
         {48000.0, 512, kSample32, kResultFalse, kActive},
-        // The host hears of a failed preparation, and the last set-up stays in force.
-        {96000.0, 333, kSample32, kInternalError, kPreparationThrows},
+        // The host hears of a failed preparation, and the last set-up stays in force, prepared
+        // again.
+        {96000.0, 333, kSample32, kOutOfMemory, kPreparationThrows},
         // Short of memory the set-up is taken, and the host is told that the effect passes its
         // input.
         {96000.0, 333, kSample32, kOutOfMemory, kPreparationRunsShort},
@@ -690,6 +691,7 @@ TEST_F(ProcessRoad, ARefusedOrFailedSetUpChangesNothing)
     ASSERT_EQ(reference->setupProcessing(good), kResultOk);
     glideBlockOutput(reference);
     const std::vector<float> second = glideBlockOutput(reference);
+    const CParameterSmoother& smoother = effectOf(reference).controlTable[kLevel0]->smoother;
 
     for (const Case& c : cases)
     {
@@ -700,25 +702,28 @@ TEST_F(ProcessRoad, ARefusedOrFailedSetUpChangesNothing)
         CWrapperTestEffect& fx = effectOf(p);
         ASSERT_EQ(p->setupProcessing(good), kResultOk);
         glideBlockOutput(p);
-        const int prepares = fx.prepareCount + (c.when == kActive ? 1 : 0);
+        // The activation prepares, and so does the rollback of a preparation that threw.
+        const int prepares =
+            fx.prepareCount + (c.when == kActive || c.when == kPreparationThrows ? 1 : 0);
         const uint32 tail = p->getTailSamples();
 
         if (c.when == kActive)
         {
             ASSERT_EQ(p->setActive(true), kResultOk);
         }
-        fx.prepareThrows = c.when == kPreparationThrows;
+        fx.throwingPreparations = c.when == kPreparationThrows ? 1 : 0;
         fx.prepareRunsShort = c.when == kPreparationRunsShort;
         ProcessSetup asked{kOffline, c.sampleSize, c.maxBlock, c.rate};
         EXPECT_EQ(p->setupProcessing(asked), c.answer);
-        fx.prepareThrows = fx.prepareRunsShort = false;
+        fx.throwingPreparations = 0;
+        fx.prepareRunsShort = false;
         if (c.when == kPreparationThrows)
         {
             EXPECT_EQ(p->caughtExceptionCount(), 1u);
             caughtOnPurpose[p] = 1;
         }
         const ProcessSetup& now = p->getProcessSetup();
-        if (c.answer == kResultOk || c.answer == kOutOfMemory)
+        if (c.answer == kResultOk || c.when == kPreparationRunsShort)
         {
             EXPECT_EQ(now.sampleRate, c.rate);
             EXPECT_EQ(now.maxSamplesPerBlock, c.maxBlock);
@@ -732,6 +737,7 @@ TEST_F(ProcessRoad, ARefusedOrFailedSetUpChangesNothing)
         EXPECT_EQ(fx.prepareCount, prepares);
         EXPECT_EQ(fx.preparedRate, 48000);
         EXPECT_EQ(fx.sampleRate, 48000);
+        EXPECT_EQ(fx.controlTable[kLevel0]->smoother.floatCoefA, smoother.floatCoefA);
         EXPECT_EQ(p->getTailSamples(), tail);
         if (c.when == kActive)
         {
@@ -739,6 +745,77 @@ TEST_F(ProcessRoad, ARefusedOrFailedSetUpChangesNothing)
         }
         EXPECT_EQ(glideBlockOutput(p), second);
     }
+}
+
+// An activation that fails for want of memory leaves the processor inactive: a block the host
+// processes anyway hears its input, and whatever the host tries next prepares again.
+TEST_F(ProcessRoad, AFailedActivationLeavesTheProcessorInactiveUntilOneSucceeds)
+{
+    enum Failure
+    {
+        kRunsShort,
+        kThrows
+    };
+    const char* const kFailureNames[] = {"preparation runs short", "preparation throws"};
+    enum Step
+    {
+        kSetUp,
+        kActivate,
+        kDeactivate
+    };
+    struct Retry
+    {
+        const char* name;
+        std::vector<Step> steps;
+        int prepares;
+    };
+    const Retry retries[] = {
+        {"activated again", {kActivate}, 1},
+        {"deactivated, then activated", {kDeactivate, kActivate}, 1},
+        {"set up again, then activated", {kSetUp, kActivate}, 2},
+    };
+    ProcessSetup setup{kRealtime, kSample32, 512, 96000.0};
+    for (Failure failure : {kRunsShort, kThrows})
+        for (const Retry& retry : retries)
+        {
+            SCOPED_TRACE(testing::Message() << kFailureNames[failure] << ", " << retry.name);
+            Processor* p = make();
+            CWrapperTestEffect& fx = effectOf(p);
+            fx.floats[kLevel0] = 6.0f; // the effect doubles its input once prepared
+            ASSERT_EQ(p->setupProcessing(setup), kResultOk);
+            fx.throwingPreparations = failure == kThrows ? 1 : 0;
+            fx.prepareRunsShort = failure == kRunsShort;
+            EXPECT_EQ(p->setActive(true), kOutOfMemory);
+            fx.throwingPreparations = 0;
+            fx.prepareRunsShort = false;
+            caughtOnPurpose[p] = failure == kThrows ? 1 : 0;
+
+            HostBlock block;
+            block.fill(0.5f, -0.25f);
+            ASSERT_EQ(p->process(block.data), kResultOk);
+            EXPECT_EQ(block.outL, block.inL);
+            EXPECT_EQ(block.outR, block.inR);
+
+            const int prepares = fx.prepareCount;
+            for (Step step : retry.steps)
+                EXPECT_EQ(step == kSetUp ? p->setupProcessing(setup)
+                                         : p->setActive(step == kActivate),
+                          kResultOk)
+                    << "step " << step;
+            EXPECT_EQ(fx.prepareCount, prepares + retry.prepares);
+            EXPECT_EQ(fx.preparedRate, 96000);
+            EXPECT_EQ(p->setActive(true), kResultOk); // active now: nothing to prepare
+            EXPECT_EQ(fx.prepareCount, prepares + retry.prepares);
+
+            block.renew();
+            ASSERT_EQ(p->process(block.data), kResultOk);
+            const float gain = std::pow(10.0f, 6.0f / 20.0f);
+            for (size_t i = 0; i < block.outL.size(); ++i)
+            {
+                ASSERT_FLOAT_EQ(block.outL[i], 0.5f * gain) << i;
+                ASSERT_FLOAT_EQ(block.outR[i], -0.25f * gain) << i;
+            }
+        }
 }
 
 } // namespace

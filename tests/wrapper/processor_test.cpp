@@ -390,16 +390,17 @@ TEST_F(ProcessorTest, SetUpAndActivationPrepareTheEffectAtTheHostRate)
     EXPECT_EQ(effect()->prepareCount, 2);
     EXPECT_EQ(processor->getProcessSetup().sampleRate, 48000.0);
 
-    // An activation whose preparation runs short of memory tells the host; the component is
-    // active all the same, with an effect that passes its input.
+    // An activation whose preparation runs short of memory tells the host and leaves the
+    // component inactive: a set-up is taken, and the next activation prepares again.
     effect()->prepareRunsShort = true;
     EXPECT_EQ(processor->setActive(true), kOutOfMemory);
     effect()->prepareRunsShort = false;
     EXPECT_EQ(effect()->prepareCount, 3);
-    EXPECT_EQ(processor->setupProcessing(setup), kResultFalse); // active: refused
+    EXPECT_EQ(processor->setupProcessing(setup), kResultOk); // inactive: taken
+    EXPECT_EQ(effect()->prepareCount, 4);
     EXPECT_EQ(processor->setActive(false), kResultOk);
     EXPECT_EQ(processor->setActive(true), kResultOk);
-    EXPECT_EQ(effect()->prepareCount, 4);
+    EXPECT_EQ(effect()->prepareCount, 5);
     EXPECT_EQ(processor->setActive(false), kResultOk);
 }
 

@@ -73,4 +73,62 @@ TEST_F(ProcessorThreading, UiThreadChangesWhileTheAudioThreadProcesses)
     EXPECT_EQ(fx.floats[kLevel0], -0.5f);
 }
 
+// A host that processes on after an activation failed for want of memory: the UI thread restores
+// states into the inactive processor (straight into the effect) and activates again while the
+// audio thread runs, which touches the effect only once the activation has prepared it.
+TEST_F(ProcessorThreading, AudioThreadRunsOnAfterAFailedActivation)
+{
+    Processor* source = make();
+    std::vector<std::vector<uint8_t>> states;
+    for (int k = 0; k < 4; ++k)
+    {
+        effectOf(source).setControlValue(kFirstInt, 1000.0f * k + 1.0f);
+        states.push_back(stateOf(source));
+    }
+
+    Processor* p = make();
+    CWrapperTestEffect& fx = effectOf(p);
+    ProcessSetup setup{kRealtime, kSample32, 32, 48000.0};
+    ASSERT_EQ(p->setupProcessing(setup), kResultOk);
+    fx.prepareRunsShort = true;
+    ASSERT_EQ(p->setActive(true), kOutOfMemory);
+    fx.prepareRunsShort = false;
+    const int prepares = fx.prepareCount;
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            HostBlock block(32);
+            block.fill(0.1f, -0.1f);
+            while (!stop.load(std::memory_order_acquire))
+            {
+                block.renew();
+                p->process(block.data);
+                blocks.fetch_add(1, std::memory_order_release);
+            }
+        });
+
+    while (blocks.load(std::memory_order_acquire) == 0)
+        std::this_thread::yield();
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(setStateOf(p, states[static_cast<size_t>(i) % states.size()]), kResultOk);
+    EXPECT_EQ(p->setActive(true), kResultOk); // no ASSERT: the audio thread must be joined
+    EXPECT_EQ(fx.prepareCount, prepares + 1);
+    const std::vector<uint8_t>& last = states[2];
+    while (setStateOf(p, last) != kResultOk)
+        std::this_thread::yield();
+    const int activated = blocks.load(std::memory_order_acquire);
+    while (blocks.load(std::memory_order_acquire) < activated + 4)
+        std::this_thread::yield();
+
+    stop.store(true, std::memory_order_release);
+    audio.join();
+    p->setActive(false);
+    EXPECT_GT(fx.framesProcessed, 0);
+    EXPECT_EQ(stateOf(p), last);
+    EXPECT_EQ(fx.ints[0], 2001);
+}
+
 } // namespace

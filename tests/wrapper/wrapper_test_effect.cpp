@@ -132,13 +132,26 @@ bool CWrapperTestEffect::buildControlList()
     return true;
 }
 
+void CWrapperTestEffect::throwFromHook() const
+{
+    if (options.hooksThrowBadAlloc)
+        throw std::bad_alloc();
+    throw std::runtime_error("test effect: a broken hook");
+}
+
 bool CWrapperTestEffect::prepareForProcessing()
 {
-    if (options.throwsFromHooks || prepareThrows)
-        throw std::bad_alloc();
-    ++prepareCount;
+    if (options.throwsFromHooks)
+        throwFromHook();
     preparedRate = sampleRate;
-    return CPlugIn::prepareForProcessing() && !prepareRunsShort;
+    const bool prepared = CPlugIn::prepareForProcessing();
+    if (throwingPreparations > 0)
+    {
+        --throwingPreparations;
+        throw std::bad_alloc();
+    }
+    ++prepareCount;
+    return prepared && !prepareRunsShort;
 }
 
 void CWrapperTestEffect::handleMessage(int32_t code, ProcessMessage* message)
@@ -246,7 +259,7 @@ bool CWrapperTestEffect::onMidiMessage(uint8_t channel, uint8_t status, uint8_t 
 void* CWrapperTestEffect::handleGuiMessage(GuiMessage* message)
 {
     if (options.throwsFromHooks)
-        throw std::runtime_error("test effect: a broken hook");
+        throwFromHook();
     if (message && message->code >= 0 && message->code < 16)
     {
         ++guiMessageCounts[message->code];

@@ -22,7 +22,8 @@ struct TestEffectOptions
     bool takesRuns = false; // processFrameRun takes runs while no control moves
     int32_t sampleAccurateAutomation = 0;
     int32_t automationGranularity = 1;
-    bool throwsFromHooks = false; // prepareForProcessing and handleGuiMessage throw
+    bool throwsFromHooks = false;    // prepareForProcessing and handleGuiMessage throw
+    bool hooksThrowBadAlloc = false; // std::bad_alloc, else a std::runtime_error
     bool smoothBrightness = false;
     bool smoothJoystick = false; // both axes
     const char* assignButtonNames[3] = {"B1", "B2", "B3"};
@@ -111,11 +112,11 @@ public:
     AuxInputInfo lastAux{};
     float lastAuxFrame[2] = {};
 
-    int prepareCount = 0;
+    int prepareCount = 0; // preparations that did not throw
     int32_t preparedRate = 0;
-    // Set by a test for the next preparations: throw std::bad_alloc before anything changes, or
-    // answer false as an effect does that ran short of memory and passes its input.
-    bool prepareThrows = false;
+    // Set by a test: the next preparations throw std::bad_alloc partway (after the rate and the
+    // smoothers have changed), or answer false as an effect does that ran short of memory.
+    int throwingPreparations = 0;
     bool prepareRunsShort = false;
     IMidiEventList* keptMidiEventList = nullptr;
 
@@ -128,6 +129,9 @@ public:
     static std::atomic<int> liveCount;
 
 private:
+    // What a hook throws under throwsFromHooks.
+    [[noreturn]] void throwFromHook() const;
+
     TestEffectOptions options;
 };
 
