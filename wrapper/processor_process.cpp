@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace Steinberg
 {
@@ -62,6 +63,15 @@ size_t bytesOf(int32 frames)
     return static_cast<size_t>(frames) * sizeof(float);
 }
 
+// A sample an output may carry: non-finite and subnormal ones pass as silence.
+float passable(float x)
+{
+    return std::fabs(x) >= std::numeric_limits<float>::min() &&
+                   std::fabs(x) <= std::numeric_limits<float>::max()
+               ? x
+               : 0.0f;
+}
+
 // The main input to the main output channel by channel, silence where an input channel is
 // missing; reads nothing but the block.
 tresult passInput(ProcessData& data)
@@ -80,8 +90,8 @@ tresult passInput(ProcessData& data)
             continue;
         if (!src)
             std::memset(dst, 0, bytesOf(data.numSamples));
-        else if (src != dst)
-            std::memmove(dst, src, bytesOf(data.numSamples));
+        else
+            std::transform(src, src + data.numSamples, dst, passable);
     }
     out.silenceFlags = 0;
     return kResultOk;

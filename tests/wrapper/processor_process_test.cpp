@@ -790,11 +790,19 @@ TEST_F(ProcessRoad, AFailedActivationLeavesTheProcessorInactiveUntilOneSucceeds)
             fx.prepareRunsShort = false;
             caughtOnPurpose[p] = failure == kThrows ? 1 : 0;
 
+            // The input passes, but for samples no output may carry: those pass as silence.
             HostBlock block;
             block.fill(0.5f, -0.25f);
+            block.inL[1] = std::numeric_limits<float>::quiet_NaN();
+            block.inL[2] = -std::numeric_limits<float>::infinity();
+            block.inR[3] = std::numeric_limits<float>::denorm_min();
+            std::vector<float> passedL = block.inL;
+            std::vector<float> passedR = block.inR;
+            passedL[1] = passedL[2] = passedR[3] = 0.0f;
             ASSERT_EQ(p->process(block.data), kResultOk);
-            EXPECT_EQ(block.outL, block.inL);
-            EXPECT_EQ(block.outR, block.inR);
+            EXPECT_EQ(block.outL, passedL);
+            EXPECT_EQ(block.outR, passedR);
+            block.fill(0.5f, -0.25f);
 
             const int prepares = fx.prepareCount;
             for (Step step : retry.steps)
