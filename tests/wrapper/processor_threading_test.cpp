@@ -3,6 +3,7 @@
 #include "processor_fixture.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace Steinberg;
@@ -14,6 +15,50 @@ namespace
 {
 
 using ProcessorThreading = ProcessorFixture;
+
+// Blocks of 32 frames on a thread of its own, as a host's audio thread runs them, until stopped;
+// `addChanges` may put parameter changes into block n first.
+class AudioThread
+{
+public:
+    explicit AudioThread(Processor* p, std::function<void(HostBlock&, int)> addChanges = nullptr)
+        : thread(
+              [this, p, addChanges]
+              {
+                  HostBlock block(32);
+                  block.fill(0.1f, -0.1f);
+                  for (int n = 0; !done.load(std::memory_order_acquire); ++n)
+                  {
+                      block.renew();
+                      if (addChanges)
+                          addChanges(block, n);
+                      p->process(block.data);
+                      blocks.fetch_add(1, std::memory_order_release);
+                  }
+              })
+    {
+    }
+    ~AudioThread() { stop(); }
+
+    // Returns once `count` more blocks have run than when it was called.
+    void waitForBlocks(int count)
+    {
+        const int from = blocks.load(std::memory_order_acquire);
+        while (blocks.load(std::memory_order_acquire) < from + count)
+            std::this_thread::yield();
+    }
+    void stop()
+    {
+        done.store(true, std::memory_order_release);
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> done{false};
+    std::atomic<int> blocks{0};
+    std::thread thread; // last: it starts once the counters exist
+};
 
 TEST_F(ProcessorThreading, UiThreadChangesWhileTheAudioThreadProcesses)
 {
@@ -35,24 +80,9 @@ TEST_F(ProcessorThreading, UiThreadChangesWhileTheAudioThreadProcesses)
     fx.controlTable[kLevel0]->presetValues[0] = 3.0;
     p->setActive(true);
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
-    std::thread audio(
-        [&]
-        {
-            HostBlock block(32);
-            block.fill(0.1f, -0.1f);
-            for (int n = 0; !stop.load(std::memory_order_acquire); ++n)
-            {
-                block.renew();
-                block.inChanges.add(kParamMidiModWheel, 0, (n % 128) / 127.0);
-                p->process(block.data);
-                blocks.fetch_add(1, std::memory_order_release);
-            }
-        });
-
-    while (blocks.load(std::memory_order_acquire) == 0)
-        std::this_thread::yield();
+    AudioThread audio(p, [](HostBlock& block, int n)
+                      { block.inChanges.add(kParamMidiModWheel, 0, (n % 128) / 127.0); });
+    audio.waitForBlocks(1);
     for (int i = 0; i < 200; ++i)
     {
         setStateOf(p, states[static_cast<size_t>(i) % states.size()]); // may be refused when full
@@ -65,8 +95,7 @@ TEST_F(ProcessorThreading, UiThreadChangesWhileTheAudioThreadProcesses)
     while (setStateOf(p, last) != kResultOk)
         std::this_thread::yield();
 
-    stop.store(true, std::memory_order_release);
-    audio.join();
+    audio.stop();
     p->setActive(false);
     EXPECT_EQ(stateOf(p), last);
     EXPECT_EQ(fx.ints[0], 1001);
@@ -95,23 +124,8 @@ TEST_F(ProcessorThreading, AudioThreadRunsOnAfterAFailedActivation)
     fx.prepareRunsShort = false;
     const int prepares = fx.prepareCount;
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
-    std::thread audio(
-        [&]
-        {
-            HostBlock block(32);
-            block.fill(0.1f, -0.1f);
-            while (!stop.load(std::memory_order_acquire))
-            {
-                block.renew();
-                p->process(block.data);
-                blocks.fetch_add(1, std::memory_order_release);
-            }
-        });
-
-    while (blocks.load(std::memory_order_acquire) == 0)
-        std::this_thread::yield();
+    AudioThread audio(p);
+    audio.waitForBlocks(1);
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(setStateOf(p, states[static_cast<size_t>(i) % states.size()]), kResultOk);
     EXPECT_EQ(p->setActive(true), kResultOk); // no ASSERT: the audio thread must be joined
@@ -119,12 +133,9 @@ TEST_F(ProcessorThreading, AudioThreadRunsOnAfterAFailedActivation)
     const std::vector<uint8_t>& last = states[2];
     while (setStateOf(p, last) != kResultOk)
         std::this_thread::yield();
-    const int activated = blocks.load(std::memory_order_acquire);
-    while (blocks.load(std::memory_order_acquire) < activated + 4)
-        std::this_thread::yield();
+    audio.waitForBlocks(4);
 
-    stop.store(true, std::memory_order_release);
-    audio.join();
+    audio.stop();
     p->setActive(false);
     EXPECT_GT(fx.framesProcessed, 0);
     EXPECT_EQ(stateOf(p), last);
