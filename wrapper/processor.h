@@ -197,11 +197,15 @@ private:
         double period = 0.0;
     };
     tresult processBlock(ProcessData& data);
+    // No preparation in force: the input goes to the output past the effect, which it leaves alone.
+    tresult passUnprepared(ProcessData& data);
     bool findBlockBuses(ProcessData& data, BlockBuses& buses) const;
     bool findOutputChannels(BlockBuses& buses);
     void sendHostTime(const ProcessData& data, BlockTime& time);
     bool skipSilentBlock(const BlockBuses& buses, int32 frames);
-    void passBypassed(const BlockBuses& buses, int32 frames);
+    // The input to the output, a missing input channel as silence; `onlyPassable` turns
+    // non-finite and subnormal samples into silence too.
+    void passInput(const BlockBuses& buses, int32 frames, bool onlyPassable);
     const AudioBusBuffers* sideChainBus(const ProcessData& data);
     void processWholeBlock(const BlockBuses& buses, int32 frames);
     void processFrames(const BlockBuses& buses, ProcessData& data, BlockTime& time);

@@ -72,31 +72,6 @@ float passable(float x)
                : 0.0f;
 }
 
-// The main input to the main output channel by channel, silence where an input channel is
-// missing; reads nothing but the block.
-tresult passInput(ProcessData& data)
-{
-    if (data.numOutputs < 1 || !data.outputs || data.numSamples <= 0)
-        return kResultOk;
-    if (data.symbolicSampleSize != kSample32)
-        return kResultFalse;
-    AudioBusBuffers& out = data.outputs[0];
-    const AudioBusBuffers* in = data.numInputs > 0 && data.inputs ? &data.inputs[0] : nullptr;
-    for (int32 ch = 0; ch < out.numChannels; ++ch)
-    {
-        float* dst = channel(out, ch);
-        const float* src = in ? channel(*in, ch) : nullptr;
-        if (!dst)
-            continue;
-        if (!src)
-            std::memset(dst, 0, bytesOf(data.numSamples));
-        else
-            std::transform(src, src + data.numSamples, dst, passable);
-    }
-    out.silenceFlags = 0;
-    return kResultOk;
-}
-
 // The block's events in list order, handed to the effect at their frames.
 class FrameEvents
 {
@@ -137,7 +112,7 @@ try
         return kResultFalse;
     // A preparation ran short or threw: the effect is the UI thread's until one completes.
     if (!effectPrepared.load(std::memory_order_acquire))
-        return passInput(data);
+        return passUnprepared(data);
     CDenormalGuard denormals;
     const bool movingBefore = product->controlsMoving();
     // Changes from the UI thread first, so that the block's own automation wins; the intake
@@ -177,7 +152,7 @@ tresult Processor::processBlock(ProcessData& data)
     buses.out->silenceFlags = 0;
     if (!product->noAudioInput && bypass)
     {
-        passBypassed(buses, data.numSamples);
+        passInput(buses, data.numSamples, false);
         return kResultOk;
     }
     if (midiEventList)
@@ -258,8 +233,21 @@ bool Processor::skipSilentBlock(const BlockBuses& buses, int32 frames)
     return true;
 }
 
-// Bypassed: the input goes to the output unchanged; a missing input channel is silence.
-void Processor::passBypassed(const BlockBuses& buses, int32 frames)
+tresult Processor::passUnprepared(ProcessData& data)
+{
+    BlockBuses buses;
+    if (!findBlockBuses(data, buses) || data.numSamples <= 0)
+        return kResultOk;
+    if (data.symbolicSampleSize != kSample32)
+        return kResultFalse;
+    if (!findOutputChannels(buses))
+        return kResultOk;
+    buses.out->silenceFlags = 0;
+    passInput(buses, data.numSamples, true);
+    return kResultOk;
+}
+
+void Processor::passInput(const BlockBuses& buses, int32 frames, bool onlyPassable)
 {
     for (int32 ch = 0; ch < buses.channels; ++ch)
     {
@@ -267,6 +255,8 @@ void Processor::passBypassed(const BlockBuses& buses, int32 frames)
         const float* src = buses.in ? channel(*buses.in, ch) : nullptr;
         if (!src)
             std::memset(dst, 0, bytesOf(frames));
+        else if (onlyPassable)
+            std::transform(src, src + frames, dst, passable);
         else if (src != dst)
             std::memmove(dst, src, bytesOf(frames));
     }

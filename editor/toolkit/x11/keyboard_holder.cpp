@@ -66,7 +66,6 @@ void KeyboardHolder::noteTime(Time time)
 
 void KeyboardHolder::clicked(Time time)
 {
-    noteTime(time);
     if (!gone && editIsOpen())
         hold(time);
 }
