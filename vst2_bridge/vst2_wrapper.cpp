@@ -519,8 +519,9 @@ bool Vst2Wrapper::parameterText(int32_t opcode, int32_t index, char* text)
     return true;
 }
 
-// The full title, which effGetParamName cuts to eight characters, and how the value steps:
-// a two-state parameter is a switch, a stepped one counts its steps as integers.
+// The full title, which effGetParamName cuts to eight characters, and how the value steps. The
+// steps are told inside 0..1, the range of every VST 2.4 value: hosts take an integer range as the
+// values to send, which would put every step past the first on the last.
 bool Vst2Wrapper::parameterProperties(int32_t index, VstParameterProperties* properties)
 {
     const Param* param = paramAt(index);
@@ -535,11 +536,11 @@ bool Vst2Wrapper::parameterProperties(int32_t index, VstParameterProperties* pro
         properties->flags |= kVstParameterIsSwitch;
     if (info.stepCount > 0)
     {
-        properties->flags |= kVstParameterUsesIntegerMinMax | kVstParameterUsesIntStep;
-        properties->minInteger = 0;
-        properties->maxInteger = info.stepCount;
-        properties->stepInteger = 1;
-        properties->largeStepInteger = 1;
+        const float step = 1.0f / static_cast<float>(info.stepCount);
+        properties->flags |= kVstParameterUsesFloatStep;
+        properties->stepFloat = step;
+        properties->smallStepFloat = step;
+        properties->largeStepFloat = step;
     }
     return true;
 }

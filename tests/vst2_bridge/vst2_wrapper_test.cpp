@@ -1095,7 +1095,8 @@ TEST_F(Vst2Bridge, ParameterIndexesLeaveOutTheProgramChangeWhereverItIsListed)
 }
 
 // The full title, which effGetParamName cuts to eight characters, a short one, and how the
-// value steps; indexes outside the list and a missing record are refused.
+// value steps inside 0..1 (no integer range a host would send as values); indexes outside the
+// list and a missing record are refused.
 TEST_F(Vst2Bridge, ParameterPropertiesGiveTheFullTitleAndTheSteps)
 {
     ASSERT_NE(open(), nullptr);
@@ -1105,15 +1106,15 @@ TEST_F(Vst2Bridge, ParameterPropertiesGiveTheFullTitleAndTheSteps)
         const char* shortTitle;
         const char* name; // effGetParamName
         int32_t flags;
-        int32_t maxInteger;
+        float step;
     };
-    constexpr int32_t kStepped = kVstParameterUsesIntegerMinMax | kVstParameterUsesIntStep;
     const Row rows[] = {
-        {"Level 0", "Level 0", "Level 0", 0, 0},
-        {"Switch 0", "Switch ", "Switch 0", kVstParameterIsSwitch | kStepped, 1}, // two items
-        {"Switch 2", "Switch ", "Switch 2", kStepped, 3},                         // four items
-        {"VectorJoystick X", "VectorJ", "VectorJo", 0, 0},
-        {"MIDI Channel Pressure", "MIDI Ch", "MIDI Cha", 0, 0},
+        {"Level 0", "Level 0", "Level 0", 0, 0.0f},
+        {"Switch 0", "Switch ", "Switch 0", kVstParameterIsSwitch | kVstParameterUsesFloatStep,
+         1.0f},                                                                    // two items
+        {"Switch 2", "Switch ", "Switch 2", kVstParameterUsesFloatStep, 1.0f / 3}, // four items
+        {"VectorJoystick X", "VectorJ", "VectorJo", 0, 0.0f},
+        {"MIDI Channel Pressure", "MIDI Ch", "MIDI Cha", 0, 0.0f},
     };
     for (const Row& row : rows)
     {
@@ -1132,9 +1133,13 @@ TEST_F(Vst2Bridge, ParameterPropertiesGiveTheFullTitleAndTheSteps)
         ASSERT_GE(found, 0);
         EXPECT_STREQ(properties.shortLabel, row.shortTitle);
         EXPECT_EQ(properties.flags, row.flags);
+        EXPECT_EQ(properties.stepFloat, row.step);
+        EXPECT_EQ(properties.smallStepFloat, row.step);
+        EXPECT_EQ(properties.largeStepFloat, row.step);
         EXPECT_EQ(properties.minInteger, 0);
-        EXPECT_EQ(properties.maxInteger, row.maxInteger);
-        EXPECT_EQ(properties.stepInteger, row.flags ? 1 : 0);
+        EXPECT_EQ(properties.maxInteger, 0);
+        EXPECT_EQ(properties.stepInteger, 0);
+        EXPECT_EQ(properties.largeStepInteger, 0);
         EXPECT_EQ(properties.category, 0);
         EXPECT_EQ(text(effGetParamName, found).second, row.name);
     }

@@ -117,6 +117,29 @@ inline std::vector<std::string> linesStartingWith(const std::string& text,
     return lines;
 }
 
+// The fields of `line` between `separator`s.
+inline std::vector<std::string> fieldsOf(const std::string& line, char separator)
+{
+    std::vector<std::string> fields;
+    size_t begin = 0;
+    for (size_t end; (end = line.find(separator, begin)) != std::string::npos; begin = end + 1)
+        fields.push_back(line.substr(begin, end - begin));
+    fields.push_back(line.substr(begin));
+    return fields;
+}
+
+// The rows of a tab-separated table, its header line left out.
+inline std::vector<std::vector<std::string>> readTable(const std::string& path)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream stream(readText(path));
+    std::string line;
+    std::getline(stream, line);
+    while (std::getline(stream, line))
+        rows.push_back(fieldsOf(line, '\t'));
+    return rows;
+}
+
 // One block of a --trace output: its header's silence flags and its output points.
 struct TracedBlock
 {

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <sstream>
 
 namespace
 {
@@ -44,24 +43,6 @@ std::map<unsigned, HostParameter> parseParameters(const std::string& text)
         parameters[static_cast<unsigned>(std::strtoul(line.c_str() + 2, nullptr, 16))] = p;
     }
     return parameters;
-}
-
-std::vector<std::vector<std::string>> readTable(const std::string& path)
-{
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream stream(readText(path));
-    std::string line;
-    std::getline(stream, line); // header
-    while (std::getline(stream, line))
-    {
-        std::vector<std::string> fields;
-        size_t begin = 0;
-        for (size_t tab; (tab = line.find('\t', begin)) != std::string::npos; begin = tab + 1)
-            fields.push_back(line.substr(begin, tab - begin));
-        fields.push_back(line.substr(begin));
-        rows.push_back(fields);
-    }
-    return rows;
 }
 
 class ProductBundle : public ::testing::Test

@@ -1,11 +1,13 @@
 // The module's VST 2.4 entry as a VST 2.4 host uses it: dlopen, VSTPluginMain with the host's
 // callback, and the effect record's dispatcher and process calls.
+#include "host_run.h"
 #include "vst2_bridge/vst2_abi.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,9 +34,11 @@ intptr_t vst24Host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
 class Vst2Entry : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { load(TEST_MODULE); }
+
+    void load(const char* module)
     {
-        handle = dlopen(TEST_MODULE, RTLD_NOW | RTLD_LOCAL);
+        handle = dlopen(module, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(handle, nullptr) << dlerror();
         main = reinterpret_cast<EntryProc>(dlsym(handle, "VSTPluginMain"));
         legacyMain = reinterpret_cast<EntryProc>(dlsym(handle, "MAIN"));
@@ -223,18 +227,24 @@ TEST_F(Vst2Entry, ChunksRoundTripIntoASecondInstance)
     EXPECT_EQ(chunk(second), saved);
 }
 
-// The product's own module, restored as a host that keeps a chunk and the program number it
-// read when saving: choosing that program again keeps the user's values.
-TEST(Vst2ProductEntry, ChoosingTheSavedProgramAfterARestoreKeepsTheRestoredValues)
+// The product's own module.
+class Vst2ProductEntry : public Vst2Entry
 {
-    if (std::string(PRODUCT_MODULE).empty())
-        GTEST_SKIP() << "the product bundle is not built";
-    void* handle = dlopen(PRODUCT_MODULE, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << dlerror();
-    auto entry = reinterpret_cast<EntryProc>(dlsym(handle, "VSTPluginMain"));
-    ASSERT_NE(entry, nullptr);
-    AEffect* first = entry(&vst24Host);
-    AEffect* second = entry(&vst24Host);
+protected:
+    void SetUp() override
+    {
+        if (std::string(PRODUCT_MODULE).empty())
+            GTEST_SKIP() << "the product bundle is not built";
+        load(PRODUCT_MODULE);
+    }
+};
+
+// Restored as a host that keeps a chunk and the program number it read when saving: choosing
+// that program again keeps the user's values.
+TEST_F(Vst2ProductEntry, ChoosingTheSavedProgramAfterARestoreKeepsTheRestoredValues)
+{
+    AEffect* first = open(main);
+    AEffect* second = open(main);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     ASSERT_EQ(first->numPrograms, 1);
@@ -263,10 +273,71 @@ TEST(Vst2ProductEntry, ChoosingTheSavedProgramAfterARestoreKeepsTheRestoredValue
     EXPECT_EQ(second->dispatcher(second, effSetProgram, 0, program, nullptr, 0.0f), 1);
     for (const Row& row : rows)
         EXPECT_FLOAT_EQ(second->getParameter(second, row.index), row.value) << row.name;
+}
 
-    first->dispatcher(first, effClose, 0, 0, nullptr, 0.0f);
-    second->dispatcher(second, effClose, 0, 0, nullptr, 0.0f);
-    dlclose(handle);
+// The value range and the step a host makes of a parameter's properties: the integer range
+// where one is flagged, else 0..1; the integer step where flagged, else the float step.
+struct HostRange
+{
+    float lower = 0.0f;
+    float upper = 1.0f;
+    float step = 0.0f;
+};
+
+HostRange hostRangeOf(const VstParameterProperties& properties)
+{
+    HostRange range;
+    if (properties.flags & kVstParameterUsesIntegerMinMax)
+    {
+        range.lower = static_cast<float>(properties.minInteger);
+        range.upper = static_cast<float>(properties.maxInteger);
+    }
+    if (properties.flags & kVstParameterUsesIntStep)
+        range.step = static_cast<float>(properties.stepInteger);
+    else if (properties.flags & kVstParameterUsesFloatStep)
+        range.step = properties.stepFloat;
+    return range;
+}
+
+// A host that sets step k of a stepped parameter as lower + k * step, with the range and the
+// step it read from the parameter's properties: for every step of every stepped parameter the
+// effect lands on that step and shows its item.
+TEST_F(Vst2ProductEntry, EachStepAHostSetsFromThePropertiesLandsOnThatStep)
+{
+    AEffect* effect = open(main);
+    ASSERT_NE(effect, nullptr);
+    int stepped = 0;
+    // Columns: kind index id type variable display units min max default enum ...
+    for (const std::vector<std::string>& row : end_to_end::readTable(PARAMETER_TABLE))
+    {
+        ASSERT_GE(row.size(), 11u);
+        if (row[0] != "control" || row[3] != "uint")
+            continue;
+        SCOPED_TRACE(row[5]);
+        const int32_t index = std::stoi(row[1]);
+        const int steps = std::stoi(row[8]) - std::stoi(row[7]);
+        const std::vector<std::string> items = end_to_end::fieldsOf(row[10], ',');
+        ASSERT_EQ(items.size(), static_cast<size_t>(steps) + 1);
+        VstParameterProperties properties{};
+        ASSERT_EQ(
+            effect->dispatcher(effect, effGetParameterProperties, index, 0, &properties, 0.0f), 1);
+        ASSERT_EQ(properties.label, row[5]);
+        const HostRange range = hostRangeOf(properties);
+        ASSERT_GT(range.step, 0.0f);
+        EXPECT_EQ(std::lround((range.upper - range.lower) / range.step), steps);
+        for (int k = 0; k <= steps; ++k)
+        {
+            effect->setParameter(effect, index, range.lower + static_cast<float>(k) * range.step);
+            EXPECT_FLOAT_EQ(effect->getParameter(effect, index), static_cast<float>(k) / steps)
+                << "step " << k;
+            char display[kMaxParamStrLen + 1] = {};
+            effect->dispatcher(effect, effGetParamDisplay, index, 0, display, 0.0f);
+            EXPECT_EQ(display, items[static_cast<size_t>(k)].substr(0, kMaxParamStrLen))
+                << "step " << k;
+        }
+        ++stepped;
+    }
+    EXPECT_EQ(stepped, 42);
 }
 
 } // namespace
