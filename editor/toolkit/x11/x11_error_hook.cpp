@@ -39,10 +39,7 @@ int onError(Display* display, xError*, XExtCodes* codes, int* returnCode)
 
 void ErrorCounter::note()
 {
-    if (expecting)
-        ++expectedFailures;
-    else
-        ++count;
+    ++(expecting ? failedRequests : count);
 }
 
 bool installErrorHook(Display* display, ErrorCounter* counter)

@@ -11,11 +11,12 @@ namespace X11
 
 // The errors of one connection. A request about a window of another client may fail through
 // no fault of ours (the window went, or was unmapped, an instant before): such requests are made
-// through failed(), whose errors tell the caller and are not counted.
+// through failed(), whose errors tell the caller and are counted apart from the others.
 class ErrorCounter
 {
 public:
     int getCount() const { return count; }
+    int getFailedRequestCount() const { return failedRequests; }
     void note();
 
     // Makes the requests `send` writes and waits for the server's answer; whether any failed.
@@ -23,17 +24,17 @@ public:
     bool failed(Display* display, Send&& send)
     {
         XSync(display, False); // errors of earlier requests are counted, not taken as these
+        const int before = failedRequests;
         expecting = true;
-        expectedFailures = 0;
         send();
         XSync(display, False);
         expecting = false;
-        return expectedFailures > 0;
+        return failedRequests > before;
     }
 
 private:
     int count = 0;
-    int expectedFailures = 0;
+    int failedRequests = 0;
     bool expecting = false;
 };
 

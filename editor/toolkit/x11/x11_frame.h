@@ -50,6 +50,8 @@ public:
     Display* getDisplay() const { return display; }
     Window getWindow() const { return window; }
     int getErrorCount() const { return errors.getCount(); }
+    // Errors of requests about the host's windows, which may go at any time (see ErrorCounter).
+    int getFailedRequestCount() const { return errors.getFailedRequestCount(); }
     // Null until the window is open.
     KeyboardHolder* getKeyboard() { return keyboard ? &*keyboard : nullptr; }
 

@@ -81,6 +81,7 @@ struct KeyboardFixture
     }
 
     int errors() const { return platform() ? platform()->getErrorCount() : -1; }
+    int failedRequests() const { return platform() ? platform()->getFailedRequestCount() : -1; }
 
     void click(const VSTGUI::CRect& rect, int dragX = 0, int dragY = 0)
     {
@@ -317,8 +318,9 @@ TEST(X11KeyboardChecks, AHostThatKeepsTakingTheKeyboardEndsTheEdit)
 }
 
 // The host's window that had the keyboard goes while an edit is open: the keyboard goes to the
-// parent when the edit ends, and nothing is asked of the window that went. Its end is known by
-// the time the edit ends, or (ended from the host's side of the run loop) not yet.
+// parent when the edit ends. When its end is known by then, nothing is asked of the window that
+// went; when it is not yet (the edit ended from the host's side of the run loop), the one request
+// that hands it the keyboard fails, and no other.
 TEST(X11KeyboardChecks, AHandBackWindowThatWentLeavesTheKeysWithTheParent)
 {
     for (const bool newsFirst : {true, false})
@@ -347,6 +349,7 @@ TEST(X11KeyboardChecks, AHandBackWindowThatWentLeavesTheKeysWithTheParent)
         ASSERT_TRUE(fixture.hostHasKeyboard()) << fixture.focusReport();
         EXPECT_TRUE(fixture.spaceReachesHost());
         EXPECT_EQ(fixture.errors(), 0);
+        EXPECT_EQ(fixture.failedRequests(), newsFirst ? 0 : 1);
     }
 }
 
