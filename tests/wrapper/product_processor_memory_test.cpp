@@ -1,6 +1,6 @@
 // The product in a Processor when the heap runs out during a set-up or an activation and then
-// comes back: whatever the host tries next, either the effect runs its chain again or the host is
-// told it does not. Its own executable: it replaces the global allocation functions.
+// comes back: whatever the host tries next succeeds, and the effect runs its chain again. Its own
+// executable: it replaces the global allocation functions.
 #include "product_processor_fixture.h"
 
 #include "common/failing_allocation.h"
@@ -47,7 +47,7 @@ std::vector<float> render(ProductProcessorFixture::Processor* p, int blocks)
     return out;
 }
 
-TEST_F(ProductMemory, WhatTheHostTriesAfterAPreparationOutOfMemoryRunsTheChainOrFails)
+TEST_F(ProductMemory, WhatTheHostTriesAfterAPreparationOutOfMemoryRunsTheChainAgain)
 {
     enum Step
     {
@@ -80,7 +80,7 @@ TEST_F(ProductMemory, WhatTheHostTriesAfterAPreparationOutOfMemoryRunsTheChainOr
         SCOPED_TRACE(row.name);
         Processor* p = make();
         tresult setUpAnswer = kResultOk;
-        tresult activationAnswer = kOutOfMemory;
+        tresult activationAnswer = kResultOk;
         bool failed = false;
         {
             FailingEveryAllocation failing;
@@ -91,9 +91,12 @@ TEST_F(ProductMemory, WhatTheHostTriesAfterAPreparationOutOfMemoryRunsTheChainOr
         }
         ASSERT_TRUE(failed);
         EXPECT_EQ(setUpAnswer, kOutOfMemory);
-        EXPECT_EQ(activationAnswer, kOutOfMemory);
+        if (row.activationFails)
+        {
+            EXPECT_EQ(activationAnswer, kOutOfMemory);
+        }
 
-        tresult answer = kResultOk;
+        // Memory is back: every call of the retry succeeds.
         for (Step step : row.retry)
         {
             if (step == kProcess)
@@ -104,10 +107,10 @@ TEST_F(ProductMemory, WhatTheHostTriesAfterAPreparationOutOfMemoryRunsTheChainOr
                 EXPECT_EQ(block.outL, block.inL);
                 continue;
             }
-            answer = step == kSetUp ? p->setupProcessing(setup) : p->setActive(step == kActivate);
+            const tresult answer =
+                step == kSetUp ? p->setupProcessing(setup) : p->setActive(step == kActivate);
+            EXPECT_EQ(answer, kResultOk) << "step " << step;
         }
-        if (answer != kResultOk)
-            continue; // the host knows that the effect does not run
         EXPECT_EQ(render(p, kBlocks), processed);
     }
 }
