@@ -66,8 +66,8 @@ size_t bytesOf(int32 frames)
 // A sample an output may carry: non-finite and subnormal ones pass as silence.
 float passable(float x)
 {
-    return std::fabs(x) >= std::numeric_limits<float>::min() &&
-                   std::fabs(x) <= std::numeric_limits<float>::max()
+    const float size = std::fabs(x); // NaN compares false below
+    return size >= std::numeric_limits<float>::min() && size <= std::numeric_limits<float>::max()
                ? x
                : 0.0f;
 }
@@ -235,12 +235,13 @@ bool Processor::skipSilentBlock(const BlockBuses& buses, int32 frames)
 
 tresult Processor::passUnprepared(ProcessData& data)
 {
+    // The answers of processBlock; nothing of the effect runs (no host time, meters or skipping).
     BlockBuses buses;
-    if (!findBlockBuses(data, buses) || data.numSamples <= 0)
+    if (!findBlockBuses(data, buses))
         return kResultOk;
     if (data.symbolicSampleSize != kSample32)
         return kResultFalse;
-    if (!findOutputChannels(buses))
+    if (data.numSamples <= 0 || !findOutputChannels(buses))
         return kResultOk;
     buses.out->silenceFlags = 0;
     passInput(buses, data.numSamples, true);

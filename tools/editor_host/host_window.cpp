@@ -94,11 +94,7 @@ void HostWindow::map()
 
 void HostWindow::destroyParent()
 {
-    if (!parent)
-        return;
-    XDestroyWindow(display, parent);
-    XSync(display, False);
-    parent = 0;
+    destroyNow(parent);
 }
 
 void HostWindow::pump()
@@ -328,11 +324,16 @@ void HostWindow::takeKeyboard()
 
 void HostWindow::destroyFocusProxy()
 {
-    if (!focusProxy)
+    destroyNow(focusProxy);
+}
+
+void HostWindow::destroyNow(Window& target)
+{
+    if (!target)
         return;
-    XDestroyWindow(display, focusProxy);
+    XDestroyWindow(display, target);
     XSync(display, False);
-    focusProxy = 0;
+    target = 0;
 }
 
 Window HostWindow::focusedWindow() const

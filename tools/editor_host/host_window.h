@@ -118,6 +118,8 @@ private:
     void sendEmbedMessage(Window child, long message, long detail, long data = 0);
     void onClientMessage(const XClientMessageEvent& event);
     void takeKeyboardBackAfterTheView();
+    // Destroys `target` if there is one, waits until the server has, and forgets it.
+    void destroyNow(Window& target);
 
     Display* display = nullptr;
     Window parent = 0;

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -304,17 +305,25 @@ struct GtkSession
     bool attached = false;
 };
 
+// Each test's session, its view attached to the socket; skipped where GTK cannot open the display.
 class X11GtkSocket : public ::testing::TestWithParam<Race>
 {
+protected:
+    void SetUp() override
+    {
+        if (!gtkReady())
+            GTEST_SKIP() << "GTK cannot open the display";
+        attached.emplace();
+        ASSERT_TRUE(attached->attach());
+    }
+
+    std::optional<GtkSession> attached;
 };
 
 TEST_P(X11GtkSocket, BoundKeysReachAnOpenEditAndTheToplevelHasThemBackAfter)
 {
-    if (!gtkReady())
-        GTEST_SKIP() << "GTK cannot open the display";
-    GtkSession session;
+    GtkSession& session = *attached;
     GtkHost& host = session.host;
-    ASSERT_TRUE(session.attach());
     VSTGUI::CTextEdit* edit = session.edit();
     ASSERT_NE(edit, nullptr);
     const auto& edits = session.handler->edits;
@@ -348,11 +357,8 @@ TEST_P(X11GtkSocket, BoundKeysReachAnOpenEditAndTheToplevelHasThemBackAfter)
 // keyboard after it, and its bound keys work.
 TEST_P(X11GtkSocket, ClicksAndDragsOnControlsLeaveTheKeysWithTheToplevel)
 {
-    if (!gtkReady())
-        GTEST_SKIP() << "GTK cannot open the display";
-    GtkSession session;
+    GtkSession& session = *attached;
     GtkHost& host = session.host;
-    ASSERT_TRUE(session.attach());
     int spaces = 0;
     for (const x11_test::ControlDrag& control : x11_test::kControlDrags)
     {
