@@ -146,6 +146,7 @@ bool CPlugIn::prepareForProcessing()
         prepareSmoother(&joystickXControl, joystickXControl.joystickValue);
     if (joystickYControl.smoothingEnabled)
         prepareSmoother(&joystickYControl, joystickYControl.joystickValue);
+    smoothersPrepared = true;
     return true;
 }
 
@@ -484,6 +485,16 @@ float CPlugIn::getControlValue(uint32_t index) const
     if (record == nullptr || !readVariable(*record, &value))
         return 0.0f;
     return value;
+}
+
+float CPlugIn::getControlTarget(uint32_t index) const
+{
+    const CControlRecord* record = recordAt(index);
+    // A control at rest holds its target, and a preparation aims each smoother at its value.
+    if (smoothersPrepared && record != nullptr && mayStillMove(*record) &&
+        movingControls.contains(static_cast<int32_t>(index)))
+        return record->smoothingTarget;
+    return getControlValue(index);
 }
 
 float CPlugIn::getControlNormalized(uint32_t index) const

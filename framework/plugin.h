@@ -122,6 +122,9 @@ public:
     void setControlValue(uint32_t index, float plainValue);
     void setControlRecordValue(CControlRecord* record, float plainValue);
     float getControlValue(uint32_t index) const;
+    // What a control is heading for: a gliding control's smoothing target once the smoothers are
+    // prepared, else getControlValue.
+    float getControlTarget(uint32_t index) const;
     // What getControlValue reads after an unsmoothed write of `value`, taken as setControlValue
     // takes a plain value or, with `normalized`, as setControlNormalized takes a normalised one;
     // `current` when the write would change nothing. Reads only the record's fixed fields.
@@ -198,7 +201,8 @@ private:
     void mixJoystickAndNotify(bool rotated);
     void freeControlTables();
 
-    CControlSet movingControls;  // smoothed controls that have not settled, by list index
-    CControlSet sourcedControls; // controls whose value source is bound, by list index
+    CControlSet movingControls;     // smoothed controls that have not settled, by list index
+    bool smoothersPrepared = false; // until then a glide's target is not yet the effect's aim
+    CControlSet sourcedControls;    // controls whose value source is bound, by list index
     uint32_t controlWrites = 0;
 };

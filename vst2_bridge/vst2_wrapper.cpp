@@ -125,6 +125,7 @@ AEffect* Vst2Wrapper::create(IPluginFactory* factory, const TUID classId, int32_
 Vst2Wrapper::Vst2Wrapper(HostCallback host, CloseHook onClose)
     : host_(host)
     , onClose_(onClose)
+    , pendingChanges_(0, 1)
     , midiIn_(kMaxMidiEvents)
     , eventsIn_(static_cast<int32>(kMaxMidiEvents))
     , inChanges_(0, kPointsPerParameter)
@@ -185,6 +186,7 @@ bool Vst2Wrapper::init(IPluginFactory* factory, const TUID classId, int32_t uniq
     processor_ = FUnknownPtr<IAudioProcessor>(component_);
     if (!processor_)
         return false;
+    pendingState_ = FUnknownPtr<IPendingChangesState>(component_);
     controller_ = FUnknownPtr<IEditController>(component_);
     if (!controller_)
     {
@@ -235,8 +237,12 @@ bool Vst2Wrapper::init(IPluginFactory* factory, const TUID classId, int32_t uniq
     values_.reset(new std::atomic<float>[params_.size()]);
     dirty_.reset(new std::atomic<bool>[params_.size()]);
     unshown_.reset(new std::atomic<bool>[params_.size()]);
+    takenIn_.reset(new std::atomic<uint64_t>[params_.size()]);
     for (size_t i = 0; i < params_.size(); ++i)
+    {
         dirty_[i] = unshown_[i] = false;
+        takenIn_[i] = 0;
+    }
     refreshFromController();
     if (programs_.present)
         program_ = programOf(controller_->getParamNormalized(programs_.parameter));
@@ -245,6 +251,7 @@ bool Vst2Wrapper::init(IPluginFactory* factory, const TUID classId, int32_t uniq
         Hosting::ParameterChanges(static_cast<int32>(params_.size()) + 1, kPointsPerParameter);
     outChanges_ =
         Hosting::ParameterChanges(static_cast<int32>(params_.size()), kPointsPerParameter);
+    pendingChanges_ = Hosting::ParameterChanges(static_cast<int32>(params_.size()), 1);
 
     effect_.magic = kEffectMagic;
     effect_.dispatcher = &Vst2Wrapper::dispatcherProc;
@@ -661,13 +668,23 @@ void Vst2Wrapper::answerSilence(float** outputs, int32_t frames, bool accumulate
 void Vst2Wrapper::collectHostChanges()
 {
     inChanges_.clear();
+    ++slices_;
     if (programs_.present && programDirty_.exchange(false, std::memory_order_acquire))
         inChanges_.add(programs_.parameter, 0, programValue_.load(std::memory_order_relaxed));
     for (size_t i = 0; i < params_.size(); ++i)
     {
-        if (dirty_[i].exchange(false, std::memory_order_acquire))
+        if (!dirty_[i].load(std::memory_order_relaxed))
+            continue;
+        // Marked before the flag is taken: a reader that sees the flag down sees the slice.
+        takenIn_[i].store(slices_, std::memory_order_relaxed);
+        if (dirty_[i].exchange(false, std::memory_order_acq_rel))
             inChanges_.add(params_[i].id, 0, values_[i].load(std::memory_order_relaxed));
     }
+}
+
+void Vst2Wrapper::finishSlice()
+{
+    slicesDone_.store(slices_, std::memory_order_release);
 }
 
 void Vst2Wrapper::processSlice(float* const* in, float* const* out, int32_t frames,
@@ -701,6 +718,7 @@ void Vst2Wrapper::processSlice(float* const* in, float* const* out, int32_t fram
     data.inputEvents = &eventsIn_;
     data.processContext = &context;
     processor_->process(data);
+    finishSlice();
     samplePosition_ += frames;
 
     // Read-only parameters (meters) report through the output changes: keep their last point.
@@ -777,6 +795,7 @@ void Vst2Wrapper::deliverPendingChanges()
     data.numSamples = 0;
     data.inputParameterChanges = &inChanges_;
     processor_->process(data);
+    finishSlice();
     suspend();
 }
 
@@ -791,7 +810,8 @@ intptr_t Vst2Wrapper::getChunk(void** data)
 {
     if (!data)
         return 0;
-    deliverPendingChanges();
+    if (!pendingState_)
+        deliverPendingChanges();
     chunk_ = owned(new (std::nothrow) MemoryStream());
     const int32_t program = currentProgram();
     bool written = chunk_ != nullptr;
@@ -805,13 +825,37 @@ intptr_t Vst2Wrapper::getChunk(void** data)
         written = chunk_->write(header, kProgramHeaderBytes, &count) == kResultOk &&
                   count == kProgramHeaderBytes;
     }
-    if (!written || component_->getState(chunk_) != kResultOk)
+    if (!written || writeState(chunk_) != kResultOk)
     {
         *data = nullptr;
         return 0;
     }
     *data = chunk_->getData();
     return static_cast<intptr_t>(chunk_->getSize());
+}
+
+tresult Vst2Wrapper::writeState(IBStream* stream)
+{
+    if (!pendingState_)
+        return component_->getState(stream);
+    gatherPendingChanges();
+    return pendingState_->getStateWithChanges(stream, &pendingChanges_);
+}
+
+// Host values reach the processor with the next block, which may be long in coming (a host
+// that runs the effect only while its transport plays) or running now on the audio thread.
+void Vst2Wrapper::gatherPendingChanges()
+{
+    pendingChanges_.clear();
+    // Read first: a slice finished later only makes a value look pending that is not.
+    const uint64_t done = slicesDone_.load(std::memory_order_acquire);
+    for (size_t i = 0; i < params_.size(); ++i)
+    {
+        const bool pending = dirty_[i].load(std::memory_order_acquire) ||
+                             takenIn_[i].load(std::memory_order_relaxed) > done;
+        if (pending)
+            pendingChanges_.add(params_[i].id, 0, values_[i].load(std::memory_order_relaxed));
+    }
 }
 
 intptr_t Vst2Wrapper::setChunk(const void* data, intptr_t size)

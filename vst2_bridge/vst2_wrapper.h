@@ -4,6 +4,7 @@
 #include "vst2_bridge/vst2_abi.h"
 #include "vst3_hosting/event_list.h"
 #include "vst3_hosting/parameter_changes.h"
+#include "vst3_plugin_base/pending_changes_state.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/base/smartpointer.h>
@@ -80,16 +81,22 @@ private:
     // A block the effect does not render: silence from the replacing call; the accumulating one
     // adds nothing past the slices it has added already. The block's MIDI is dropped.
     void answerSilence(float** outputs, int32_t frames, bool accumulate);
-    // The host's changes not yet processed, into inChanges_.
+    // The host's changes not yet processed, into inChanges_, for the slice that takes them in.
     void collectHostChanges();
+    // The processor has taken in the slice's changes.
+    void finishSlice();
     void setParameter(int32_t index, float value);
     float getParameter(int32_t index) const;
     void deliverPendingChanges();
     void refreshFromController();
     // A chunk is the component's state, after a tag and the current program's index when that
     // program is not the first: a host that restores it and then chooses the program it saved
-    // finds that program current, and choosing it keeps the restored values.
+    // finds that program current, and choosing it keeps the restored values. It holds every
+    // value set before it, whether or not a block has taken them in.
     intptr_t getChunk(void** data);
+    Steinberg::tresult writeState(Steinberg::IBStream* stream);
+    // The host values that no finished slice has taken in, into pendingChanges_.
+    void gatherPendingChanges();
     intptr_t setChunk(const void* data, intptr_t size);
     // The component and then the controller read the state; false when the component refuses it.
     bool restoreState(const void* data, intptr_t size);
@@ -154,6 +161,15 @@ private:
     std::unique_ptr<std::atomic<bool>[]> dirty_;
     // Changes the controller (and so the editor) has not seen yet.
     std::unique_ptr<std::atomic<bool>[]> unshown_;
+    // The slice that last took each host value in. Slices are counted by the thread that runs
+    // them; slicesDone_ tells the others which ones the processor has finished.
+    std::unique_ptr<std::atomic<uint64_t>[]> takenIn_;
+    uint64_t slices_ = 0;
+    std::atomic<uint64_t> slicesDone_{0};
+    // The component's state with host values laid over it; without it, values a chunk needs are
+    // flushed to the processor while suspended.
+    Steinberg::IPtr<Steinberg::Vst::IPendingChangesState> pendingState_;
+    Hosting::ParameterChanges pendingChanges_; // getChunk's
 
     struct Programs
     {

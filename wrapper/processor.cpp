@@ -542,6 +542,12 @@ tresult PLUGIN_API Processor::queryInterface(const TUID iid, void** obj)
         *obj = static_cast<IMidiMapping*>(this);
         return kResultOk;
     }
+    if (FUnknownPrivate::iidEqual(iid, IPendingChangesState::iid))
+    {
+        addRef();
+        *obj = static_cast<IPendingChangesState*>(this);
+        return kResultOk;
+    }
     return SingleComponentEffect::queryInterface(iid, obj);
 }
 

@@ -4,6 +4,7 @@
 
 #include "editor/vst3/vst3_editor_delegate.h"
 #include "framework/messages.h"
+#include "vst3_plugin_base/pending_changes_state.h"
 #include "vst3_plugin_base/single_component_effect.h"
 #include "wrapper/control_change_queue.h"
 #include "wrapper/custom_view_message_texts.h"
@@ -35,6 +36,7 @@ class CVSTParamUpdateQueue;
 // inactive, both act on the effect directly.
 class Processor : public SingleComponentEffect,
                   public IMidiMapping,
+                  public IPendingChangesState,
                   public VSTGUI::VST3EditorDelegate
 {
 public:
@@ -55,9 +57,13 @@ public:
     tresult PLUGIN_API setActive(TBool state) SMTG_OVERRIDE;
     // The component's state stream (little-endian): int64 version 1, one field per control by
     // data type, int16 bypass, float32 joystick X and Y. An untrusted stream is checked whole
-    // before anything changes.
+    // before anything changes. A gliding control is saved at the value it glides to.
     tresult PLUGIN_API setState(IBStream* state) SMTG_OVERRIDE;
     tresult PLUGIN_API getState(IBStream* state) SMTG_OVERRIDE;
+
+    //---IPendingChangesState: the state with host values that no block has taken in yet
+    tresult PLUGIN_API getStateWithChanges(IBStream* state,
+                                           IParameterChanges* changes) SMTG_OVERRIDE;
 
     //---IEditController
     // The same stream into the host parameters.
@@ -211,6 +217,11 @@ private:
     void processFrames(const BlockBuses& buses, ProcessData& data, BlockTime& time);
     int32 runFrames(const BlockBuses& buses, int32 first, int32 count);
     void applyParameterChanges(ProcessData& data);
+    // The value a block takes in from a host queue: its last point, clamped to 0..1; false for
+    // an empty queue or a NaN.
+    static bool lastHostValue(IParamValueQueue* queue, ParamValue& value);
+    // The normalised value the effect is given for a control's host value, after its taper.
+    static float intakeNormalized(const CControlRecord& record, ParamValue value);
     void applyFixedParameterChange(ParamID id, ParamValue value);
     void writeMeterOutputs(ProcessData& data, bool bufferMode);
     void unbindUpdateQueues();
@@ -233,6 +244,18 @@ private:
     float reportedControlValue(int32 index, uint64 applied) const;
     bool reportedBypass(uint64 applied) const;
     float reportedJoystickAxis(bool yAxis, uint64 applied) const;
+    // What an axis reads after a write of `value`: a gliding axis keeps `current`.
+    float joystickAxisAfterSet(bool yAxis, float value, float current) const;
+    // Host values that a block would take in, by target: the normalised value the effect is given
+    // per control list index, the bypass (0 or 1) and the joystick axes; NaN where none.
+    struct PendingValues
+    {
+        std::vector<float> controls;
+        float bypass;
+        float joystickX;
+        float joystickY;
+    };
+    PendingValues pendingValuesOf(IParameterChanges* changes) const;
 
     //---Controller
     int32 presetSlotOfItem(int32 item) const;

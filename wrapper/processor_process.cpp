@@ -391,6 +391,34 @@ CControlRecord* Processor::controlRecord(ParamID id) const
     return product->controlTable[id];
 }
 
+bool Processor::lastHostValue(IParamValueQueue* queue, ParamValue& value)
+{
+    const int32 points = queue ? queue->getPointCount() : 0;
+    int32 offset = 0;
+    if (points < 1 || queue->getPoint(points - 1, offset, value) != kResultOk || std::isnan(value))
+        return false;
+    value = std::min(std::max(value, 0.0), 1.0);
+    return true;
+}
+
+float Processor::intakeNormalized(const CControlRecord& record, ParamValue value)
+{
+    float normalized = static_cast<float>(value);
+    const float low = record.minValue;
+    const float high = record.maxValue;
+    if (record.logControl)
+        normalized = std::log10(9.0f * normalized + 1.0f);
+    else if (record.voltOctaveControl && record.dataType != kDataTypeUInt && low > 0.0f &&
+             high > 0.0f && high != low)
+    {
+        // Without a positive range the taper has no meaning: the value stays linear.
+        const float ratio = high / low;
+        const float p = fastpow2(fastlog2(ratio) * normalized);
+        normalized = (low * p - low) / (high - low);
+    }
+    return normalized;
+}
+
 void Processor::applyParameterChanges(ProcessData& data)
 {
     IParameterChanges* changesIn = data.inputParameterChanges;
@@ -400,38 +428,18 @@ void Processor::applyParameterChanges(ProcessData& data)
     for (int32 k = 0; k < queueCount; ++k)
     {
         IParamValueQueue* queue = changesIn->getParameterData(k);
-        if (!queue)
-            continue;
-        const int32 points = queue->getPointCount();
-        if (points < 1)
+        // Only the block's last point counts: it is applied before the block's audio.
+        ParamValue value = 0.0;
+        if (!lastHostValue(queue, value))
             continue;
         const ParamID id = queue->getParameterId();
-        int32 offset = 0;
-        ParamValue value = 0.0;
-        // Only the block's last point counts: it is applied before the block's audio.
-        if (queue->getPoint(points - 1, offset, value) != kResultOk || std::isnan(value))
-            continue;
-        value = std::min(std::max(value, 0.0), 1.0);
-
         CControlRecord* record = controlRecord(id);
         if (!record)
         {
             applyFixedParameterChange(id, value);
             continue;
         }
-        float normalized = static_cast<float>(value);
-        const float low = record->minValue;
-        const float high = record->maxValue;
-        if (record->logControl)
-            normalized = std::log10(9.0f * normalized + 1.0f);
-        else if (record->voltOctaveControl && record->dataType != kDataTypeUInt && low > 0.0f &&
-                 high > 0.0f && high != low)
-        {
-            // Without a positive range the taper has no meaning: the value stays linear.
-            const float ratio = high / low;
-            const float p = fastpow2(fastlog2(ratio) * normalized);
-            normalized = (low * p - low) / (high - low);
-        }
+        const float normalized = intakeNormalized(*record, value);
         if (sampleAccurateAutomation && id < updateQueues.size() && updateQueues[id])
         {
             updateQueues[id]->bind(queue, data.numSamples);

@@ -233,18 +233,28 @@ uint32 truncateToLow32(float value)
 //------------------------------------------------------------------------
 
 tresult PLUGIN_API Processor::getState(IBStream* state)
+{
+    return getStateWithChanges(state, nullptr);
+}
+
+tresult PLUGIN_API Processor::getStateWithChanges(IBStream* state, IParameterChanges* changes)
 try
 {
     if (!product || !state)
         return kResultFalse;
     // While active the audio thread owns the effect: read what it last published, with what
-    // the host has handed off since laid over it, so the host reads back what it last set.
+    // the host has handed off since laid over it, so the host reads back what it last set. The
+    // caller's changes come last, as a block takes them in after the hand-off.
     const bool live = active.load(std::memory_order_acquire) && snapshotValues;
     const uint64 applied = live ? snapshotSequence.load(std::memory_order_acquire) : 0;
+    const PendingValues pending = pendingValuesOf(changes);
     auto valueAt = [&](int32 i)
     {
-        return live ? reportedControlValue(i, applied)
-                    : product->getControlValue(static_cast<uint32_t>(i));
+        const auto index = static_cast<uint32_t>(i);
+        const float value =
+            live ? reportedControlValue(i, applied) : product->getControlTarget(index);
+        const float host = pending.controls[static_cast<size_t>(i)];
+        return std::isnan(host) ? value : product->valueAfterSet(index, host, true, value);
     };
 
     IBStreamer streamer(state, kLittleEndian);
@@ -275,7 +285,9 @@ try
         if (!written)
             return kResultFalse;
     }
-    const bool bypassed = live ? reportedBypass(applied) : bypass;
+    bool bypassed = live ? reportedBypass(applied) : bypass;
+    if (!std::isnan(pending.bypass))
+        bypassed = pending.bypass != 0.0f;
     float x = 0.0f, y = 0.0f;
     if (live)
     {
@@ -284,6 +296,8 @@ try
     }
     else
         product->getJoystickValues(&x, &y);
+    x = joystickAxisAfterSet(false, pending.joystickX, x);
+    y = joystickAxisAfterSet(true, pending.joystickY, y);
     if (!streamer.writeInt16(bypassed ? 1 : 0) || !streamer.writeFloat(x) ||
         !streamer.writeFloat(y))
         return kResultFalse;
@@ -301,9 +315,8 @@ float Processor::reportedControlValue(int32 index, uint64 applied) const
     const HandedOff& handed = handedOff[i];
     if (handed.restoreSequence > applied)
         value = product->valueAfterSet(static_cast<uint32_t>(index), handed.restore, false, value);
-    // A preset change after the restore moves a gliding control's target only.
-    if (handed.presetSequence > applied && handed.presetSequence > handed.restoreSequence &&
-        !controlGlides[i])
+    // A gliding control reports its target, which a preset change sets as any other value.
+    if (handed.presetSequence > applied && handed.presetSequence > handed.restoreSequence)
         value = product->valueAfterSet(static_cast<uint32_t>(index), handed.preset, true, value);
     return value;
 }
@@ -321,10 +334,42 @@ float Processor::reportedJoystickAxis(bool yAxis, uint64 applied) const
     float value = (yAxis ? snapshotJoystickY : snapshotJoystickX).load(std::memory_order_relaxed);
     if (handed.restoreSequence > applied)
         value = handed.restore;
-    if (handed.presetSequence > applied && handed.presetSequence > handed.restoreSequence &&
-        !(yAxis ? joystickYGlides : joystickXGlides) && !std::isnan(handed.preset))
-        value = std::min(std::max(handed.preset, -1.0f), 1.0f);
+    if (handed.presetSequence > applied && handed.presetSequence > handed.restoreSequence)
+        value = joystickAxisAfterSet(yAxis, handed.preset, value);
     return value;
+}
+
+float Processor::joystickAxisAfterSet(bool yAxis, float value, float current) const
+{
+    // A gliding axis moves its target only; the mix reads the axis's value.
+    if (std::isnan(value) || (yAxis ? joystickYGlides : joystickXGlides))
+        return current;
+    return std::min(std::max(value, -1.0f), 1.0f);
+}
+
+Processor::PendingValues Processor::pendingValuesOf(IParameterChanges* changes) const
+{
+    constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+    PendingValues pending{
+        std::vector<float>(static_cast<size_t>(std::max(product->controlCount, 0)), kNone), kNone,
+        kNone, kNone};
+    const int32 queues = changes ? changes->getParameterCount() : 0;
+    for (int32 k = 0; k < queues; ++k)
+    {
+        IParamValueQueue* queue = changes->getParameterData(k);
+        ParamValue value = 0.0;
+        if (!lastHostValue(queue, value))
+            continue;
+        const ParamID id = queue->getParameterId();
+        if (const CControlRecord* record = controlRecord(id))
+            pending.controls[id] = intakeNormalized(*record, value);
+        else if (id == kParamBypass)
+            pending.bypass = value != 0.0 ? 1.0f : 0.0f;
+        else if (id == kParamJoystickX || id == kParamJoystickY)
+            (id == kParamJoystickX ? pending.joystickX : pending.joystickY) =
+                static_cast<float>(2.0 * value - 1.0);
+    }
+    return pending;
 }
 
 tresult PLUGIN_API Processor::setState(IBStream* state)
@@ -539,7 +584,7 @@ void Processor::publishSnapshot()
     snapshotWrites = product->controlWriteCount();
     for (int32 i = 0; i < snapshotCount; ++i)
         snapshotValues[static_cast<size_t>(i)].store(
-            product->getControlValue(static_cast<uint32_t>(i)), std::memory_order_relaxed);
+            product->getControlTarget(static_cast<uint32_t>(i)), std::memory_order_relaxed);
     snapshotBypass.store(bypass, std::memory_order_relaxed);
     float x = 0.0f, y = 0.0f;
     product->getJoystickValues(&x, &y);

@@ -178,6 +178,8 @@ struct ProcessorLog
     int32 maxBlockFrames = 0;
     int programChanges = 0;                    // blocks that carried a program change
     Vrel2VST3::Processor* processor = nullptr; // the last one made
+    // Called inside each process call, before the processor runs the block and after.
+    std::function<void(bool afterBlock)> duringProcess;
 };
 
 class SpyProcessor : public Vrel2VST3::Processor
@@ -214,7 +216,12 @@ public:
             if (queue && queue->getParameterId() == Vrel2VST3::kParamFactoryPresets)
                 ++log.programChanges;
         }
-        return Processor::process(data);
+        if (log.duringProcess)
+            log.duringProcess(false);
+        const tresult result = Processor::process(data);
+        if (log.duringProcess)
+            log.duringProcess(true);
+        return result;
     }
     tresult PLUGIN_API getParameterInfo(int32 index, ParameterInfo& info) SMTG_OVERRIDE
     {
@@ -824,6 +831,72 @@ TEST_F(Vst2Bridge, AProgramChosenWhileRunningReachesTheEffectAndTheHost)
     EXPECT_NEAR(last, 0.5f * std::pow(10.0f, 6.0f / 20.0f), 1e-3f);
 }
 
+// A program and values of each kind set while the effect runs, and a chunk taken before a block
+// has taken them in, or while one does (the host's UI thread, as its audio thread runs the block):
+// the chunk holds the program and every value, as a fresh instance restored from it shows.
+TEST_F(Vst2Bridge, AChunkTakenBeforeABlockTakesTheValuesInHoldsThem)
+{
+    TestEffectOptions& options = nextTestEffectOptions();
+    options.presetNames[0] = "Clean";
+    options.presetNames[1] = "Loud";
+    enum Moment
+    {
+        kNoBlockSince,
+        kInsideTheBlockBeforeTheProcessor,
+        kInsideTheBlockAfterTheProcessor
+    };
+    for (Moment moment :
+         {kNoBlockSince, kInsideTheBlockBeforeTheProcessor, kInsideTheBlockAfterTheProcessor})
+    {
+        SCOPED_TRACE(moment);
+        ASSERT_NE(open(), nullptr);
+        auto* product = static_cast<CWrapperTestEffect*>(log.processor->getProduct());
+        product->controlTable[kLevel]->presetValues[1] = 6.0; // glides
+        product->controlTable[kFirstInt]->presetValues[1] = 500.0;
+        resume(48000.0f, 64);
+        processReplacing(64);
+        ASSERT_EQ(dispatch(effSetProgram, 1), 1);
+        effect->setParameter(effect, kFirstInt, 0.25f); // over the program's
+        effect->setParameter(effect, kBrightness, 0.9f);
+        int32_t bypass = 0;
+        while (bypass < effect->numParams && text(effGetParamName, bypass).second != "Bypass")
+            ++bypass;
+        effect->setParameter(effect, bypass, 1.0f);
+
+        std::vector<char> chunk;
+        auto takeChunk = [&]
+        {
+            void* data = nullptr;
+            const intptr_t size = dispatch(effGetChunk, 0, &data);
+            if (size > 0 && data)
+                chunk.assign(static_cast<char*>(data), static_cast<char*>(data) + size);
+        };
+        if (moment == kNoBlockSince)
+            takeChunk();
+        else
+        {
+            log.duringProcess = [&, after = moment == kInsideTheBlockAfterTheProcessor](bool now)
+            {
+                if (now == after && chunk.empty())
+                    takeChunk();
+            };
+            processReplacing(64);
+            log.duringProcess = nullptr;
+        }
+        ASSERT_FALSE(chunk.empty());
+        close();
+
+        ASSERT_NE(open(), nullptr);
+        ASSERT_EQ(dispatch(effSetChunk, static_cast<intptr_t>(chunk.size()), chunk.data()), 1);
+        EXPECT_EQ(dispatch(effGetProgram), 1);
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, kLevel), 0.75f); // 6 dB
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, kFirstInt), 0.25f);
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, kBrightness), 0.9f);
+        EXPECT_EQ(effect->getParameter(effect, bypass), 1.0f);
+        close();
+    }
+}
+
 // A chunk the host restores supersedes a program chosen before it and not yet processed: the
 // effect runs the restored state, hears of no program change, and the current program is the
 // one the chunk was saved with.
@@ -839,7 +912,8 @@ TEST_F(Vst2Bridge, ARestoredChunkSupersedesAProgramNotYetProcessed)
     resume(48000.0f, 64);
     effect->setParameter(effect, kLevel, 0.25f); // -6 dB
     effect->setParameter(effect, kFirstInt, 0.25f);
-    const float saved = processReplacing(64); // the chunk holds the level the glide has reached
+    processReplacing(64); // the chunk holds the level set, not the glide's way there
+    const float saved = 0.5f * std::pow(10.0f, -6.0f / 20.0f);
     void* data = nullptr;
     const intptr_t size = dispatch(effGetChunk, 0, &data);
     ASSERT_GT(size, 0);

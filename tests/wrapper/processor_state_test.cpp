@@ -307,6 +307,9 @@ TEST_F(StateStream, GetStateWhileActiveReadsTheLastChangeSet)
         live->setActive(true);
         HostBlock block;
         ASSERT_EQ(live->process(block.data), kResultOk); // processing has run before
+        // Prepared as activation prepares, yet inactive: a glide's target is the effect's aim.
+        ProcessSetup setup{kRealtime, kSample32, 64, 44100.0};
+        ASSERT_EQ(twin->setupProcessing(setup), kResultOk);
         const Bytes before = stateOf(live);
         for (Step step : steps)
         {

@@ -1,9 +1,15 @@
 // The host's UI thread restores and reads the product's state while the audio thread processes
-// it. Run under ThreadSanitizer by scripts/test (build/tsan).
+// it, directly and through the VST 2.4 entry. Run under ThreadSanitizer by scripts/test
+// (build/tsan).
 #include "product_processor_fixture.h"
+
+#include "common/vst2_host_values.h"
+#include "vst2_bridge/one_class_factory.h"
+#include "vst2_bridge/vst2_wrapper.h"
 
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 using namespace Steinberg;
@@ -99,6 +105,83 @@ TEST_F(ProductProcessorThreading, StateRestoresWhileTheAudioThreadProcesses)
     EXPECT_EQ(fx.m_uCab, 4u);
     EXPECT_EQ(fx.m_fTDDelaymSec, 90.0f);
     EXPECT_EQ(fx.m_fChorusDepth, 50.0f);
+}
+
+intptr_t vst24Host(Tarnwick::Vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    return opcode == Tarnwick::Vst2::audioMasterVersion ? Tarnwick::Vst2::kVstVersion : 0;
+}
+
+// The product through the VST 2.4 entry, in-process; closed when it goes.
+class Vst2Product
+{
+public:
+    Vst2Product()
+    {
+        const FUID classId(0x7A21C001, 0x7A21C002, 0x7A21C003, 0x7A21C004);
+        factory = oneClassFactory(classId, "Product",
+                                  &ProductProcessorFixture::Processor::createInstance, nullptr);
+        effect = Tarnwick::Vst2::Vst2Wrapper::create(factory, classId.toTUID(), 1, &vst24Host);
+    }
+    ~Vst2Product()
+    {
+        if (effect)
+            effect->dispatcher(effect, Tarnwick::Vst2::effClose, 0, 0, nullptr, 0.0f);
+    }
+    Vst2Product(const Vst2Product&) = delete;
+    Vst2Product& operator=(const Vst2Product&) = delete;
+
+    IPtr<CPluginFactory> factory;
+    Tarnwick::Vst2::AEffect* effect = nullptr;
+};
+
+// A VST 2.4 host sets values of every kind on its UI thread and takes the chunk at once, while
+// its audio thread runs blocks that take them in: each chunk holds them as the effect holds them
+// once they have played.
+TEST_F(ProductProcessorThreading, Vst2ChunksHoldEveryValueSetWhileTheAudioThreadProcesses)
+{
+    using namespace vst2_host_values;
+    using namespace Tarnwick::Vst2;
+    Vst2Product live;
+    ASSERT_NE(live.effect, nullptr);
+    AEffect* effect = live.effect;
+    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    effect->dispatcher(effect, effSetBlockSize, 0, 64, nullptr, 0.0f);
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            while (!stop.load(std::memory_order_acquire))
+            {
+                run(effect, 1, 64);
+                blocks.fetch_add(1, std::memory_order_release);
+            }
+        });
+    while (blocks.load(std::memory_order_acquire) == 0)
+        std::this_thread::yield();
+
+    for (int round = 0; round < 4; ++round)
+    {
+        SCOPED_TRACE(round);
+        const std::vector<HostValue> values = valuesAwayFrom(effect, round);
+        set(effect, values);
+        const std::vector<unsigned char> saved = chunkOf(effect);
+        Vst2Product played, restored, reference;
+        ASSERT_TRUE(played.effect && restored.effect && reference.effect);
+        const std::vector<unsigned char> expected = playedChunk(played.effect, values);
+        for (auto [instance, bytes] :
+             {std::pair{restored.effect, &saved}, {reference.effect, &expected}})
+            ASSERT_EQ(instance->dispatcher(instance, effSetChunk, 0,
+                                           static_cast<intptr_t>(bytes->size()),
+                                           const_cast<unsigned char*>(bytes->data()), 0.0f),
+                      1);
+        expectSameValues(restored.effect, reference.effect, values);
+        EXPECT_EQ(saved, expected);
+    }
+    stop.store(true, std::memory_order_release);
+    audio.join();
 }
 
 } // namespace

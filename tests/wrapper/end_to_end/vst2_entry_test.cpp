@@ -1,6 +1,7 @@
 // The module's VST 2.4 entry as a VST 2.4 host uses it: dlopen, VSTPluginMain with the host's
 // callback, and the effect record's dispatcher and process calls.
 #include "host_run.h"
+#include "tests/common/vst2_host_values.h"
 #include "vst2_bridge/vst2_abi.h"
 
 #include <gtest/gtest.h>
@@ -338,6 +339,56 @@ TEST_F(Vst2ProductEntry, EachStepAHostSetsFromThePropertiesLandsOnThatStep)
         ++stepped;
     }
     EXPECT_EQ(stepped, 42);
+}
+
+// A host takes the chunk at any moment: the effect suspended, resumed with no block since the
+// values were set (a host that runs it only while its transport plays), or after blocks that took
+// them in while the gliding controls are still on their way. The chunk holds every value the host
+// set, of every kind, as the effect holds them once they have played: restored into a fresh
+// instance it gives them all back.
+TEST_F(Vst2ProductEntry, AChunkHoldsEveryValueSetBeforeIt)
+{
+    using namespace vst2_host_values;
+    struct Row
+    {
+        const char* moment;
+        bool resumed;
+        int blocksBefore; // blocks run before the values are set
+        int blocksSince;  // blocks run after
+    };
+    const Row rows[] = {{"suspended", false, 0, 0},
+                        {"resumed, no block yet", true, 0, 0},
+                        {"resumed, blocks before the values and none since", true, 8, 0},
+                        {"resumed, a block since", true, 0, 1},
+                        {"resumed, blocks before and since", true, 8, 3}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.moment);
+        AEffect* effect = open(main);
+        AEffect* played = open(main);
+        AEffect* restored = open(main);
+        AEffect* reference = open(main);
+        ASSERT_TRUE(effect && played && restored && reference);
+        dispatch(effect, effSetSampleRate, 0, nullptr, 48000.0f);
+        dispatch(effect, effSetBlockSize, 256);
+        if (row.resumed)
+            dispatch(effect, effMainsChanged, 1);
+        run(effect, row.blocksBefore, 256);
+        const std::vector<HostValue> values = valuesAwayFrom(effect, 0);
+        ASSERT_EQ(values.size(), 121u); // the 118 controls, the bypass and the joystick axes
+        set(effect, values);
+        run(effect, row.blocksSince, 256);
+
+        const std::vector<unsigned char> saved = chunkOf(effect);
+        const std::vector<unsigned char> expected = playedChunk(played, values);
+        ASSERT_EQ(saved.size(), 494u);
+        for (auto [instance, bytes] : {std::pair{restored, &saved}, {reference, &expected}})
+            ASSERT_EQ(dispatch(instance, effSetChunk, static_cast<intptr_t>(bytes->size()),
+                               const_cast<unsigned char*>(bytes->data())),
+                      1);
+        expectSameValues(restored, reference, values); // names what differs
+        EXPECT_EQ(saved, expected);
+    }
 }
 
 } // namespace
