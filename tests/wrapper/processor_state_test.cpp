@@ -361,6 +361,51 @@ TEST_F(StateStream, GetStateWhileActiveFollowsTheBlocks)
     }
 }
 
+// Host values a caller has not yet delivered, laid over the state, read as the block that takes
+// them in leaves it: every kind of control and taper, the bypass and the joystick, one value
+// after another for the same parameter, while a preset and a glide are under way; parameters
+// outside the state change nothing.
+TEST_F(StateStream, PendingChangesReadAsTheBlockThatTakesThemInLeavesTheState)
+{
+    struct Change
+    {
+        ParamID id;
+        std::vector<double> points; // the last one counts
+    };
+    const std::vector<std::vector<Change>> rows = {
+        {{kLevel0, {0.9}}},
+        {{kLogFreq, {0.37}}, {kVoltOctRate, {0.61}}, {kBrightness, {0.3}}},
+        {{kFirstInt, {0.123457}}, {kAmpList, {0.2, 0.55}}, {kFirstList, {0.49}}},
+        {{kParamBypass, {0.7}}, {kParamJoystickX, {0.8}}, {kParamJoystickY, {0.1}}},
+        {{kParamMidiModWheel, {0.5}}},
+        {{kLevel0, {0.2}}, {kLogFreq, {std::nan("")}}, {kAmpList, {1.5}}},
+    };
+    Processor* p = make();
+    effectOf(p).controlTable[kLevel0]->presetValues[0] = 6.0;
+    p->setActive(true);
+    HostBlock block;
+    ASSERT_EQ(p->process(block.data), kResultOk);
+    ASSERT_EQ(p->setParamNormalized(kParamFactoryPresets, 0.0), kResultOk); // handed off
+    for (const auto& changes : rows)
+    {
+        SCOPED_TRACE(::testing::Message() << "row from parameter " << changes[0].id);
+        block.renew();
+        for (const Change& change : changes)
+            for (double value : change.points)
+                block.inChanges.add(change.id, 0, value);
+        MemoryStream stream;
+        ASSERT_EQ(p->getStateWithChanges(&stream, &block.inChanges), kResultOk);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(stream.getData());
+        const Bytes pending(bytes, bytes + stream.getSize());
+        ASSERT_EQ(p->process(block.data), kResultOk);
+        EXPECT_EQ(pending, stateOf(p));
+    }
+    MemoryStream stream;
+    EXPECT_EQ(p->getStateWithChanges(&stream, nullptr), kResultOk);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(stream.getData());
+    EXPECT_EQ(Bytes(bytes, bytes + stream.getSize()), stateOf(p));
+}
+
 // Restores, runs a few blocks and saves, as a host's session reload does.
 Bytes restoreRunAndSave(Processor* p, const Bytes& state)
 {
