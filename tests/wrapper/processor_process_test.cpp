@@ -826,4 +826,91 @@ TEST_F(ProcessRoad, AFailedActivationLeavesTheProcessorInactiveUntilOneSucceeds)
         }
 }
 
+// With no preparation in force the input passes, and a block gets the answer a prepared
+// processor gives it: the buses are looked at first, then the sample size, then the frames.
+TEST_F(ProcessRoad, AnUnpreparedProcessorAnswersAsAPreparedOne)
+{
+    enum Buses
+    {
+        kBoth,
+        kNoInput,
+        kNoOutput,
+        kNeither
+    };
+    const char* const kBusNames[] = {"both buses", "no input bus", "no output bus", "no buses"};
+    struct Row
+    {
+        int32 sampleSize;
+        int32 frames;
+        Buses buses;
+        tresult answer;
+    };
+    const Row rows[] = {
+        // Both buses: the sample size is looked at first; 32-bit frames pass.
+        {kSample32, 64, kBoth, kResultOk},
+        {kSample32, 0, kBoth, kResultOk},
+        {kSample64, 64, kBoth, kResultFalse},
+        {kSample64, 0, kBoth, kResultFalse},
+        // A bus missing: nothing else is looked at.
+        {kSample32, 64, kNoInput, kResultOk},
+        {kSample32, 0, kNoInput, kResultOk},
+        {kSample64, 64, kNoInput, kResultOk},
+        {kSample64, 0, kNoInput, kResultOk},
+        {kSample32, 64, kNoOutput, kResultOk},
+        {kSample32, 0, kNoOutput, kResultOk},
+        {kSample64, 64, kNoOutput, kResultOk},
+        {kSample64, 0, kNoOutput, kResultOk},
+        {kSample32, 64, kNeither, kResultOk},
+        {kSample32, 0, kNeither, kResultOk},
+        {kSample64, 64, kNeither, kResultOk},
+        {kSample64, 0, kNeither, kResultOk},
+    };
+    ProcessSetup setup{kRealtime, kSample32, 512, 48000.0};
+    Processor* prepared = make();
+    ASSERT_EQ(prepared->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(prepared->setActive(true), kResultOk);
+    Processor* unprepared = make();
+    effectOf(unprepared).prepareRunsShort = true;
+    ASSERT_EQ(unprepared->setupProcessing(setup), kOutOfMemory);
+    effectOf(unprepared).prepareRunsShort = false;
+
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << (row.sampleSize == kSample32 ? 32 : 64) << "-bit, "
+                                        << row.frames << " frames, " << kBusNames[row.buses]);
+        // A block as the host sends it; an output left as it was reads 9.
+        auto shape = [&row](HostBlock& block)
+        {
+            block.fill(0.5f, -0.25f);
+            std::fill(block.outL.begin(), block.outL.end(), 9.0f);
+            std::fill(block.outR.begin(), block.outR.end(), 9.0f);
+            block.data.symbolicSampleSize = row.sampleSize;
+            block.data.numSamples = row.frames;
+            if (row.buses == kNoInput || row.buses == kNeither)
+            {
+                block.data.numInputs = 0;
+                block.data.inputs = nullptr;
+            }
+            if (row.buses == kNoOutput || row.buses == kNeither)
+            {
+                block.data.numOutputs = 0;
+                block.data.outputs = nullptr;
+            }
+        };
+        HostBlock preparedBlock;
+        shape(preparedBlock);
+        const tresult answer = prepared->process(preparedBlock.data);
+        EXPECT_EQ(answer, row.answer);
+        HostBlock block;
+        shape(block);
+        EXPECT_EQ(unprepared->process(block.data), answer);
+
+        const bool passes = row.sampleSize == kSample32 && row.frames > 0 && row.buses == kBoth;
+        EXPECT_EQ(block.outL, passes ? block.inL : std::vector<float>(64, 9.0f));
+        EXPECT_EQ(block.outR, passes ? block.inR : std::vector<float>(64, 9.0f));
+        EXPECT_EQ(block.outChanges.getParameterCount(), 0); // no meters without a preparation
+    }
+    EXPECT_EQ(effectOf(unprepared).framesProcessed, 0);
+}
+
 } // namespace

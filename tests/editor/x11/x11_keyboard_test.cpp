@@ -350,6 +350,9 @@ TEST(X11KeyboardChecks, AHandBackWindowThatWentLeavesTheKeysWithTheParent)
         EXPECT_TRUE(fixture.spaceReachesHost());
         EXPECT_EQ(fixture.errors(), 0);
         EXPECT_EQ(fixture.failedRequests(), newsFirst ? 0 : 1);
+        // Errors the host's connection read; the count is the process's, never reset, so it
+        // covers the cases before this one too.
+        EXPECT_EQ(HostWindow::sentinelErrorCount(), 0);
     }
 }
 
