@@ -9,22 +9,21 @@
 namespace
 {
 
-// Range of a record as (low, high), whichever way round the creator gave it.
-void rangeOf(const CControlRecord& record, float* low, float* high)
-{
-    *low = std::min(record.minValue, record.maxValue);
-    *high = std::max(record.minValue, record.maxValue);
-}
-
-// Clamps a value into the record's range; false when the value (or the range) is NaN.
-bool clampToRange(const CControlRecord& record, float* value)
+// Clamps a value into minValue..maxValue, whichever way round the creator gave them; false when
+// the value (or the range) is NaN.
+bool clampToRange(float minValue, float maxValue, float* value)
 {
     if (std::isnan(*value))
         return false;
-    float low, high;
-    rangeOf(record, &low, &high);
+    const float low = std::min(minValue, maxValue);
+    const float high = std::max(minValue, maxValue);
     *value = std::min(std::max(*value, low), high);
     return !std::isnan(*value);
+}
+
+bool clampToRange(const CControlRecord& record, float* value)
+{
+    return clampToRange(record.minValue, record.maxValue, value);
 }
 
 int32_t saturateToInt32(double value)
@@ -49,6 +48,12 @@ uint32_t saturateToUInt32(double value)
 double roundHalfUp(float value)
 {
     return std::floor(static_cast<double>(value + 0.5f));
+}
+
+// The entry a list control takes for a plain value.
+uint32_t listEntryOfPlain(float value)
+{
+    return saturateToUInt32(roundHalfUp(value));
 }
 
 // Refuses NaN, clamps the rest to the joystick's -1..1.
@@ -350,8 +355,22 @@ void CPlugIn::setControlRecordNormalized(CControlRecord* record, float normalize
 
 float CPlugIn::plainOfNormalized(const CControlRecord& record, float normalized)
 {
+    return plainOfNormalized(record.minValue, record.maxValue, normalized);
+}
+
+float CPlugIn::plainOfNormalized(float minValue, float maxValue, float normalized)
+{
     normalized = std::min(std::max(normalized, 0.0f), 1.0f);
-    return (record.maxValue - record.minValue) * normalized + record.minValue;
+    return (maxValue - minValue) * normalized + minValue;
+}
+
+// The steps of setControlRecordNormalized and writeControl for a list control, in their order.
+uint32_t CPlugIn::listEntryOfNormalized(float minValue, float maxValue, float normalized)
+{
+    float value = plainOfNormalized(minValue, maxValue, normalized);
+    if (!clampToRange(minValue, maxValue, &value))
+        return 0;
+    return listEntryOfPlain(value);
 }
 
 float CPlugIn::valueAfterSet(uint32_t index, float value, bool normalized, float current) const
@@ -377,9 +396,8 @@ float CPlugIn::valueAfterSet(uint32_t index, float value, bool normalized, float
                        ? static_cast<float>(static_cast<double>(value))
                        : current;
         case kDataTypeUInt:
-            return record->uintVariable != nullptr
-                       ? static_cast<float>(saturateToUInt32(roundHalfUp(value)))
-                       : current;
+            return record->uintVariable != nullptr ? static_cast<float>(listEntryOfPlain(value))
+                                                   : current;
         default:
             return current;
     }
@@ -433,7 +451,7 @@ void CPlugIn::writeControl(CControlRecord* record, float value, IntConversion in
         {
             if (record->uintVariable == nullptr)
                 return;
-            const uint32_t entry = saturateToUInt32(roundHalfUp(value));
+            const uint32_t entry = listEntryOfPlain(value);
             if (entry == *record->uintVariable)
                 return;
             *record->uintVariable = entry;

@@ -130,6 +130,11 @@ public:
     // `current` when the write would change nothing. Reads only the record's fixed fields.
     float valueAfterSet(uint32_t index, float value, bool normalized, float current) const;
     float getControlNormalized(uint32_t index) const;
+    // The entry a list control of the range minValue..maxValue holds after
+    // setControlNormalized(normalized): the plain value in single precision, clamped to the range
+    // and rounded half up. Host parameters name a list's steps by it; NaN, which the set refuses,
+    // gives 0.
+    static uint32_t listEntryOfNormalized(float minValue, float maxValue, float normalized);
     CControlRecord* findControlByID(int32_t controlID) const;
 
     // ---- Vector joystick ----
@@ -197,6 +202,7 @@ private:
     void writeControl(CControlRecord* record, float value, IntConversion intConversion,
                       bool immediate);
     static float plainOfNormalized(const CControlRecord& record, float normalized);
+    static float plainOfNormalized(float minValue, float maxValue, float normalized);
     void prepareSmoother(CControlRecord* record, float value);
     void mixJoystickAndNotify(bool rotated);
     void freeControlTables();

@@ -7,6 +7,7 @@
 #include "wrapper/log_parameter.h"
 #include "wrapper/parameter_ids.h"
 #include "wrapper/peak_parameter.h"
+#include "wrapper/rounded_list_parameter.h"
 #include "vst3_plugin_base/sample_rate_range.h"
 #include "wrapper/utf16_text.h"
 #include "wrapper/volt_octave_parameter.h"
@@ -235,8 +236,9 @@ void Processor::addControlParameter(int32 index, const CControlRecord& record)
 
     if (record.dataType == kDataTypeUInt)
     {
-        auto* list = new StringListParameter(
-            title, id, nullptr, ParameterInfo::kCanAutomate | ParameterInfo::kIsList, 0);
+        auto* list = new RoundedListParameter(title, id,
+                                              ParameterInfo::kCanAutomate | ParameterInfo::kIsList,
+                                              record.minValue, record.maxValue);
         String128 item;
         for (int k = 0;; ++k)
         {

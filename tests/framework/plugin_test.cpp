@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +221,37 @@ TEST(PlugIn, NegativeIntHalfwayRoundsUpwards)
     EXPECT_EQ(effect.m_nCount, -2);
     effect.setControlValue(CFrameworkTestEffect::kInt, -2.9f);
     EXPECT_EQ(effect.m_nCount, -2);
+}
+
+// The entry told for a list's normalised value is the one the set writes: over a grid, outside
+// 0..1 and at the float neighbours of every half-step, for ranges of either order.
+TEST(PlugIn, ListEntryOfNormalizedIsTheEntryTheSetWrites)
+{
+    const std::pair<float, float> ranges[] = {{0, 1}, {0, 2}, {0, 16}, {3, 9}, {6, 0}};
+    for (const auto& [low, high] : ranges)
+    {
+        std::vector<float> values = {-0.25f, 1.25f};
+        for (int i = 0; i <= 1000; ++i)
+            values.push_back(static_cast<float>(i) / 1000.0f);
+        const float span = std::fabs(high - low);
+        for (int k = 0; k < static_cast<int>(span); ++k)
+        {
+            float v = (static_cast<float>(k) + 0.5f) / span;
+            for (int ulp = 0; ulp < 3; ++ulp)
+                v = std::nextafter(v, 0.0f);
+            for (int ulp = 0; ulp < 7; ++ulp, v = std::nextafter(v, 1.0f))
+                values.push_back(v);
+        }
+        CFrameworkTestEffect effect;
+        effect.record(CFrameworkTestEffect::kList).minValue = low;
+        effect.record(CFrameworkTestEffect::kList).maxValue = high;
+        for (float v : values)
+        {
+            effect.setControlNormalized(CFrameworkTestEffect::kList, v, true);
+            EXPECT_EQ(CPlugIn::listEntryOfNormalized(low, high, v), effect.m_uMode)
+                << low << ".." << high << " at " << v;
+        }
+    }
 }
 
 TEST(PlugIn, RecordOfTypeNoneIsNeverWritten)

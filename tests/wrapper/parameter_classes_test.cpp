@@ -2,6 +2,7 @@
 #include "wrapper/fast_math.h"
 #include "wrapper/log_parameter.h"
 #include "wrapper/peak_parameter.h"
+#include "wrapper/rounded_list_parameter.h"
 #include "wrapper/volt_octave_parameter.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +250,106 @@ TEST(VoltOctaveParameter, RangesWithoutATaperAreLinear)
             EXPECT_DOUBLE_EQ(n, 0.5);
         }
         EXPECT_TRUE(std::isfinite(p.getInfo().defaultNormalizedValue));
+    }
+}
+
+namespace
+{
+
+// Items "I0", "I1", ... "I16".
+std::u16string itemName(int k)
+{
+    return u"I" + std::u16string(k >= 10 ? u"1" : u"") + char16_t(u'0' + k % 10);
+}
+
+// A list of `items` items for a control of the range 0..maxValue.
+struct List
+{
+    List(int items, float maxValue)
+        : p(u"Cab", 5, ParameterInfo::kCanAutomate | ParameterInfo::kIsList, 0.0f, maxValue)
+    {
+        for (int k = 0; k < items; ++k)
+        {
+            String128 item{};
+            const std::u16string name = itemName(k);
+            std::copy(name.begin(), name.end(), item);
+            p.appendString(item);
+        }
+    }
+    RoundedListParameter p;
+};
+
+} // namespace
+
+// The entry the effect writes for v: (max - min) * float(v) + min + 0.5f, floored, in the range;
+// where the SDK's floor(v * (N + 1)) differs, it is noted.
+TEST(RoundedListParameter, NamesTheEntryTheEffectWrites)
+{
+    struct Row
+    {
+        int items;
+        float maxValue;
+        double v;
+        int entry;
+    };
+    const double belowHalf = std::nextafter(0.03125f, 0.0f); // 0.5 / 16 less one ulp
+    const double twoBelowHalf = std::nextafter(std::nextafter(0.03125f, 0.0f), 0.0f);
+    const Row rows[] = {
+        {17, 16, 0.0, 0},
+        {17, 16, 0.1, 2},          // SDK 1
+        {17, 16, 0.03125, 1},      // SDK 0
+        {17, 16, belowHalf, 1},    // 16 v + 0.5f = 1 - 2^-25 rounds to 1.0f; SDK 0
+        {17, 16, twoBelowHalf, 0}, // 16 v + 0.5f = 1 - 2^-24, a float
+        {17, 16, 0.96, 15},        // SDK 16
+        {17, 16, 15.0 / 16, 15},
+        {17, 16, 1.0, 16},
+        {2, 1, 0.49999999, 1}, // the float cast gives 0.5; SDK 0
+        {2, 1, 0.4999999, 0},  // a float below 0.5
+        {3, 2, 0.25, 1},       // SDK 0
+        {3, 2, 0.7, 1},        // SDK 2
+        {3, 2, 0.8, 2},
+        {3, 2, -0.5, 0}, // outside 0..1: clamped
+        {3, 2, 1.5, 2},
+        {3, 5, 1.0, 2}, // a range past the items: the last item
+        {1, 0, 0.7, 0}, // one item
+    };
+    for (const Row& row : rows)
+    {
+        const List list(row.items, row.maxValue);
+        EXPECT_EQ(list.p.toPlain(row.v), row.entry) << row.items << " items, " << row.v;
+        EXPECT_EQ(text(list.p, row.v), itemName(row.entry)) << row.items << " items, " << row.v;
+    }
+}
+
+// Steps, flags and typed items stay the SDK list's; each step k / N and the float k * (1 / N)
+// a VST 2.4 host sends lands on item k.
+TEST(RoundedListParameter, KeepsTheListsStepsAndTheirValues)
+{
+    for (int steps : {1, 2, 5, 16})
+    {
+        const List list(steps + 1, static_cast<float>(steps));
+        const RoundedListParameter& p = list.p;
+        const ParameterInfo& info = p.getInfo();
+        EXPECT_EQ(info.stepCount, steps);
+        EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate | ParameterInfo::kIsList);
+        EXPECT_EQ(info.id, 5u);
+        EXPECT_EQ(info.unitId, kRootUnitId);
+        EXPECT_EQ(toU16(info.units), u"");
+        EXPECT_EQ(info.defaultNormalizedValue, 0.0);
+        for (int k = 0; k <= steps; ++k)
+        {
+            const double exact = static_cast<double>(k) / steps;
+            const float host = static_cast<float>(k) * (1.0f / static_cast<float>(steps));
+            EXPECT_EQ(p.toNormalized(k), exact);
+            EXPECT_EQ(p.toPlain(exact), k) << steps << " steps";
+            EXPECT_EQ(p.toPlain(host), k) << steps << " steps";
+            String128 item{};
+            const std::u16string name = itemName(k);
+            std::copy(name.begin(), name.end(), item);
+            ParamValue typed = -1.0;
+            EXPECT_TRUE(p.fromString(item, typed));
+            EXPECT_EQ(typed, exact);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "wrapper/parameter_ids.h"
 #include "wrapper/peak_parameter.h"
 #include "wrapper/processor.h"
+#include "wrapper/rounded_list_parameter.h"
 #include "wrapper/volt_octave_parameter.h"
 
 #include <gtest/gtest.h>
@@ -131,10 +132,12 @@ TEST_F(ProcessorTest, ControlParametersTakeTheirRecordsKind)
     EXPECT_EQ(rate->getInfo().defaultNormalizedValue, 8388528.0 / (1 << 24));
     EXPECT_NEAR(rate->toPlain(rate->getInfo().defaultNormalizedValue), 1.0, 1e-7);
 
-    // List controls: "SWITCH_OFF,SWITCH_ON" shows as OFF and ON.
+    // List controls: "SWITCH_OFF,SWITCH_ON" shows as OFF and ON. An SDK list whose steps are
+    // the entries the effect plays.
     auto* onOff = processor->getParameterObject(73);
     ASSERT_NE(onOff, nullptr);
-    EXPECT_TRUE(onOff->isA(StringListParameter::getFClassID()));
+    EXPECT_TRUE(onOff->isA(RoundedListParameter::getFClassID()));
+    EXPECT_TRUE(onOff->isTypeOf(StringListParameter::getFClassID()));
     EXPECT_EQ(onOff->getInfo().flags, ParameterInfo::kCanAutomate | ParameterInfo::kIsList);
     EXPECT_EQ(onOff->getInfo().stepCount, 1);
     String128 text{};
@@ -192,6 +195,8 @@ TEST_F(ProcessorTest, FixedParameters)
     }
     Parameter* presets = processor->getParameterObject(kParamFactoryPresets);
     ASSERT_NE(presets, nullptr);
+    // The preset a value loads follows the SDK's list rule, and so does its text.
+    EXPECT_TRUE(presets->isA(StringListParameter::getFClassID()));
     EXPECT_EQ(presets->getInfo().flags, ParameterInfo::kIsProgramChange | ParameterInfo::kIsList);
     EXPECT_EQ(presets->getInfo().stepCount, 0);
     String128 text{};

@@ -1,12 +1,17 @@
 // The product effect behind the Processor: any sequence of block sizes renders what one fixed
-// size renders, the side-chain bus drives the compressor's detector, and volt/octave values
-// hold still through a host's round trips and session reloads.
+// size renders, the side-chain bus drives the compressor's detector, volt/octave values hold
+// still through a host's round trips and session reloads, and a list's text and plain value
+// name the entry the effect plays.
 #include "product_processor_fixture.h"
+#include "common/list_step_probes.h"
+#include "wrapper/enum_string.h"
 #include "wrapper/parameter_ids.h"
+#include "wrapper/utf16_text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <sstream>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -287,4 +292,59 @@ TEST_F(ProductProcessor, VoltOctavePresetValuesHoldThroughHostRoundTrips)
         EXPECT_NEAR(p->normalizedParamToPlain(id, n), preset, 2e-5 * preset);
         EXPECT_EQ(p->plainParamToNormalized(id, p->normalizedParamToPlain(id, n)), n);
     }
+}
+
+namespace
+{
+
+std::u16string textOf(const String128 text)
+{
+    return reinterpret_cast<const char16_t*>(text);
+}
+
+} // namespace
+
+// A host that shows a list's value between two steps (a plain slider, an automation ramp, a MIDI
+// learn) gets the text and the plain value of the entry the effect plays for it.
+TEST_F(ProductProcessor, AListsTextAndPlainValueNameTheEntryTheEffectPlays)
+{
+    Processor* p = make();
+    p->setActive(true);
+    const CTarnwickVTwo& fx = productOf(p);
+    ProductBlock block(1);
+    int lists = 0;
+    for (int32_t i = 0; i < fx.controlCount; ++i)
+    {
+        const CControlRecord* record = fx.controlTable[i];
+        if (!record || record->dataType != kDataTypeUInt)
+            continue;
+        ++lists;
+        const auto id = static_cast<ParamID>(i);
+        const std::vector<double> probes =
+            listStepProbes(p->getParameterObject(id)->getInfo().stepCount);
+        std::ostringstream wrong;
+        wrong.precision(9);
+        int wrongCount = 0;
+        for (double v : probes)
+        {
+            block.renew(1);
+            block.inChanges.add(id, 0, v);
+            ASSERT_EQ(p->process(block.data), kResultOk);
+            const float played = p->getProduct()->getControlValue(static_cast<uint32_t>(i));
+            String128 item{}, told{};
+            Vrel2VST3::toString128(
+                Vrel2VST3::getEnumString(record->enumStrings, static_cast<int>(played))->c_str(),
+                item);
+            ASSERT_EQ(p->getParamStringByValue(id, v, told), kResultOk);
+            const ParamValue plain = p->normalizedParamToPlain(id, v);
+            if (textOf(item) != textOf(told) || plain != played)
+            {
+                ++wrongCount;
+                wrong << " " << v << " plays " << played << ", told " << plain;
+            }
+        }
+        EXPECT_EQ(wrongCount, 0) << record->displayName << ", of " << probes.size() << ":"
+                                 << wrong.str();
+    }
+    EXPECT_EQ(lists, 42);
 }

@@ -1,6 +1,7 @@
 // The module's VST 2.4 entry as a VST 2.4 host uses it: dlopen, VSTPluginMain with the host's
 // callback, and the effect record's dispatcher and process calls.
 #include "host_run.h"
+#include "tests/common/list_step_probes.h"
 #include "tests/common/vst2_host_values.h"
 #include "vst2_bridge/vst2_abi.h"
 
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -389,6 +391,76 @@ TEST_F(Vst2ProductEntry, AChunkHoldsEveryValueSetBeforeIt)
         expectSameValues(restored, reference, values); // names what differs
         EXPECT_EQ(saved, expected);
     }
+}
+
+// Where each control's value sits in the chunk (the state stream): after the 8-byte version,
+// one field per control in list order, 8 bytes for a double and 4 for the others; meters have
+// none. Columns as above.
+std::vector<size_t> chunkOffsets(const std::vector<std::vector<std::string>>& table, size_t* length)
+{
+    std::vector<size_t> offsets;
+    size_t offset = 8;
+    for (const std::vector<std::string>& row : table)
+    {
+        if (row[0] != "control")
+            continue;
+        offsets.resize(std::max(offsets.size(), std::stoul(row[1]) + 1));
+        offsets[std::stoul(row[1])] = offset;
+        offset += row[3] == "double" ? 8 : 4;
+    }
+    *length = offset + 2 + 8; // bypass, joystick
+    return offsets;
+}
+
+// A host that shows a stepped parameter's value between two steps (a plain slider, an
+// automation ramp, a MIDI learn) shows the item the effect plays, as the chunk saves it.
+TEST_F(Vst2ProductEntry, TheDisplayOfAValueBetweenStepsNamesTheItemPlayed)
+{
+    AEffect* effect = open(main);
+    ASSERT_NE(effect, nullptr);
+    dispatch(effect, effSetSampleRate, 0, nullptr, 48000.0f);
+    dispatch(effect, effSetBlockSize, 64);
+    dispatch(effect, effMainsChanged, 1);
+    const auto table = end_to_end::readTable(PARAMETER_TABLE);
+    size_t length = 0;
+    const std::vector<size_t> offsets = chunkOffsets(table, &length);
+    float in[1] = {}, left[1] = {}, right[1] = {};
+    float* inputs[2] = {in, in};
+    float* outputs[2] = {left, right};
+    int stepped = 0;
+    for (const std::vector<std::string>& row : table)
+    {
+        if (row[0] != "control" || row[3] != "uint")
+            continue;
+        ++stepped;
+        const int32_t index = std::stoi(row[1]);
+        const std::vector<std::string> items = end_to_end::fieldsOf(row[10], ',');
+        const std::vector<double> probes = listStepProbes(static_cast<int>(items.size()) - 1);
+        std::ostringstream wrong;
+        wrong.precision(9);
+        int wrongCount = 0;
+        for (double probe : probes)
+        {
+            const auto v = static_cast<float>(probe);
+            effect->setParameter(effect, index, v);
+            effect->processReplacing(effect, inputs, outputs, 1);
+            const std::vector<unsigned char> saved = chunk(effect);
+            ASSERT_EQ(saved.size(), length);
+            uint32_t played = 0;
+            for (int b = 0; b < 4; ++b)
+                played |= uint32_t{saved[offsets[static_cast<size_t>(index)] + b]} << (8 * b);
+            ASSERT_LT(played, items.size());
+            char display[kMaxParamStrLen + 1] = {};
+            effect->dispatcher(effect, effGetParamDisplay, index, 0, display, 0.0f);
+            if (display != items[played].substr(0, kMaxParamStrLen))
+            {
+                ++wrongCount;
+                wrong << " " << v << " plays " << items[played] << ", shows " << display;
+            }
+        }
+        EXPECT_EQ(wrongCount, 0) << row[5] << ", of " << probes.size() << ":" << wrong.str();
+    }
+    EXPECT_EQ(stepped, 42);
 }
 
 } // namespace
