@@ -4,6 +4,8 @@
 // BM_FixedWork gives the same block statistics for fixed arithmetic, as the machine's floor.
 #include <benchmark/benchmark.h>
 
+#include "bench/block_times.h"
+
 #include "vst3_hosting/parameter_changes.h"
 #include "wrapper/processor.h"
 
@@ -20,6 +22,9 @@
 
 namespace
 {
+
+using block_times::countBlockTimes;
+using block_times::threadSeconds;
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -162,13 +167,6 @@ private:
     ProcessData data{};
 };
 
-double threadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
 // A prepared, active Processor; released on leaving.
 class ActiveProcessor
 {
@@ -200,19 +198,6 @@ private:
     HostApplication hostApplication;
     Processor* processor;
 };
-
-// Mean, p99 and max of the blocks' wall-clock times, in microseconds.
-void countBlockTimes(benchmark::State& state, std::vector<double>& blockSeconds)
-{
-    double sum = 0.0;
-    for (double s : blockSeconds)
-        sum += s;
-    std::sort(blockSeconds.begin(), blockSeconds.end());
-    const size_t p99 = std::min(blockSeconds.size() - 1, blockSeconds.size() * 99 / 100);
-    state.counters["mean_us"] = 1e6 * sum / static_cast<double>(blockSeconds.size());
-    state.counters["p99_us"] = 1e6 * blockSeconds[p99];
-    state.counters["max_us"] = 1e6 * blockSeconds.back();
-}
 
 // Arguments: configuration, sample rate, channels, block size.
 void BM_Process(benchmark::State& state)

@@ -4,6 +4,8 @@
 // and the mean, p99 and max wall-clock time per processReplacing call.
 #include <benchmark/benchmark.h>
 
+#include "bench/block_times.h"
+
 #include "vst2_bridge/vst2_abi.h"
 #include "wrapper/plugin_module.h"
 
@@ -18,6 +20,9 @@
 
 namespace
 {
+
+using block_times::countBlockTimes;
+using block_times::threadSeconds;
 
 using namespace Tarnwick::Vst2;
 
@@ -135,26 +140,6 @@ private:
     int64_t changes;
     int64_t block = 0;
 };
-
-double threadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
-// Mean, p99 and max of the blocks' wall-clock times, in microseconds.
-void countBlockTimes(benchmark::State& state, std::vector<double>& blockSeconds)
-{
-    double sum = 0.0;
-    for (double s : blockSeconds)
-        sum += s;
-    std::sort(blockSeconds.begin(), blockSeconds.end());
-    const size_t p99 = std::min(blockSeconds.size() - 1, blockSeconds.size() * 99 / 100);
-    state.counters["mean_us"] = 1e6 * sum / static_cast<double>(blockSeconds.size());
-    state.counters["p99_us"] = 1e6 * blockSeconds[p99];
-    state.counters["max_us"] = 1e6 * blockSeconds.back();
-}
 
 // Arguments: parameter changes per block, block size. The time is processReplacing's alone;
 // the real-time factor counts the host's setParameter calls too.

@@ -77,6 +77,19 @@ inline void set(AEffect* e, const std::vector<HostValue>& values)
         e->setParameter(e, v.index, v.value);
 }
 
+// Set up for stereo blocks of up to `frames` at 48 kHz; `resume` also switches the effect on.
+inline void setUp(AEffect* e, int32_t frames)
+{
+    e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    e->dispatcher(e, effSetBlockSize, 0, frames, nullptr, 0.0f);
+}
+
+inline void resume(AEffect* e, int32_t frames)
+{
+    setUp(e, frames);
+    e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
+}
+
 inline std::vector<unsigned char> chunkOf(AEffect* e)
 {
     void* data = nullptr;
@@ -101,9 +114,7 @@ inline void run(AEffect* e, int blocks, int32_t frames)
 // bypass comes last: a bypassed effect does not run, so its controls would not glide.
 inline std::vector<unsigned char> playedChunk(AEffect* e, const std::vector<HostValue>& values)
 {
-    e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 48000.0f);
-    e->dispatcher(e, effSetBlockSize, 0, 256, nullptr, 0.0f);
-    e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
+    resume(e, 256);
     for (bool bypass : {false, true})
     {
         for (const HostValue& v : values)

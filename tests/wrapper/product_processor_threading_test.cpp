@@ -145,9 +145,7 @@ TEST_F(ProductProcessorThreading, Vst2ChunksHoldEveryValueSetWhileTheAudioThread
     Vst2Product live;
     ASSERT_NE(live.effect, nullptr);
     AEffect* effect = live.effect;
-    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
-    effect->dispatcher(effect, effSetBlockSize, 0, 64, nullptr, 0.0f);
-    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    resume(effect, 64);
     std::atomic<bool> stop{false};
     std::atomic<int> blocks{0};
     std::thread audio(

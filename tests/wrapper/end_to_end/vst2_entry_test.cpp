@@ -129,9 +129,7 @@ TEST_F(Vst2Entry, ResumedEffectProcessesAndTakesParameters)
 {
     AEffect* effect = open(main);
     ASSERT_NE(effect, nullptr);
-    dispatch(effect, effSetSampleRate, 0, nullptr, 48000.0f);
-    dispatch(effect, effSetBlockSize, 256);
-    dispatch(effect, effMainsChanged, 1);
+    vst2_host_values::resume(effect, 256);
     for (float y : process(effect, 0.5f, 300)) // longer than a block: processed in two
         ASSERT_FLOAT_EQ(y, 0.5f * 0.25f);
     effect->setParameter(effect, kBrightnessIndex, 0.8f);
@@ -168,9 +166,7 @@ TEST_F(Vst2Entry, MidiEventsReachTheEffectAtTheirFrames)
 {
     AEffect* effect = open(main);
     ASSERT_NE(effect, nullptr);
-    dispatch(effect, effSetSampleRate, 0, nullptr, 48000.0f);
-    dispatch(effect, effSetBlockSize, 16);
-    dispatch(effect, effMainsChanged, 1);
+    vst2_host_values::resume(effect, 16);
     auto midi = [](int32_t frame, int status, int data1, int data2)
     {
         VstMidiEvent event{};
@@ -371,10 +367,7 @@ TEST_F(Vst2ProductEntry, AChunkHoldsEveryValueSetBeforeIt)
         AEffect* restored = open(main);
         AEffect* reference = open(main);
         ASSERT_TRUE(effect && played && restored && reference);
-        dispatch(effect, effSetSampleRate, 0, nullptr, 48000.0f);
-        dispatch(effect, effSetBlockSize, 256);
-        if (row.resumed)
-            dispatch(effect, effMainsChanged, 1);
+        (row.resumed ? resume : setUp)(effect, 256);
         run(effect, row.blocksBefore, 256);
         const std::vector<HostValue> values = valuesAwayFrom(effect, 0);
         ASSERT_EQ(values.size(), 121u); // the 118 controls, the bypass and the joystick axes
@@ -418,9 +411,7 @@ TEST_F(Vst2ProductEntry, TheDisplayOfAValueBetweenStepsNamesTheItemPlayed)
 {
     AEffect* effect = open(main);
     ASSERT_NE(effect, nullptr);
-    dispatch(effect, effSetSampleRate, 0, nullptr, 48000.0f);
-    dispatch(effect, effSetBlockSize, 64);
-    dispatch(effect, effMainsChanged, 1);
+    vst2_host_values::resume(effect, 64);
     const auto table = end_to_end::readTable(PARAMETER_TABLE);
     size_t length = 0;
     const std::vector<size_t> offsets = chunkOffsets(table, &length);
