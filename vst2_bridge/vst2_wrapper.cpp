@@ -773,9 +773,9 @@ float Vst2Wrapper::getParameter(int32_t index) const
     return paramAt(index) ? values_[index].load(std::memory_order_relaxed) : 0.0f;
 }
 
-// Host changes reach the effect only through the processor, with the next block. When the
-// effect is suspended and its state is asked for, a flush call (no audio) delivers them first,
-// so a chunk never misses a value the host has set.
+// Host changes reach the effect only through the processor, with the next block. For a component
+// that cannot lay them over its state, a flush call (no audio) delivers them first when the effect
+// is suspended and its state is asked for.
 void Vst2Wrapper::deliverPendingChanges()
 {
     if (active_)

@@ -94,6 +94,7 @@ private:
     // finds that program current, and choosing it keeps the restored values. It holds every
     // value set before it, whether or not a block has taken them in.
     intptr_t getChunk(void** data);
+    // The component's state, with the host values no block has taken in laid over it.
     Steinberg::tresult writeState(Steinberg::IBStream* stream);
     // The host values that no finished slice has taken in, into pendingChanges_.
     void gatherPendingChanges();
