@@ -509,8 +509,8 @@ float CPlugIn::getControlTarget(uint32_t index) const
 {
     const CControlRecord* record = recordAt(index);
     // A control at rest holds its target, and a preparation aims each smoother at its value.
-    if (smoothersPrepared && record != nullptr && mayStillMove(*record) &&
-        movingControls.contains(static_cast<int32_t>(index)))
+    if (smoothersPrepared && record != nullptr &&
+        movingControls.contains(static_cast<int32_t>(index)) && mayStillMove(*record))
         return record->smoothingTarget;
     return getControlValue(index);
 }
