@@ -508,11 +508,14 @@ float CPlugIn::getControlValue(uint32_t index) const
 float CPlugIn::getControlTarget(uint32_t index) const
 {
     const CControlRecord* record = recordAt(index);
+    if (record == nullptr)
+        return 0.0f;
     // A control at rest holds its target, and a preparation aims each smoother at its value.
-    if (smoothersPrepared && record != nullptr &&
+    if (record->smoothingEnabled && smoothersPrepared &&
         movingControls.contains(static_cast<int32_t>(index)) && mayStillMove(*record))
         return record->smoothingTarget;
-    return getControlValue(index);
+    float value = 0.0f;
+    return readVariable(*record, &value) ? value : 0.0f;
 }
 
 float CPlugIn::getControlNormalized(uint32_t index) const
