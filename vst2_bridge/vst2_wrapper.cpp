@@ -1,6 +1,8 @@
 #include "vst2_bridge/vst2_wrapper.h"
 
+#include "vst2_bridge/ascii_text.h"
 #include "vst2_bridge/editor_frame.h"
+#include "vst2_bridge/short_names.h"
 #include "vst3_plugin_base/caught_exception.h"
 #include "vst3_plugin_base/sample_rate_range.h"
 
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace Tarnwick
@@ -35,23 +38,6 @@ constexpr int32_t kMaxChannels = 2;        // per direction: the first audio bus
 // would save it.
 constexpr char kProgramTag[4] = {'V', 'P', 'r', 'g'};
 constexpr int32_t kProgramHeaderBytes = 8;
-
-// Copies a UTF-16 text as ASCII, at most `maxChars` characters plus the terminating zero.
-void copyAscii(char* dst, const TChar* src, int maxChars)
-{
-    int i = 0;
-    for (; i < maxChars && src[i]; ++i)
-        dst[i] = src[i] < 128 ? static_cast<char>(src[i]) : '?';
-    dst[i] = 0;
-}
-
-void copyText(char* dst, const char* src, int maxChars)
-{
-    int i = 0;
-    for (; i < maxChars && src[i]; ++i)
-        dst[i] = src[i];
-    dst[i] = 0;
-}
 
 // Holds a flag set for a scope, however the scope ends.
 class FlagScope
@@ -158,13 +144,13 @@ bool Vst2Wrapper::init(IPluginFactory* factory, const TUID classId, int32_t uniq
 {
     PFactoryInfo factoryInfo;
     if (factory->getFactoryInfo(&factoryInfo) == kResultOk)
-        copyText(vendor_, factoryInfo.vendor, kMaxVendorStrLen);
+        copyAscii(vendor_, factoryInfo.vendor, kMaxVendorStrLen);
     for (int32 i = 0; i < factory->countClasses(); ++i)
     {
         PClassInfo info;
         if (factory->getClassInfo(i, &info) == kResultOk &&
             FUID::fromTUID(info.cid) == FUID::fromTUID(classId))
-            copyText(effectName_, info.name, kMaxEffectNameLen);
+            copyAscii(effectName_, info.name, kMaxEffectNameLen);
     }
 
     factory_ = factory;
@@ -225,6 +211,7 @@ bool Vst2Wrapper::init(IPluginFactory* factory, const TUID classId, int32_t uniq
     unitInfo_ = FUnknownPtr<IUnitInfo>(controller_);
     const int32 count = controller_->getParameterCount();
     params_.reserve(count > 0 ? count : 0);
+    std::vector<std::u16string> titles;
     for (int32 i = 0; i < count; ++i)
     {
         ParameterInfo info{};
@@ -232,8 +219,12 @@ bool Vst2Wrapper::init(IPluginFactory* factory, const TUID classId, int32_t uniq
         if ((info.flags & ParameterInfo::kIsProgramChange) && !programs_.present)
             findPrograms(info);
         else
+        {
             params_.push_back({info.id, i, (info.flags & ParameterInfo::kIsReadOnly) != 0});
+            titles.emplace_back(info.title, std::find(info.title, std::end(info.title), 0));
+        }
     }
+    names_ = shortNames(titles);
     values_.reset(new std::atomic<float>[params_.size()]);
     dirty_.reset(new std::atomic<bool>[params_.size()]);
     unshown_.reset(new std::atomic<bool>[params_.size()]);
@@ -375,8 +366,7 @@ intptr_t Vst2Wrapper::dispatch(int32_t opcode, int32_t index, intptr_t value, vo
             if (!ptr)
                 return 0;
             const char* text = opcode == effGetVendorString ? vendor_ : effectName_;
-            copyText(static_cast<char*>(ptr), text,
-                     opcode == effGetEffectName ? kMaxEffectNameLen : kMaxVendorStrLen);
+            std::strcpy(static_cast<char*>(ptr), text); // each within its opcode's limit
             return 1;
         }
         case effGetVendorVersion:
@@ -519,14 +509,19 @@ bool Vst2Wrapper::parameterText(int32_t opcode, int32_t index, char* text)
         copyAscii(text, display, kMaxParamStrLen);
         return true;
     }
+    if (opcode == effGetParamName)
+    {
+        std::strcpy(text, names_[static_cast<size_t>(index)].c_str());
+        return true;
+    }
     ParameterInfo info{};
     if (controller_->getParameterInfo(param->vst3Index, info) != kResultOk)
         return false;
-    copyAscii(text, opcode == effGetParamName ? info.title : info.units, kMaxParamStrLen);
+    copyAscii(text, info.units, kMaxParamStrLen);
     return true;
 }
 
-// The full title, which effGetParamName cuts to eight characters, and how the value steps. The
+// The full title, which effGetParamName shortens to eight characters, and how the value steps. The
 // steps are told inside 0..1, the range of every VST 2.4 value: hosts take an integer range as the
 // values to send, which would put every step past the first on the last.
 bool Vst2Wrapper::parameterProperties(int32_t index, VstParameterProperties* properties)
@@ -1116,7 +1111,7 @@ bool Vst2Wrapper::programName(int32_t program, char* text) const
     {
         if (program != 0)
             return false;
-        copyText(text, "Default", kMaxProgNameLen);
+        std::strcpy(text, "Default");
         return true;
     }
     if (program < 0 || program >= programs_.count)

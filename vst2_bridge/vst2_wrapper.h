@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Steinberg
@@ -155,6 +156,7 @@ private:
         bool readOnly;
     };
     std::vector<Param> params_;
+    std::vector<std::string> names_;           // effGetParamName's, by index (short_names.h)
     const Param* paramAt(int32_t index) const; // null outside the range
     int32_t indexOf(Steinberg::Vst::ParamID id) const;
     // Values the host set or the plug-in reported; the dirty flags carry host changes to process.

@@ -1168,9 +1168,10 @@ TEST_F(Vst2Bridge, ParameterIndexesLeaveOutTheProgramChangeWhereverItIsListed)
     }
 }
 
-// The full title, which effGetParamName cuts to eight characters, a short one, and how the
-// value steps inside 0..1 (no integer range a host would send as values); indexes outside the
-// list and a missing record are refused.
+// The full title, which effGetParamName shortens to eight characters (abbreviated where the cut
+// would match another's: "Switch 20", the Y axis), a short one, and how the value steps inside
+// 0..1 (no integer range a host would send as values); indexes outside the list and a missing
+// record are refused.
 TEST_F(Vst2Bridge, ParameterPropertiesGiveTheFullTitleAndTheSteps)
 {
     ASSERT_NE(open(), nullptr);
@@ -1185,9 +1186,9 @@ TEST_F(Vst2Bridge, ParameterPropertiesGiveTheFullTitleAndTheSteps)
     const Row rows[] = {
         {"Level 0", "Level 0", "Level 0", 0, 0.0f},
         {"Switch 0", "Switch ", "Switch 0", kVstParameterIsSwitch | kVstParameterUsesFloatStep,
-         1.0f},                                                                    // two items
-        {"Switch 2", "Switch ", "Switch 2", kVstParameterUsesFloatStep, 1.0f / 3}, // four items
-        {"VectorJoystick X", "VectorJ", "VectorJo", 0, 0.0f},
+         1.0f},                                                                   // two items
+        {"Switch 2", "Switch ", "Switch2", kVstParameterUsesFloatStep, 1.0f / 3}, // four items
+        {"VectorJoystick X", "VectorJ", "VectorJX", 0, 0.0f},
         {"MIDI Channel Pressure", "MIDI Ch", "MIDI Cha", 0, 0.0f},
     };
     for (const Row& row : rows)

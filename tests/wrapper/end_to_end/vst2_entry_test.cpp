@@ -9,8 +9,11 @@
 
 #include <dlfcn.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -452,6 +455,135 @@ TEST_F(Vst2ProductEntry, TheDisplayOfAValueBetweenStepsNamesTheItemPlayed)
         EXPECT_EQ(wrongCount, 0) << row[5] << ", of " << probes.size() << ":" << wrong.str();
     }
     EXPECT_EQ(stepped, 42);
+}
+
+// How a host that keeps a plug-in's values by parameter name tells two names apart.
+std::string hostKey(std::string name)
+{
+    for (char& c : name)
+    {
+        const auto u = static_cast<unsigned char>(c);
+        c = std::isalnum(u) ? static_cast<char>(std::tolower(u)) : '_';
+    }
+    return name;
+}
+
+// The text an opcode writes into a host's buffer, one longer than any limit of the ABI.
+std::string textOf(AEffect* e, int32_t opcode, int32_t index)
+{
+    char buffer[256];
+    std::memset(buffer, 'Z', sizeof(buffer) - 1);
+    buffer[sizeof(buffer) - 1] = 0;
+    e->dispatcher(e, opcode, index, 0, buffer, 0.0f);
+    return buffer;
+}
+
+// No text of the product has a question mark: one stands for a character left unspelt.
+void expectPrintable(const std::string& text, int maxChars, const std::string& what)
+{
+    EXPECT_LE(text.size(), static_cast<size_t>(maxChars)) << what << ": " << text;
+    for (char c : text)
+        EXPECT_TRUE(c >= 0x20 && c < 0x7F && c != '?') << what << ": " << text;
+}
+
+// A host keeps each value under the parameter's name: no two names alike to it, each of the
+// ABI's eight characters at most. A title whose eight-character cut is already one of a kind
+// keeps it, so the values users saved under it still load; the others are abbreviated, and the
+// abbreviations are keys of saved values too.
+TEST_F(Vst2ProductEntry, ParameterNamesAreEightCharactersAHostTellsApart)
+{
+    const std::map<std::string, std::string> abbreviated = {
+        {"Chorus Depth", "ChoDepth"},     {"Chorus Delay", "ChoDelay"},
+        {"Flanger Rate", "FlaRate"},      {"Flanger Depth", "FlaDepth"},
+        {"Flanger LFO Type", "FlaLFOTy"}, {"Flanger Feedback", "FlaFeedb"},
+        {"Flanger Delay", "FlaDelay"},    {"Flanger OffOn", "FlaOffOn"},
+        {"Vibrato Rate", "VibRate"},      {"Vibrato Depth", "VibDepth"},
+        {"Vibrato LFO Type", "VibLFOTy"}, {"Vibrato OffOn", "VibOffOn"},
+        {"VectorJoystick X", "VectorJX"}, {"VectorJoystick Y", "VectorJY"}};
+    AEffect* effect = open(main);
+    ASSERT_NE(effect, nullptr);
+    std::map<std::string, int> cutsByKey;
+    for (int32_t i = 0; i < effect->numParams; ++i)
+        ++cutsByKey[hostKey(vst2_host_values::labelOf(effect, i).substr(0, kMaxParamStrLen))];
+    std::set<std::string> keys;
+    size_t abbreviations = 0;
+    for (int32_t i = 0; i < effect->numParams; ++i)
+    {
+        const std::string title = vst2_host_values::labelOf(effect, i);
+        const std::string cut = title.substr(0, kMaxParamStrLen);
+        const std::string name = textOf(effect, effGetParamName, i);
+        expectPrintable(name, kMaxParamStrLen, title);
+        EXPECT_TRUE(keys.insert(hostKey(name)).second) << title << ": " << name;
+        const auto row = abbreviated.find(title);
+        abbreviations += row != abbreviated.end();
+        EXPECT_EQ(name, cutsByKey[hostKey(cut)] == 1 ? cut
+                        : row != abbreviated.end()   ? row->second
+                                                     : "an abbreviation")
+            << title;
+    }
+    EXPECT_EQ(abbreviations, abbreviated.size());
+}
+
+// Every text the effect hands a VST 2.4 host is printable ASCII within its opcode's limit: the
+// effect's strings, the program names, and each parameter's name, unit, properties and display
+// at values across its range and at its steps.
+TEST_F(Vst2ProductEntry, EveryTextAHostGetsIsPrintableAscii)
+{
+    AEffect* effect = open(main);
+    ASSERT_NE(effect, nullptr);
+    const std::pair<int32_t, int> strings[] = {{effGetEffectName, kMaxEffectNameLen},
+                                               {effGetVendorString, kMaxVendorStrLen},
+                                               {effGetProductString, kMaxProductStrLen}};
+    for (auto [opcode, maxChars] : strings)
+        expectPrintable(textOf(effect, opcode, 0), maxChars, "effect string");
+    for (int32_t p = 0; p < effect->numPrograms; ++p)
+        expectPrintable(textOf(effect, effGetProgramNameIndexed, p), kMaxProgNameLen, "program");
+    expectPrintable(textOf(effect, effGetProgramName, 0), kMaxProgNameLen, "program");
+    for (int32_t i = 0; i < effect->numParams; ++i)
+    {
+        VstParameterProperties properties{};
+        ASSERT_EQ(effect->dispatcher(effect, effGetParameterProperties, i, 0, &properties, 0.0f),
+                  1);
+        const std::string title = properties.label;
+        expectPrintable(title, kMaxLabelLen, "label");
+        expectPrintable(std::string(properties.shortLabel, strnlen(properties.shortLabel, 8)),
+                        kMaxShortLabelLen, title);
+        expectPrintable(
+            std::string(properties.categoryLabel, strnlen(properties.categoryLabel, 24)), 23,
+            title);
+        expectPrintable(textOf(effect, effGetParamName, i), kMaxParamStrLen, title);
+        expectPrintable(textOf(effect, effGetParamLabel, i), kMaxParamStrLen, title);
+        std::vector<float> values;
+        for (int k = 0; k <= 7; ++k)
+            values.push_back(static_cast<float>(k) / 7.0f);
+        const int steps = vst2_host_values::stepsOf(effect, i);
+        for (int k = 0; steps > 0 && k <= steps; ++k)
+            values.push_back(static_cast<float>(k) / static_cast<float>(steps));
+        for (float v : values)
+        {
+            effect->setParameter(effect, i, v);
+            expectPrintable(textOf(effect, effGetParamDisplay, i), kMaxParamStrLen,
+                            title + " at " + std::to_string(v));
+        }
+    }
+}
+
+// The level meters of an effect that hears silence read minus infinity, spelt out.
+TEST_F(Vst2ProductEntry, LevelMetersAtSilenceShowMinusInf)
+{
+    AEffect* effect = open(main);
+    ASSERT_NE(effect, nullptr);
+    vst2_host_values::resume(effect, 256);
+    for (int b = 0; b < 8; ++b)
+        process(effect, 0.0f, 256);
+    std::set<std::string> meters = {"INL", "INR", "OUTL", "OUTR"};
+    for (int32_t i = 0; i < effect->numParams; ++i)
+    {
+        const std::string title = vst2_host_values::labelOf(effect, i);
+        if (meters.erase(title))
+            EXPECT_EQ(textOf(effect, effGetParamDisplay, i), "-inf") << title;
+    }
+    EXPECT_TRUE(meters.empty());
 }
 
 } // namespace
