@@ -172,7 +172,7 @@ bool Vst2Wrapper::init(IPluginFactory* factory, const TUID classId, int32_t uniq
     processor_ = FUnknownPtr<IAudioProcessor>(component_);
     if (!processor_)
         return false;
-    pendingState_ = FUnknownPtr<IPendingChangesState>(component_);
+    pendingState_ = FUnknownPtr<Tarnwick::IPendingChangesState>(component_);
     controller_ = FUnknownPtr<IEditController>(component_);
     if (!controller_)
     {
@@ -331,7 +331,10 @@ intptr_t Vst2Wrapper::dispatch(int32_t opcode, int32_t index, intptr_t value, vo
             value ? resume() : suspend();
             return 0;
         case effSetProgram:
+        {
+            const std::lock_guard<std::mutex> lock(hostStateMutex_);
             return setProgram(value) ? 1 : 0;
+        }
         case effGetProgram:
             return currentProgram();
         case effGetProgramName:
@@ -662,11 +665,24 @@ void Vst2Wrapper::answerSilence(float** outputs, int32_t frames, bool accumulate
 
 void Vst2Wrapper::collectHostChanges()
 {
+    // Read before the flags: what they hold now was set before any restore announced later.
+    const uint64_t restores = restores_.load(std::memory_order_seq_cst);
+    // What earlier slices collected and the processor did not take in goes again, unless a
+    // restore has superseded it.
+    if (restores != sliceChanges_.restoresSeen())
+        finishSlice();
+    const uint64_t done = slicesDone_.load(std::memory_order_relaxed);
+    const bool again = done < slices_;
+    sliceChanges_.collectedAfter(restores);
     inChanges_.clear();
     ++slices_;
-    if (programs_.present && programDirty_.exchange(false, std::memory_order_acquire))
+    programCollected_ =
+        programs_.present &&
+        (programDirty_.exchange(false, std::memory_order_acquire) || (again && programCollected_));
+    if (programCollected_)
         inChanges_.add(programs_.parameter, 0, programValue_.load(std::memory_order_relaxed));
-    for (size_t i = 0; i < params_.size(); ++i)
+    const size_t count = params_.size();
+    for (size_t i = 0; i < count; ++i)
     {
         if (!dirty_[i].load(std::memory_order_relaxed))
             continue;
@@ -675,11 +691,61 @@ void Vst2Wrapper::collectHostChanges()
         if (dirty_[i].exchange(false, std::memory_order_acq_rel))
             inChanges_.add(params_[i].id, 0, values_[i].load(std::memory_order_relaxed));
     }
+    for (size_t i = 0; again && i < count; ++i)
+    {
+        const uint64_t slice = takenIn_[i].load(std::memory_order_relaxed);
+        if (slice <= done || slice == slices_) // taken in, or collected above
+            continue;
+        takenIn_[i].store(slices_, std::memory_order_relaxed);
+        inChanges_.add(params_[i].id, 0, values_[i].load(std::memory_order_relaxed));
+    }
 }
 
 void Vst2Wrapper::finishSlice()
 {
-    slicesDone_.store(slices_, std::memory_order_release);
+    slicesDone_.store(slices_, std::memory_order_seq_cst);
+}
+
+bool Vst2Wrapper::processorTookChanges()
+{
+    return !pendingState_ || pendingState_->tookBlockChanges();
+}
+
+void Vst2Wrapper::SliceChanges::collectedAfter(uint64_t restoresSeen)
+{
+    seen = restoresSeen;
+    dropped = false;
+}
+
+bool Vst2Wrapper::SliceChanges::superseded()
+{
+    dropped = dropped || restores.load(std::memory_order_seq_cst) != seen;
+    return dropped;
+}
+
+int32 PLUGIN_API Vst2Wrapper::SliceChanges::getParameterCount()
+{
+    return superseded() ? 0 : changes.getParameterCount();
+}
+
+IParamValueQueue* PLUGIN_API Vst2Wrapper::SliceChanges::getParameterData(int32 i)
+{
+    return superseded() ? nullptr : changes.getParameterData(i);
+}
+
+IParamValueQueue* PLUGIN_API Vst2Wrapper::SliceChanges::addParameterData(const ParamID&,
+                                                                         int32& index)
+{
+    index = 0; // the host's changes: not the processor's to add to
+    return nullptr;
+}
+
+tresult PLUGIN_API Vst2Wrapper::SliceChanges::queryInterface(const TUID iid, void** obj)
+{
+    QUERY_INTERFACE(iid, obj, FUnknown::iid, IParameterChanges)
+    QUERY_INTERFACE(iid, obj, IParameterChanges::iid, IParameterChanges)
+    *obj = nullptr;
+    return kNoInterface;
 }
 
 void Vst2Wrapper::processSlice(float* const* in, float* const* out, int32_t frames,
@@ -708,12 +774,14 @@ void Vst2Wrapper::processSlice(float* const* in, float* const* out, int32_t fram
     data.numOutputs = 1;
     data.inputs = inputChannels_ > 0 ? &inBus : nullptr;
     data.outputs = &outBus;
-    data.inputParameterChanges = &inChanges_;
+    data.inputParameterChanges = &sliceChanges_;
     data.outputParameterChanges = &outChanges_;
     data.inputEvents = &eventsIn_;
     data.processContext = &context;
     processor_->process(data);
-    finishSlice();
+    // Changes the processor did not take in stay pending: the next slice hands them over again.
+    if (processorTookChanges())
+        finishSlice();
     samplePosition_ += frames;
 
     // Read-only parameters (meters) report through the output changes: keep their last point.
@@ -768,32 +836,6 @@ float Vst2Wrapper::getParameter(int32_t index) const
     return paramAt(index) ? values_[index].load(std::memory_order_relaxed) : 0.0f;
 }
 
-// Host changes reach the effect only through the processor, with the next block. For a component
-// that cannot lay them over its state, a flush call (no audio) delivers them first when the effect
-// is suspended and its state is asked for.
-void Vst2Wrapper::deliverPendingChanges()
-{
-    if (active_)
-        return;
-    bool pending = programDirty_.load(std::memory_order_acquire);
-    for (size_t i = 0; i < params_.size() && !pending; ++i)
-        pending = dirty_[i].load(std::memory_order_acquire);
-    if (!pending)
-        return;
-    resume();
-    if (!active_) // they wait for the first block after a resume that succeeds
-        return;
-    collectHostChanges();
-    ProcessData data;
-    data.processMode = kRealtime;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = 0;
-    data.inputParameterChanges = &inChanges_;
-    processor_->process(data);
-    finishSlice();
-    suspend();
-}
-
 void Vst2Wrapper::refreshFromController()
 {
     for (size_t i = 0; i < params_.size(); ++i)
@@ -805,11 +847,11 @@ intptr_t Vst2Wrapper::getChunk(void** data)
 {
     if (!data)
         return 0;
-    if (!pendingState_)
-        deliverPendingChanges();
-    chunk_ = owned(new (std::nothrow) MemoryStream());
+    const std::lock_guard<std::mutex> lock(hostStateMutex_);
+    IPtr<MemoryStream>& chunk = chunks_[std::this_thread::get_id()];
+    chunk = owned(new (std::nothrow) MemoryStream());
     const int32_t program = currentProgram();
-    bool written = chunk_ != nullptr;
+    bool written = chunk != nullptr;
     if (written && program != 0)
     {
         unsigned char header[kProgramHeaderBytes];
@@ -817,19 +859,19 @@ intptr_t Vst2Wrapper::getChunk(void** data)
         for (int b = 0; b < 4; ++b)
             header[4 + b] = static_cast<unsigned char>(static_cast<uint32_t>(program) >> (8 * b));
         int32 count = 0;
-        written = chunk_->write(header, kProgramHeaderBytes, &count) == kResultOk &&
+        written = chunk->write(header, kProgramHeaderBytes, &count) == kResultOk &&
                   count == kProgramHeaderBytes;
     }
-    if (!written || writeState(chunk_) != kResultOk)
+    if (!written || writeStateWithPendingValues(chunk) != kResultOk)
     {
         *data = nullptr;
         return 0;
     }
-    *data = chunk_->getData();
-    return static_cast<intptr_t>(chunk_->getSize());
+    *data = chunk->getData();
+    return static_cast<intptr_t>(chunk->getSize());
 }
 
-tresult Vst2Wrapper::writeState(IBStream* stream)
+tresult Vst2Wrapper::writeStateWithPendingValues(IBStream* stream)
 {
     if (!pendingState_)
         return component_->getState(stream);
@@ -857,6 +899,12 @@ intptr_t Vst2Wrapper::setChunk(const void* data, intptr_t size)
 {
     if (!data || size <= 0)
         return 0;
+    const std::lock_guard<std::mutex> lock(hostStateMutex_);
+    // The flags first, then the announcement, then the state: a block that collected a value set
+    // before the call either hands it over before the restore or drops it (SliceChanges).
+    const std::vector<bool> lowered = lowerPendingFlags();
+    const uint64_t slicesDone = slicesDone_.load(std::memory_order_seq_cst);
+    restores_.fetch_add(1, std::memory_order_seq_cst);
     const auto* bytes = static_cast<const unsigned char*>(data);
     int32_t program = 0;
     bool restored = false;
@@ -872,14 +920,32 @@ intptr_t Vst2Wrapper::setChunk(const void* data, intptr_t size)
     }
     // A state alone, also one that happens to begin with the tag.
     if (!restored && !restoreState(data, size))
+    {
+        raisePendingFlags(lowered, slicesDone);
         return 0;
+    }
     program_.store(program, std::memory_order_relaxed);
-    // The restored state supersedes edits not yet processed, a program chosen among them.
-    programDirty_.store(false, std::memory_order_relaxed);
-    for (size_t i = 0; i < params_.size(); ++i)
-        dirty_[i].store(false, std::memory_order_relaxed);
     refreshFromController();
     return 1;
+}
+
+std::vector<bool> Vst2Wrapper::lowerPendingFlags()
+{
+    std::vector<bool> lowered(params_.size() + 1);
+    for (size_t i = 0; i < params_.size(); ++i)
+        lowered[i] = dirty_[i].exchange(false, std::memory_order_seq_cst);
+    lowered.back() = programDirty_.exchange(false, std::memory_order_seq_cst);
+    return lowered;
+}
+
+void Vst2Wrapper::raisePendingFlags(const std::vector<bool>& lowered, uint64_t slicesDoneBefore)
+{
+    // Raising one that has reached the processor after all only hands its value over again.
+    for (size_t i = 0; i < params_.size(); ++i)
+        if (lowered[i] || takenIn_[i].load(std::memory_order_seq_cst) > slicesDoneBefore)
+            dirty_[i].store(true, std::memory_order_release);
+    if (lowered.back())
+        programDirty_.store(true, std::memory_order_release);
 }
 
 bool Vst2Wrapper::restoreState(const void* data, intptr_t size)

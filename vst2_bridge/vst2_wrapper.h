@@ -16,8 +16,11 @@
 #include <pluginterfaces/vst/ivstunits.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Steinberg
@@ -82,26 +85,37 @@ private:
     // A block the effect does not render: silence from the replacing call; the accumulating one
     // adds nothing past the slices it has added already. The block's MIDI is dropped.
     void answerSilence(float** outputs, int32_t frames, bool accumulate);
-    // The host's changes not yet processed, into inChanges_, for the slice that takes them in.
+    // The host's changes not yet processed, into inChanges_, for the slice that takes them in;
+    // also those of slices the processor did not take in, unless a restore has superseded them.
     void collectHostChanges();
     // The processor has taken in the slice's changes.
     void finishSlice();
+    // Whether the last process call took its changes in (a component without the pending-state
+    // interface is taken to have).
+    bool processorTookChanges();
     void setParameter(int32_t index, float value);
     float getParameter(int32_t index) const;
-    void deliverPendingChanges();
     void refreshFromController();
     // A chunk is the component's state, after a tag and the current program's index when that
     // program is not the first: a host that restores it and then chooses the program it saved
     // finds that program current, and choosing it keeps the restored values. It holds every
-    // value set before it, whether or not a block has taken them in.
+    // value set before it, whether or not a block has taken them in. Each thread has its own
+    // chunk, valid until the same thread asks again or the effect closes.
     intptr_t getChunk(void** data);
     // The component's state, with the host values no block has taken in laid over it.
-    Steinberg::tresult writeState(Steinberg::IBStream* stream);
+    Steinberg::tresult writeStateWithPendingValues(Steinberg::IBStream* stream);
     // The host values that no finished slice has taken in, into pendingChanges_.
     void gatherPendingChanges();
+    // A restore supersedes every value and program set before it, also those a block is taking
+    // in meanwhile; a value set after it returns wins over it.
     intptr_t setChunk(const void* data, intptr_t size);
     // The component and then the controller read the state; false when the component refuses it.
     bool restoreState(const void* data, intptr_t size);
+    // Lowers the host's pending flags (the program's last) and tells which were up.
+    std::vector<bool> lowerPendingFlags();
+    // After a refused restore: raises them again, with those of slices that were running when
+    // the restore was announced (`slicesDoneBefore`), whose changes it made the processor drop.
+    void raisePendingFlags(const std::vector<bool>& lowered, uint64_t slicesDoneBefore);
     bool parameterText(int32_t opcode, int32_t index, char* text);
     bool parameterProperties(int32_t index, VstParameterProperties* properties);
     intptr_t canDo(const char* feature) const;
@@ -165,14 +179,20 @@ private:
     // Changes the controller (and so the editor) has not seen yet.
     std::unique_ptr<std::atomic<bool>[]> unshown_;
     // The slice that last took each host value in. Slices are counted by the thread that runs
-    // them; slicesDone_ tells the others which ones the processor has finished.
+    // them; slicesDone_ tells the others up to which one the processor has taken them in.
     std::unique_ptr<std::atomic<uint64_t>[]> takenIn_;
     uint64_t slices_ = 0;
     std::atomic<uint64_t> slicesDone_{0};
-    // The component's state with host values laid over it; without it, values a chunk needs are
-    // flushed to the processor while suspended.
-    Steinberg::IPtr<Steinberg::Vst::IPendingChangesState> pendingState_;
-    Hosting::ParameterChanges pendingChanges_; // getChunk's
+    bool programCollected_ = false; // the last slice carried a program change; audio thread's
+    // Restores announced, each before its state is handed over (see SliceChanges).
+    std::atomic<uint64_t> restores_{0};
+    // The component's state with host values laid over it; without it, a chunk holds getState's.
+    Steinberg::IPtr<Tarnwick::IPendingChangesState> pendingState_;
+    // Serialises the chunk, restore and program calls of the host's threads (never the audio
+    // thread's), and guards what they share: pendingChanges_ and chunks_.
+    std::mutex hostStateMutex_;
+    Hosting::ParameterChanges pendingChanges_; // getChunk's scratch: the values laid over the state
+    std::map<std::thread::id, Steinberg::IPtr<Steinberg::MemoryStream>> chunks_; // by caller
 
     struct Programs
     {
@@ -195,6 +215,38 @@ private:
     size_t midiCount_ = 0;
     Hosting::EventList eventsIn_;
     Hosting::ParameterChanges inChanges_;
+    // inChanges_ as the processor reads them: none once a restore has been announced since they
+    // were collected, as the restore supersedes them.
+    class SliceChanges : public Steinberg::Vst::IParameterChanges
+    {
+    public:
+        SliceChanges(Hosting::ParameterChanges& changes, const std::atomic<uint64_t>& restores)
+            : changes(changes)
+            , restores(restores)
+        {
+        }
+        // inChanges_ now holds changes collected after `restoresSeen` restores were announced.
+        void collectedAfter(uint64_t restoresSeen);
+        uint64_t restoresSeen() const { return seen; }
+
+        Steinberg::int32 PLUGIN_API getParameterCount() override;
+        Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 i) override;
+        Steinberg::Vst::IParamValueQueue* PLUGIN_API
+        addParameterData(const Steinberg::Vst::ParamID& id, Steinberg::int32& index) override;
+        Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid,
+                                                     void** obj) override;
+        Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+        Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    private:
+        bool superseded();
+
+        Hosting::ParameterChanges& changes;
+        const std::atomic<uint64_t>& restores;
+        uint64_t seen = 0;
+        bool dropped = false; // once dropped, for the rest of the slice
+    };
+    SliceChanges sliceChanges_{inChanges_, restores_};
     Hosting::ParameterChanges outChanges_;
     // Made by resume, for slices of up to sliceFrames_: zeros in place of a missing input
     // channel, and per output channel the accumulating call's render or a missing channel's sink.
@@ -208,7 +260,6 @@ private:
     int32_t outputChannels_ = 0;
     std::atomic<bool> active_{false}; // the host's threads read and write it
     int64_t samplePosition_ = 0;
-    Steinberg::IPtr<Steinberg::MemoryStream> chunk_;
     char vendor_[kMaxVendorStrLen + 1] = {};
     char effectName_[kMaxEffectNameLen + 1] = {};
 

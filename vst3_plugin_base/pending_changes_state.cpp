@@ -1,11 +1,8 @@
 #include "vst3_plugin_base/pending_changes_state.h"
 
-namespace Steinberg
-{
-namespace Vst
+namespace Tarnwick
 {
 
 DEF_CLASS_IID(IPendingChangesState)
 
-} // namespace Vst
-} // namespace Steinberg
+} // namespace Tarnwick

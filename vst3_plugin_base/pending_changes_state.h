@@ -5,24 +5,27 @@
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 
-namespace Steinberg
-{
-namespace Vst
+namespace Tarnwick
 {
 
 // Offered by a component for a caller that hands host values over with the next process call,
 // as the VST 2.4 entry does: a state asked for in between still holds them, without a block.
-class IPendingChangesState : public FUnknown
+class IPendingChangesState : public Steinberg::FUnknown
 {
 public:
     // Writes what getState would write once a block carrying `changes` (each queue's last point)
     // had been taken in. Changes nothing; a null `changes` writes getState's stream.
-    virtual tresult PLUGIN_API getStateWithChanges(IBStream* state, IParameterChanges* changes) = 0;
+    virtual Steinberg::tresult PLUGIN_API
+    getStateWithChanges(Steinberg::IBStream* state, Steinberg::Vst::IParameterChanges* changes) = 0;
+    // Asked on the audio thread right after a process call: whether that call took its input
+    // parameter changes in. False while the component cannot (an effect that is not prepared
+    // passes its input); the caller keeps them pending and hands them over again.
+    virtual Steinberg::TBool PLUGIN_API tookBlockChanges() = 0;
 
-    static const FUID iid;
+    static const Steinberg::FUID iid;
 };
 
-DECLARE_CLASS_IID(IPendingChangesState, 0xDACCB3D4, 0xFB614F04, 0x91888B70, 0x55D0EA47)
+// A new IID for the interface with tookBlockChanges: an object answering the old one lacks it.
+DECLARE_CLASS_IID(IPendingChangesState, 0x5E0A61C2, 0x3B7D4E19, 0xA4C2F083, 0x1D96B7E5)
 
-} // namespace Vst
-} // namespace Steinberg
+} // namespace Tarnwick

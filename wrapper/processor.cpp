@@ -544,10 +544,10 @@ tresult PLUGIN_API Processor::queryInterface(const TUID iid, void** obj)
         *obj = static_cast<IMidiMapping*>(this);
         return kResultOk;
     }
-    if (FUnknownPrivate::iidEqual(iid, IPendingChangesState::iid))
+    if (FUnknownPrivate::iidEqual(iid, Tarnwick::IPendingChangesState::iid))
     {
         addRef();
-        *obj = static_cast<IPendingChangesState*>(this);
+        *obj = static_cast<Tarnwick::IPendingChangesState*>(this);
         return kResultOk;
     }
     return SingleComponentEffect::queryInterface(iid, obj);

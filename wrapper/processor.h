@@ -36,7 +36,7 @@ class CVSTParamUpdateQueue;
 // inactive, both act on the effect directly.
 class Processor : public SingleComponentEffect,
                   public IMidiMapping,
-                  public IPendingChangesState,
+                  public Tarnwick::IPendingChangesState,
                   public VSTGUI::VST3EditorDelegate
 {
 public:
@@ -57,13 +57,15 @@ public:
     tresult PLUGIN_API setActive(TBool state) SMTG_OVERRIDE;
     // The component's state stream (little-endian): int64 version 1, one field per control by
     // data type, int16 bypass, float32 joystick X and Y. An untrusted stream is checked whole
-    // before anything changes. A gliding control is saved at the value it glides to.
+    // before anything changes. A gliding control is saved at the value it glides to, a gliding
+    // joystick axis at its position.
     tresult PLUGIN_API setState(IBStream* state) SMTG_OVERRIDE;
     tresult PLUGIN_API getState(IBStream* state) SMTG_OVERRIDE;
 
     //---IPendingChangesState: the state with host values that no block has taken in yet
     tresult PLUGIN_API getStateWithChanges(IBStream* state,
                                            IParameterChanges* changes) SMTG_OVERRIDE;
+    TBool PLUGIN_API tookBlockChanges() SMTG_OVERRIDE { return blockTookChanges; }
 
     //---IEditController
     // The same stream into the host parameters.
@@ -268,6 +270,7 @@ private:
     // now), process passes the input and leaves the effect alone, also for a host that calls it
     // after a failed activation.
     std::atomic<bool> effectPrepared{true};
+    bool blockTookChanges = true; // the last process call's; the audio thread's
     // What the audio thread last published, for getState while active.
     std::unique_ptr<std::atomic<float>[]> snapshotValues;
     int32 snapshotCount = 0;

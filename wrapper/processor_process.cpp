@@ -108,10 +108,11 @@ private:
 tresult PLUGIN_API Processor::process(ProcessData& data)
 try
 {
+    blockTookChanges = product && effectPrepared.load(std::memory_order_acquire);
     if (!product)
         return kResultFalse;
     // A preparation ran short or threw: the effect is the UI thread's until one completes.
-    if (!effectPrepared.load(std::memory_order_acquire))
+    if (!blockTookChanges)
         return passUnprepared(data);
     CDenormalGuard denormals;
     const bool movingBefore = product->controlsMoving();

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace vst2_host_values
@@ -71,14 +74,14 @@ inline std::vector<HostValue> valuesAwayFrom(AEffect* e, int round)
     return values;
 }
 
-inline void set(AEffect* e, const std::vector<HostValue>& values)
+inline void setHostValues(AEffect* e, const std::vector<HostValue>& values)
 {
     for (const HostValue& v : values)
         e->setParameter(e, v.index, v.value);
 }
 
 // Set up for stereo blocks of up to `frames` at 48 kHz; `resume` also switches the effect on.
-inline void setUp(AEffect* e, int32_t frames)
+inline void setRateAndBlockSize(AEffect* e, int32_t frames)
 {
     e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 48000.0f);
     e->dispatcher(e, effSetBlockSize, 0, frames, nullptr, 0.0f);
@@ -86,7 +89,7 @@ inline void setUp(AEffect* e, int32_t frames)
 
 inline void resume(AEffect* e, int32_t frames)
 {
-    setUp(e, frames);
+    setRateAndBlockSize(e, frames);
     e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
 }
 
@@ -101,7 +104,7 @@ inline std::vector<unsigned char> chunkOf(AEffect* e)
 }
 
 // `blocks` stereo blocks of a quiet constant input.
-inline void run(AEffect* e, int blocks, int32_t frames)
+inline void runBlocks(AEffect* e, int blocks, int32_t frames)
 {
     std::vector<float> in(static_cast<size_t>(frames), 0.1f), left(in.size()), right(in.size());
     float* inputs[2] = {in.data(), in.data()};
@@ -120,7 +123,7 @@ inline std::vector<unsigned char> playedChunk(AEffect* e, const std::vector<Host
         for (const HostValue& v : values)
             if ((v.name == "Bypass") == bypass)
                 e->setParameter(e, v.index, v.value);
-        run(e, bypass ? 1 : 188, 256); // a second: the gliding controls have arrived
+        runBlocks(e, bypass ? 1 : 188, 256); // a second: the gliding controls have arrived
     }
     return chunkOf(e);
 }
@@ -134,5 +137,59 @@ inline void expectSameValues(AEffect* restored, AEffect* reference,
                   reference->getParameter(reference, v.index))
             << v.name;
 }
+
+// `saved` is the chunk `expected` of an effect that played `values`: `restored` and `reference`
+// take the two and show the same values (naming any that differs) before the bytes are compared.
+inline void expectSameChunk(const std::vector<unsigned char>& saved,
+                            const std::vector<unsigned char>& expected,
+                            const std::vector<HostValue>& values, AEffect* restored,
+                            AEffect* reference)
+{
+    for (auto [instance, bytes] : {std::pair{restored, &saved}, {reference, &expected}})
+        ASSERT_EQ(instance->dispatcher(instance, effSetChunk, 0,
+                                       static_cast<intptr_t>(bytes->size()),
+                                       const_cast<unsigned char*>(bytes->data()), 0.0f),
+                  1);
+    expectSameValues(restored, reference, values);
+    EXPECT_EQ(saved, expected);
+}
+
+// A host's audio thread: blocks of `frames` through processReplacing until it goes.
+class AudioThread
+{
+public:
+    AudioThread(AEffect* e, int32_t frames)
+        : thread(
+              [this, e, frames]
+              {
+                  while (!done.load(std::memory_order_acquire))
+                  {
+                      runBlocks(e, 1, frames);
+                      blocks.fetch_add(1, std::memory_order_release);
+                  }
+              })
+    {
+    }
+    ~AudioThread()
+    {
+        done.store(true, std::memory_order_release);
+        thread.join();
+    }
+    AudioThread(const AudioThread&) = delete;
+    AudioThread& operator=(const AudioThread&) = delete;
+
+    // Returns once `count` more blocks have run than when it was called.
+    void waitForBlocks(int count) const
+    {
+        const int from = blocks.load(std::memory_order_acquire);
+        while (blocks.load(std::memory_order_acquire) < from + count)
+            std::this_thread::yield();
+    }
+
+private:
+    std::atomic<bool> done{false};
+    std::atomic<int> blocks{0};
+    std::thread thread; // last: it starts once the counters exist
+};
 
 } // namespace vst2_host_values

@@ -223,34 +223,59 @@ TEST(PlugIn, NegativeIntHalfwayRoundsUpwards)
     EXPECT_EQ(effect.m_nCount, -2);
 }
 
-// The entry told for a list's normalised value is the one the set writes: over a grid, outside
-// 0..1 and at the float neighbours of every half-step, for ranges of either order.
+// The entry told for a list's normalised value and the one the set writes are both the entry
+// worked out by hand: the plain value low + (high - low) * v in float, plus 0.5 in float, floored.
+// On and between the steps, outside 0..1, for ranges of either order, and at the float neighbours
+// of a half-step, where the float sum already rounds up.
 TEST(PlugIn, ListEntryOfNormalizedIsTheEntryTheSetWrites)
 {
-    const std::pair<float, float> ranges[] = {{0, 1}, {0, 2}, {0, 16}, {3, 9}, {6, 0}};
-    for (const auto& [low, high] : ranges)
+    const float belowHalf = std::nextafter(0.5f, 0.0f);         // 0.5 - 2^-25: the sum rounds to 1
+    const float twoBelowHalf = std::nextafter(belowHalf, 0.0f); // 0.5 - 2^-24: the sum is below 1
+    struct Row
     {
-        std::vector<float> values = {-0.25f, 1.25f};
-        for (int i = 0; i <= 1000; ++i)
-            values.push_back(static_cast<float>(i) / 1000.0f);
-        const float span = std::fabs(high - low);
-        for (int k = 0; k < static_cast<int>(span); ++k)
-        {
-            float v = (static_cast<float>(k) + 0.5f) / span;
-            for (int ulp = 0; ulp < 3; ++ulp)
-                v = std::nextafter(v, 0.0f);
-            for (int ulp = 0; ulp < 7; ++ulp, v = std::nextafter(v, 1.0f))
-                values.push_back(v);
-        }
+        float low;
+        float high;
+        float normalized;
+        uint32_t entry;
+    };
+    const Row rows[] = {
+        {0, 1, 0.0f, 0},
+        {0, 1, 0.49f, 0},
+        {0, 1, 0.5f, 1},
+        {0, 1, 1.0f, 1},
+        {0, 1, -0.25f, 0},
+        {0, 1, 1.25f, 1},
+        {0, 1, belowHalf, 1},
+        {0, 1, twoBelowHalf, 0},
+        {0, 2, 0.24f, 0},
+        {0, 2, 0.25f, 1},
+        {0, 2, belowHalf / 2, 1}, // 0.5 - 2^-25 plain
+        {0, 2, twoBelowHalf / 2, 0},
+        {0, 2, 0.75f, 2},
+        {0, 16, 0.03125f, 1},                        // 0.5 plain
+        {0, 16, 0.96875f, 16},                       // 15.5 plain
+        {0, 16, std::nextafter(0.96875f, 0.0f), 15}, // 15.5 - 2^-20: the sum 16 - 2^-20 is exact
+        {3, 9, 0.0f, 3},
+        {3, 9, 0.25f, 5}, // 4.5
+        {3, 9, 0.5f, 6},
+        {3, 9, 1.0f, 9},
+        {3, 9, -0.25f, 3},
+        {6, 0, 0.0f, 6},
+        {6, 0, 0.25f, 5}, // 4.5
+        {6, 0, 0.75f, 2}, // 1.5
+        {6, 0, 1.0f, 0},
+        {6, 0, 1.25f, 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.low << ".." << row.high << " at " << row.normalized);
+        EXPECT_EQ(CPlugIn::listEntryOfNormalized(row.low, row.high, row.normalized), row.entry);
         CFrameworkTestEffect effect;
-        effect.record(CFrameworkTestEffect::kList).minValue = low;
-        effect.record(CFrameworkTestEffect::kList).maxValue = high;
-        for (float v : values)
-        {
-            effect.setControlNormalized(CFrameworkTestEffect::kList, v, true);
-            EXPECT_EQ(CPlugIn::listEntryOfNormalized(low, high, v), effect.m_uMode)
-                << low << ".." << high << " at " << v;
-        }
+        effect.record(CFrameworkTestEffect::kList).minValue = row.low;
+        effect.record(CFrameworkTestEffect::kList).maxValue = row.high;
+        effect.m_uMode = 99; // no entry of any range: the set must write
+        effect.setControlNormalized(CFrameworkTestEffect::kList, row.normalized, true);
+        EXPECT_EQ(effect.m_uMode, row.entry);
     }
 }
 

@@ -180,6 +180,8 @@ struct ProcessorLog
     Vrel2VST3::Processor* processor = nullptr; // the last one made
     // Called inside each process call, before the processor runs the block and after.
     std::function<void(bool afterBlock)> duringProcess;
+    // Called inside each setState, once the processor has taken the state.
+    std::function<void()> afterSetState;
 };
 
 class SpyProcessor : public Vrel2VST3::Processor
@@ -221,6 +223,13 @@ public:
         const tresult result = Processor::process(data);
         if (log.duringProcess)
             log.duringProcess(true);
+        return result;
+    }
+    tresult PLUGIN_API setState(IBStream* state) SMTG_OVERRIDE
+    {
+        const tresult result = Processor::setState(state);
+        if (log.afterSetState)
+            log.afterSetState();
         return result;
     }
     tresult PLUGIN_API getParameterInfo(int32 index, ParameterInfo& info) SMTG_OVERRIDE
@@ -329,6 +338,20 @@ protected:
         float* outputs[2] = {left.data(), right.data()};
         effect->processReplacing(effect, inputs, outputs, frames);
         return left.empty() ? 0.0f : left.back();
+    }
+
+    std::vector<char> chunk()
+    {
+        void* data = nullptr;
+        const intptr_t size = dispatch(effGetChunk, 0, &data);
+        if (size <= 0 || !data)
+            return {};
+        return std::vector<char>(static_cast<char*>(data), static_cast<char*>(data) + size);
+    }
+    intptr_t restore(const std::vector<char>& bytes)
+    {
+        return dispatch(effSetChunk, static_cast<intptr_t>(bytes.size()),
+                        const_cast<char*>(bytes.data()));
     }
 
     ProcessorLog log;
@@ -928,6 +951,142 @@ TEST_F(Vst2Bridge, ARestoredChunkSupersedesAProgramNotYetProcessed)
     EXPECT_EQ(product->ints[0], 25000);
     EXPECT_FLOAT_EQ(effect->getParameter(effect, kFirstInt), 0.25f);
     EXPECT_EQ(log.programChanges, 0);
+}
+
+// A restore supersedes the values and the program set before it, wherever the audio thread's block
+// is when the host's UI thread restores: before it, running while the state is handed over, or
+// inside it before or after the processor runs, the block having taken them from the host. The
+// effect plays, reports and saves the restored values; a value set after the restore wins.
+TEST_F(Vst2Bridge, ARestoreSupersedesTheValuesSetBeforeItWhereverTheBlockIs)
+{
+    TestEffectOptions& options = nextTestEffectOptions();
+    options.presetNames[0] = "Clean";
+    options.presetNames[1] = "Loud";
+    enum Moment
+    {
+        kBeforeTheBlock,
+        kABlockDuringTheHandOver,
+        kInsideTheBlockBeforeTheProcessor,
+        kInsideTheBlockAfterTheProcessor
+    };
+    const float minus6dB = 0.5f * std::pow(10.0f, -6.0f / 20.0f);
+    for (Moment moment : {kBeforeTheBlock, kABlockDuringTheHandOver,
+                          kInsideTheBlockBeforeTheProcessor, kInsideTheBlockAfterTheProcessor})
+    {
+        SCOPED_TRACE(moment);
+        ASSERT_NE(open(), nullptr);
+        auto* product = static_cast<CWrapperTestEffect*>(log.processor->getProduct());
+        product->controlTable[kLevel]->presetValues[1] = 6.0;
+        resume(48000.0f, 64);
+        effect->setParameter(effect, kLevel, 0.25f); // -6 dB
+        processReplacing(64);
+        const std::vector<char> saved = chunk();
+        ASSERT_EQ(dispatch(effSetProgram, 1), 1);
+        effect->setParameter(effect, kLevel, 0.5f); // 0 dB, over the program's
+
+        if (moment == kBeforeTheBlock)
+            ASSERT_EQ(restore(saved), 1);
+        else if (moment == kABlockDuringTheHandOver)
+        {
+            log.afterSetState = [&]
+            {
+                processReplacing(64);
+            };
+            ASSERT_EQ(restore(saved), 1);
+        }
+        else
+            log.duringProcess = [&, after = moment == kInsideTheBlockAfterTheProcessor](bool now)
+            {
+                if (now == after)
+                    ASSERT_EQ(restore(saved), 1);
+            };
+        processReplacing(64);
+        log.duringProcess = nullptr;
+        log.afterSetState = nullptr;
+
+        for (int block = 0; block < 750; ++block) // a second: no glide away from the restored level
+            ASSERT_NEAR(processReplacing(64), minus6dB, 1e-6f) << "block " << block;
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, kLevel), 0.25f);
+        EXPECT_EQ(dispatch(effGetProgram), 0);
+        EXPECT_EQ(chunk(), saved);
+
+        effect->setParameter(effect, kLevel, 0.5f);
+        float last = 0.0f;
+        for (int block = 0; block < 750; ++block)
+            last = processReplacing(64);
+        EXPECT_NEAR(last, 0.5f, 1e-3f);
+        close();
+    }
+}
+
+// A restore the effect refuses (a cut chunk) leaves the values set before it pending, also those
+// a block had taken from the host when it came: the chunk holds them, and a later block plays them.
+TEST_F(Vst2Bridge, ARefusedRestoreLeavesTheValuesSetBeforeItPending)
+{
+    for (bool insideTheBlock : {false, true})
+    {
+        SCOPED_TRACE(insideTheBlock);
+        ASSERT_NE(open(), nullptr);
+        auto* product = static_cast<CWrapperTestEffect*>(log.processor->getProduct());
+        resume(48000.0f, 64);
+        processReplacing(64);
+        const std::vector<char> cut(chunk().size() / 2, 0);
+        effect->setParameter(effect, kFirstInt, 0.25f);
+        if (insideTheBlock)
+            log.duringProcess = [&](bool afterBlock)
+            {
+                if (!afterBlock)
+                    EXPECT_EQ(restore(cut), 0);
+            };
+        else
+            EXPECT_EQ(restore(cut), 0);
+        processReplacing(64);
+        log.duringProcess = nullptr;
+        const std::vector<char> saved = chunk();
+        processReplacing(64);
+        EXPECT_EQ(product->ints[0], 25000);
+        close();
+        ASSERT_NE(open(), nullptr);
+        ASSERT_EQ(restore(saved), 1);
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, kFirstInt), 0.25f);
+        close();
+    }
+}
+
+// A block the processor does not take in (its effect is being prepared again, as for a host that
+// sets up on another thread while its audio thread runs) leaves the values set before it pending:
+// the chunk holds them, and the next block plays them.
+TEST_F(Vst2Bridge, TheValuesOfABlockTheProcessorDidNotTakeInStayPending)
+{
+    ASSERT_NE(open(), nullptr);
+    auto* product = static_cast<CWrapperTestEffect*>(log.processor->getProduct());
+    resume(48000.0f, 64);
+    processReplacing(64);
+    effect->setParameter(effect, kFirstInt, 0.25f);
+    log.duringProcess = [&](bool afterBlock)
+    {
+        if (afterBlock)
+        {
+            EXPECT_EQ(log.processor->setActive(true), kResultOk);
+            return;
+        }
+        product->prepareRunsShort = true;
+        log.processor->setActive(false);
+        ProcessSetup setup{kRealtime, kSample32, 64, 48000.0};
+        EXPECT_EQ(log.processor->setupProcessing(setup), kOutOfMemory);
+        product->prepareRunsShort = false;
+    };
+    EXPECT_FLOAT_EQ(processReplacing(64), 0.5f); // the input, past the effect
+    log.duringProcess = nullptr;
+    EXPECT_NE(product->ints[0], 25000);
+
+    const std::vector<char> saved = chunk();
+    processReplacing(64);
+    EXPECT_EQ(product->ints[0], 25000);
+    close();
+    ASSERT_NE(open(), nullptr);
+    ASSERT_EQ(restore(saved), 1);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, kFirstInt), 0.25f);
 }
 
 // A host restores its chunk and then chooses the program it saved with it, before or after it

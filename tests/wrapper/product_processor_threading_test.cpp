@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -135,51 +136,106 @@ public:
     Tarnwick::Vst2::AEffect* effect = nullptr;
 };
 
-// A VST 2.4 host sets values of every kind on its UI thread and takes the chunk at once, while
-// its audio thread runs blocks that take them in: each chunk holds them as the effect holds them
-// once they have played.
+// A VST 2.4 host sets values of every kind on its UI thread and takes the chunk, at once or once
+// blocks have taken them in, while its audio thread runs: each chunk holds them as the effect
+// holds them once they have played.
 TEST_F(ProductProcessorThreading, Vst2ChunksHoldEveryValueSetWhileTheAudioThreadProcesses)
 {
     using namespace vst2_host_values;
-    using namespace Tarnwick::Vst2;
-    Vst2Product live;
-    ASSERT_NE(live.effect, nullptr);
+    Vst2Product live, played[2], restored, reference;
     AEffect* effect = live.effect;
+    ASSERT_TRUE(effect && played[0].effect && played[1].effect && restored.effect &&
+                reference.effect);
+    // Two sets, each away from the other in every value.
+    std::vector<HostValue> values[2];
+    values[0] = valuesAwayFrom(effect, 0);
+    setHostValues(effect, values[0]);
+    values[1] = valuesAwayFrom(effect, 1);
+    std::vector<unsigned char> expected[2];
+    for (int k = 0; k < 2; ++k)
+        expected[k] = playedChunk(played[k].effect, values[k]);
     resume(effect, 64);
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
-    std::thread audio(
-        [&]
-        {
-            while (!stop.load(std::memory_order_acquire))
-            {
-                run(effect, 1, 64);
-                blocks.fetch_add(1, std::memory_order_release);
-            }
-        });
-    while (blocks.load(std::memory_order_acquire) == 0)
-        std::this_thread::yield();
 
-    for (int round = 0; round < 4; ++round)
+    int wrong = 0;
+    std::vector<unsigned char> shown; // the first wrong chunk, else the last
+    int shownSet = 0;
     {
-        SCOPED_TRACE(round);
-        const std::vector<HostValue> values = valuesAwayFrom(effect, round);
-        set(effect, values);
-        const std::vector<unsigned char> saved = chunkOf(effect);
-        Vst2Product played, restored, reference;
-        ASSERT_TRUE(played.effect && restored.effect && reference.effect);
-        const std::vector<unsigned char> expected = playedChunk(played.effect, values);
-        for (auto [instance, bytes] :
-             {std::pair{restored.effect, &saved}, {reference.effect, &expected}})
-            ASSERT_EQ(instance->dispatcher(instance, effSetChunk, 0,
-                                           static_cast<intptr_t>(bytes->size()),
-                                           const_cast<unsigned char*>(bytes->data()), 0.0f),
-                      1);
-        expectSameValues(restored.effect, reference.effect, values);
-        EXPECT_EQ(saved, expected);
+        AudioThread audio(effect, 64);
+        audio.waitForBlocks(1);
+        for (int round = 0; round < 80; ++round)
+        {
+            const int k = (round + 1) % 2;
+            setHostValues(effect, values[k]);
+            if (round % 4 >= 2)
+                audio.waitForBlocks(2);
+            const std::vector<unsigned char> saved = chunkOf(effect);
+            if (wrong == 0)
+                shown = saved, shownSet = k;
+            wrong += saved != expected[k];
+        }
     }
-    stop.store(true, std::memory_order_release);
-    audio.join();
+    EXPECT_EQ(wrong, 0);
+    expectSameChunk(shown, expected[shownSet], values[shownSet], restored.effect, reference.effect);
+}
+
+// Host threads take chunks while others set values, choose the program and restore, and the
+// audio thread runs: every chunk is whole, and stays as it was until its thread asks again.
+TEST_F(ProductProcessorThreading, Vst2ChunksOfSeveralThreadsStayWholeWhileValuesComeIn)
+{
+    using namespace vst2_host_values;
+    Vst2Product live;
+    AEffect* effect = live.effect;
+    ASSERT_NE(effect, nullptr);
+    const std::vector<unsigned char> initial = chunkOf(effect);
+    const std::vector<HostValue> values = valuesAwayFrom(effect, 0);
+    resume(effect, 64);
+
+    std::atomic<int> broken{0};
+    // The takers go in step: each reads its chunk again only once all have taken one since.
+    constexpr int kTakers = 3;
+    std::atomic<int> taken{0};
+    auto takeChunks = [&]
+    {
+        for (int step = 1; step <= 40; ++step)
+        {
+            void* data = nullptr;
+            const intptr_t size = effect->dispatcher(effect, effGetChunk, 0, 0, &data, 0.0f);
+            const bool whole = size == static_cast<intptr_t>(initial.size()) && data;
+            std::vector<unsigned char> copy;
+            if (whole)
+                copy.assign(static_cast<unsigned char*>(data),
+                            static_cast<unsigned char*>(data) + size);
+            ++taken;
+            while (taken.load() < kTakers * step)
+                std::this_thread::yield();
+            broken += !whole || std::memcmp(data, copy.data(), copy.size()) != 0;
+        }
+    };
+    auto setValues = [&]
+    {
+        for (int n = 0; n < 60; ++n)
+        {
+            setHostValues(effect, values);
+            broken += effect->dispatcher(effect, effSetProgram, 0, 0, nullptr, 0.0f) != 1;
+        }
+    };
+    auto restore = [&]
+    {
+        for (int n = 0; n < 30; ++n)
+            broken +=
+                effect->dispatcher(effect, effSetChunk, 0, static_cast<intptr_t>(initial.size()),
+                                   const_cast<unsigned char*>(initial.data()), 0.0f) != 1;
+    };
+    {
+        AudioThread audio(effect, 64);
+        audio.waitForBlocks(1);
+        std::thread hostThreads[kTakers + 2] = {std::thread(setValues), std::thread(restore)};
+        for (int t = 2; t < kTakers + 2; ++t)
+            hostThreads[t] = std::thread(takeChunks);
+        for (std::thread& thread : hostThreads)
+            thread.join();
+    }
+    EXPECT_EQ(broken.load(), 0);
 }
 
 } // namespace

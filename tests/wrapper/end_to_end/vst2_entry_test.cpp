@@ -370,22 +370,16 @@ TEST_F(Vst2ProductEntry, AChunkHoldsEveryValueSetBeforeIt)
         AEffect* restored = open(main);
         AEffect* reference = open(main);
         ASSERT_TRUE(effect && played && restored && reference);
-        (row.resumed ? resume : setUp)(effect, 256);
-        run(effect, row.blocksBefore, 256);
+        (row.resumed ? resume : setRateAndBlockSize)(effect, 256);
+        runBlocks(effect, row.blocksBefore, 256);
         const std::vector<HostValue> values = valuesAwayFrom(effect, 0);
         ASSERT_EQ(values.size(), 121u); // the 118 controls, the bypass and the joystick axes
-        set(effect, values);
-        run(effect, row.blocksSince, 256);
+        setHostValues(effect, values);
+        runBlocks(effect, row.blocksSince, 256);
 
         const std::vector<unsigned char> saved = chunkOf(effect);
-        const std::vector<unsigned char> expected = playedChunk(played, values);
         ASSERT_EQ(saved.size(), 494u);
-        for (auto [instance, bytes] : {std::pair{restored, &saved}, {reference, &expected}})
-            ASSERT_EQ(dispatch(instance, effSetChunk, static_cast<intptr_t>(bytes->size()),
-                               const_cast<unsigned char*>(bytes->data())),
-                      1);
-        expectSameValues(restored, reference, values); // names what differs
-        EXPECT_EQ(saved, expected);
+        expectSameChunk(saved, playedChunk(played, values), values, restored, reference);
     }
 }
 
