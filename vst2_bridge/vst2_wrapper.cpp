@@ -332,7 +332,7 @@ intptr_t Vst2Wrapper::dispatch(int32_t opcode, int32_t index, intptr_t value, vo
             return 0;
         case effSetProgram:
         {
-            const std::lock_guard<std::mutex> lock(hostStateMutex_);
+            const std::lock_guard<std::recursive_mutex> lock(hostStateMutex_);
             return setProgram(value) ? 1 : 0;
         }
         case effGetProgram:
@@ -811,7 +811,10 @@ void Vst2Wrapper::setParameter(int32_t index, float value)
     value = std::clamp(value, 0.0f, 1.0f);
     // The controller first: when it fails, the value has gone nowhere.
     if (!active_)
+    {
+        const std::lock_guard<std::recursive_mutex> lock(hostStateMutex_);
         controller_->setParamNormalized(param->id, value);
+    }
     values_[index].store(value, std::memory_order_relaxed);
     dirty_[index].store(true, std::memory_order_release);
     if (active_)
@@ -847,7 +850,7 @@ intptr_t Vst2Wrapper::getChunk(void** data)
 {
     if (!data)
         return 0;
-    const std::lock_guard<std::mutex> lock(hostStateMutex_);
+    const std::lock_guard<std::recursive_mutex> lock(hostStateMutex_);
     IPtr<MemoryStream>& chunk = chunks_[std::this_thread::get_id()];
     chunk = owned(new (std::nothrow) MemoryStream());
     const int32_t program = currentProgram();
@@ -899,7 +902,7 @@ intptr_t Vst2Wrapper::setChunk(const void* data, intptr_t size)
 {
     if (!data || size <= 0)
         return 0;
-    const std::lock_guard<std::mutex> lock(hostStateMutex_);
+    const std::lock_guard<std::recursive_mutex> lock(hostStateMutex_);
     // The flags first, then the announcement, then the state: a block that collected a value set
     // before the call either hands it over before the restore or drops it (SliceChanges).
     const std::vector<bool> lowered = lowerPendingFlags();

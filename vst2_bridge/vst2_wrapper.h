@@ -189,8 +189,9 @@ private:
     // The component's state with host values laid over it; without it, a chunk holds getState's.
     Steinberg::IPtr<Tarnwick::IPendingChangesState> pendingState_;
     // Serialises the chunk, restore and program calls of the host's threads (never the audio
-    // thread's), and guards what they share: pendingChanges_ and chunks_.
-    std::mutex hostStateMutex_;
+    // thread's), and a suspended effect's controller writes; guards pendingChanges_ and chunks_.
+    // Recursive: a host may ask for a chunk from inside a callback these calls make.
+    std::recursive_mutex hostStateMutex_;
     Hosting::ParameterChanges pendingChanges_; // getChunk's scratch: the values laid over the state
     std::map<std::thread::id, Steinberg::IPtr<Steinberg::MemoryStream>> chunks_; // by caller
 

@@ -178,8 +178,9 @@ TEST_F(ProductProcessorThreading, Vst2ChunksHoldEveryValueSetWhileTheAudioThread
     expectSameChunk(shown, expected[shownSet], values[shownSet], restored.effect, reference.effect);
 }
 
-// Host threads take chunks while others set values, choose the program and restore, and the
-// audio thread runs: every chunk is whole, and stays as it was until its thread asks again.
+// Host threads take chunks while others set values, choose the program and restore, with the
+// effect suspended and then while the audio thread runs: every chunk is whole, and stays as it was
+// until its thread asks again.
 TEST_F(ProductProcessorThreading, Vst2ChunksOfSeveralThreadsStayWholeWhileValuesComeIn)
 {
     using namespace vst2_host_values;
@@ -188,7 +189,6 @@ TEST_F(ProductProcessorThreading, Vst2ChunksOfSeveralThreadsStayWholeWhileValues
     ASSERT_NE(effect, nullptr);
     const std::vector<unsigned char> initial = chunkOf(effect);
     const std::vector<HostValue> values = valuesAwayFrom(effect, 0);
-    resume(effect, 64);
 
     std::atomic<int> broken{0};
     // The takers go in step: each reads its chunk again only once all have taken one since.
@@ -226,16 +226,26 @@ TEST_F(ProductProcessorThreading, Vst2ChunksOfSeveralThreadsStayWholeWhileValues
                 effect->dispatcher(effect, effSetChunk, 0, static_cast<intptr_t>(initial.size()),
                                    const_cast<unsigned char*>(initial.data()), 0.0f) != 1;
     };
+    auto runHostThreads = [&]
     {
-        AudioThread audio(effect, 64);
-        audio.waitForBlocks(1);
+        taken = 0;
         std::thread hostThreads[kTakers + 2] = {std::thread(setValues), std::thread(restore)};
         for (int t = 2; t < kTakers + 2; ++t)
             hostThreads[t] = std::thread(takeChunks);
         for (std::thread& thread : hostThreads)
             thread.join();
+    };
+    // Suspended, a value set goes to the controller at once, beside the others' restores.
+    for (int pass = 0; pass < 4; ++pass)
+        runHostThreads();
+    EXPECT_EQ(broken.load(), 0) << "suspended";
+    resume(effect, 64);
+    {
+        AudioThread audio(effect, 64);
+        audio.waitForBlocks(1);
+        runHostThreads();
     }
-    EXPECT_EQ(broken.load(), 0);
+    EXPECT_EQ(broken.load(), 0) << "while the audio thread runs";
 }
 
 } // namespace
