@@ -268,13 +268,17 @@ struct HostCall
     float opt;
 };
 std::vector<HostCall>* hostCalls = nullptr;
+// What the host does from inside a callback, as some hosts answer a display update.
+std::function<void(AEffect*, int32_t opcode)> hostReaction;
 
-intptr_t hostCallback(AEffect*, int32_t opcode, int32_t index, intptr_t, void*, float opt)
+intptr_t hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t, void*, float opt)
 {
     if (opcode == audioMasterVersion)
         return kVstVersion;
     if (hostCalls)
         hostCalls->push_back({opcode, index, opt});
+    if (hostReaction)
+        hostReaction(effect, opcode);
     return 0;
 }
 
@@ -289,6 +293,7 @@ protected:
     void TearDown() override
     {
         close();
+        hostReaction = nullptr;
         hostCalls = nullptr;
         nextTestEffectOptions() = TestEffectOptions();
     }
@@ -852,6 +857,25 @@ TEST_F(Vst2Bridge, AProgramChosenWhileRunningReachesTheEffectAndTheHost)
     for (int block = 0; block < 750; ++block) // a second: the level glides to its new value
         last = processReplacing(64);
     EXPECT_NEAR(last, 0.5f * std::pow(10.0f, 6.0f / 20.0f), 1e-3f);
+}
+
+// A host that takes the chunk when the plug-in tells it of new values, on the same thread, inside
+// the program change that told it.
+TEST_F(Vst2Bridge, AHostMayTakeAChunkFromInsideAProgramChangesCallback)
+{
+    TestEffectOptions& options = nextTestEffectOptions();
+    options.presetNames[0] = "Clean";
+    options.presetNames[1] = "Loud";
+    ASSERT_NE(open(), nullptr);
+    intptr_t chunkSize = 0;
+    hostReaction = [&chunkSize](AEffect* e, int32_t opcode)
+    {
+        void* data = nullptr;
+        if (opcode == audioMasterUpdateDisplay)
+            chunkSize = e->dispatcher(e, effGetChunk, 0, 0, &data, 0.0f);
+    };
+    ASSERT_EQ(dispatch(effSetProgram, 1), 1);
+    EXPECT_GT(chunkSize, 0);
 }
 
 // A program and values of each kind set while the effect runs, and a chunk taken before a block
