@@ -91,13 +91,14 @@ private:
     ProcessData data{};
 };
 
-// Times `reactivate` alone; a block of audio runs before each.
-template <class Reactivate>
-void timeActivations(benchmark::State& state, Reactivate reactivate)
+// Times `reactivate` alone; `before` and a block of audio run ahead of each.
+template <class Before, class Reactivate>
+void timeActivations(benchmark::State& state, Before before, Reactivate reactivate)
 {
     Host host;
     for (auto _ : state)
     {
+        before(host);
         host.play();
         const auto start = std::chrono::steady_clock::now();
         reactivate(host);
@@ -108,29 +109,39 @@ void timeActivations(benchmark::State& state, Reactivate reactivate)
 
 void BM_ActivateSameRate(benchmark::State& state)
 {
-    timeActivations(state,
-                    [](Host& host)
-                    {
-                        host->setActive(false);
-                        host->setActive(true);
-                    });
+    timeActivations(
+        state, [](Host&) {},
+        [](Host& host)
+        {
+            host->setActive(false);
+            host->setActive(true);
+        });
 }
 
-// Between two rates, so that every set-up changes the rate.
+// Back to 48 kHz from the other rate, which the untimed part moves to.
 void BM_ActivateNewRate(benchmark::State& state)
 {
-    bool other = false;
-    timeActivations(state,
-                    [&other](Host& host)
-                    {
-                        other = !other;
-                        host->setActive(false);
-                        host.setUp(other ? kOtherRate : kRate);
-                        host->setActive(true);
-                    });
+    const auto moveTo = [](double rate)
+    {
+        return [rate](Host& host)
+        {
+            host->setActive(false);
+            host.setUp(rate);
+            host->setActive(true);
+        };
+    };
+    timeActivations(state, moveTo(kOtherRate), moveTo(kRate));
 }
 
-BENCHMARK(BM_ActivateSameRate)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ActivateNewRate)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ActivateSameRate)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ActivateNewRate)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
