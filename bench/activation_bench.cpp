@@ -3,6 +3,8 @@
 // set-up at another rate between them. Every effect is on, so that all objects hold audio.
 #include <benchmark/benchmark.h>
 
+#include "bench/block_times.h"
+
 #include "vst3_hosting/parameter_changes.h"
 #include "wrapper/processor.h"
 
@@ -91,20 +93,26 @@ private:
     ProcessData data{};
 };
 
-// Times `reactivate` alone; `before` and a block of audio run ahead of each.
+// Times `reactivate` alone, by the wall clock and the thread's CPU time; `before` and a block of audio run ahead of each.
 template <class Before, class Reactivate>
 void timeActivations(benchmark::State& state, Before before, Reactivate reactivate)
 {
     Host host;
+    double cpuSeconds = 0.0;
     for (auto _ : state)
     {
         before(host);
         host.play();
+        const double cpuStart = block_times::threadSeconds();
         const auto start = std::chrono::steady_clock::now();
         reactivate(host);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        cpuSeconds += block_times::threadSeconds() - cpuStart;
         state.SetIterationTime(took.count());
     }
+    // The thread's own time, which other processes on the machine disturb less than the wall's.
+    state.counters["cpu_ms"] =
+        benchmark::Counter(1e3 * cpuSeconds, benchmark::Counter::kAvgIterations);
 }
 
 void BM_ActivateSameRate(benchmark::State& state)
