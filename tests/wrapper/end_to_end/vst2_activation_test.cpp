@@ -39,7 +39,12 @@ protected:
     {
         if (std::string(PRODUCT_MODULE).empty())
             GTEST_SKIP() << "the product bundle is not built";
-        handle = dlopen(PRODUCT_MODULE, RTLD_NOW | RTLD_LOCAL);
+        load(PRODUCT_MODULE);
+    }
+
+    void load(const char* module)
+    {
+        handle = dlopen(module, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(handle, nullptr) << dlerror();
         main = reinterpret_cast<AEffect* (*)(HostCallback)>(dlsym(handle, "VSTPluginMain"));
         ASSERT_NE(main, nullptr);
@@ -179,6 +184,35 @@ TEST_F(Vst2Activation, AResumedEffectRendersAsANewOneGivenItsChunk)
         vst2_host_values::resume(fresh, kFrames);
         expectSameBits(resumed, renderAfterResume(fresh));
     }
+}
+
+// The test effect, whose meters 1 and 2 show the last MIDI controller message it was given.
+class Vst2TestEffectActivation : public Vst2Activation
+{
+protected:
+    void SetUp() override { load(TEST_MODULE); }
+};
+
+// A MIDI controller is an action, not part of the state: set while suspended, it reaches the
+// effect with the first block after the resume, as before.
+TEST_F(Vst2TestEffectActivation, AControllerSetWhileSuspendedReachesTheFirstBlock)
+{
+    AEffect* effect = open();
+    ASSERT_NE(effect, nullptr);
+    vst2_host_values::setUp(effect, kFrames);
+    set(effect, {{"MIDI Vol", 0.5}});
+    mains(effect, true);
+    vst2_host_values::run(effect, 1, kFrames);
+    const auto meter = [effect](const std::string& name)
+    {
+        for (int32_t i = 0; i < effect->numParams; ++i)
+            if (vst2_host_values::labelOf(effect, i) == name)
+                return effect->getParameter(effect, i);
+        ADD_FAILURE() << "no " << name;
+        return -1.0f;
+    };
+    EXPECT_EQ(meter("Meter 1"), 7.0f / 128.0f);  // the volume controller
+    EXPECT_EQ(meter("Meter 2"), 63.0f / 128.0f); // 0.5 of 127
 }
 
 } // namespace
