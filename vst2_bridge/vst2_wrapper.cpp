@@ -642,7 +642,7 @@ void Vst2Wrapper::restorePendingValues()
             change.add(id, 0, end);
             pendingState_->getStateWithChanges(&ends[end], &change);
         }
-        return ends[0].getSize() == ends[1].getSize() &&
+        return ends[0].getSize() != ends[1].getSize() ||
                std::memcmp(ends[0].getData(), ends[1].getData(),
                            static_cast<size_t>(ends[0].getSize())) != 0;
     };
