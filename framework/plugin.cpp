@@ -137,6 +137,7 @@ bool CPlugIn::prepareForProcessing()
 {
     if (controlTable == nullptr)
         return true;
+    settleGlides();
     for (int32_t i = 0; i < controlCount; ++i)
     {
         CControlRecord* record = controlTable[i];
@@ -153,6 +154,26 @@ bool CPlugIn::prepareForProcessing()
         prepareSmoother(&joystickYControl, joystickYControl.joystickValue);
     smoothersPrepared = true;
     return true;
+}
+
+// The controls getControlTarget reads a target for: each takes that value now, written and
+// notified as a restore writes it.
+void CPlugIn::settleGlides()
+{
+    if (controlTable == nullptr || !smoothersPrepared)
+        return;
+    for (int32_t i = movingControls.next(0); i >= 0; i = movingControls.next(i + 1))
+    {
+        CControlRecord* record = controlTable[i];
+        if (record == nullptr || !mayStillMove(*record))
+            continue;
+        ++controlWrites;
+        if (record->dataType == kDataTypeFloat)
+            *record->floatVariable = record->smoothingTarget;
+        else
+            *record->doubleVariable = record->smoothingTarget;
+        onControlChanged(record->controlID);
+    }
 }
 
 void CPlugIn::prepareSmoother(CControlRecord* record, float value)

@@ -80,7 +80,7 @@ public:
 
     // ---- Virtual operations, in slot order ----
     virtual ~CPlugIn();
-    // Sets every smoother up for sampleRate.
+    // Sets every smoother up for sampleRate, after settleGlides.
     virtual bool prepareForProcessing();
     virtual bool processFrame(const float* inputs, float* outputs, uint32_t inputCount,
                               uint32_t outputCount);
@@ -155,6 +155,10 @@ public:
     void pollValueSourcesCopy();
     void smoothControl(CControlRecord* record);
     void wakeControl(const CControlRecord* record);
+    // Ends every control's glide at the value it glides to (what getControlTarget reads), as a
+    // restore of that value would: a preparation then starts from there, not halfway. The
+    // joystick axes keep their values, which the state holds.
+    void settleGlides();
     // True while a smoothing step may still change a control or the joystick.
     bool controlsMoving() const;
     // True when the per-frame poll and smoothing step can change nothing (no control moving, no

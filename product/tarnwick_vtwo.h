@@ -52,8 +52,10 @@ public:
     CTarnwickVTwo(const CTarnwickVTwo&) = delete;
     CTarnwickVTwo& operator=(const CTarnwickVTwo&) = delete;
 
-    // False when the objects for a new rate could not be built for want of memory: the effect
-    // then passes its input until a later preparation builds them.
+    // Leaves the effect as a new one with these control values starts: glides ended at their
+    // targets, and the objects made anew when the rate moved or a frame ran since they were made.
+    // False when the objects could not be built for want of memory: the effect then passes its
+    // input until a later preparation builds them.
     bool prepareForProcessing() override;
     bool processFrame(const float* inputs, float* outputs, uint32_t inputCount,
                       uint32_t outputCount) override;
@@ -410,6 +412,8 @@ private:
     int32_t m_nPreparedRate = kBuildRate;
     // Every owned object exists: false only after a renewal ran out of memory.
     bool m_bObjectsBuilt = true;
+    // A frame has run since the objects were made: their histories hold audio.
+    bool m_bPlayedSinceRenewal = false;
 
     // Side-chain samples of the frame being processed (the wrapper's storage); valid only for
     // the frame for which setAuxInputInfo passed them.

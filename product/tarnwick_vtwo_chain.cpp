@@ -45,6 +45,7 @@ bool CTarnwickVTwo::processFrame(const float* inputs, float* outputs, uint32_t i
 {
     pollValueSources();
     smoothControls();
+    m_bPlayedSinceRenewal = true;
     if (outputs && outputCount > 0)
     {
         if (!inputs || inputCount == 0)
@@ -96,6 +97,7 @@ uint32_t CTarnwickVTwo::processFrameRun(const FrameRun& run)
     for (uint32_t ch = 0; ch < c; ++ch)
         if (!run.inputs[ch] || !run.outputs[ch])
             return 0;
+    m_bPlayedSinceRenewal = true;
     if (m_uPower == kPowerBypass || m_uPower == kPowerMute || !m_bObjectsBuilt)
         passFrames(run);
     else

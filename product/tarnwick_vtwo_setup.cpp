@@ -208,8 +208,11 @@ bool CTarnwickVTwo::prepareForProcessing()
         sampleRate = m_nPreparedRate;
         return true;
     }
-    // Nothing of the previous rate's audio may sound at the new one.
-    if (sampleRate != m_nPreparedRate || !m_bObjectsBuilt)
+    // A glide cut here ends where it was heading, as in an effect that starts with that value.
+    settleGlides();
+    // Nothing of earlier audio may sound after a preparation, at a new rate or the same one: the
+    // objects are made anew once a frame has run since they were.
+    if (sampleRate != m_nPreparedRate || !m_bObjectsBuilt || m_bPlayedSinceRenewal)
         renewObjects();
     if (!m_bObjectsBuilt)
     {
@@ -272,7 +275,7 @@ void CTarnwickVTwo::resetEngines()
 }
 
 // Every object as construction and initialisation leave it: the histories of filters, lines and
-// LFOs hold audio and phases of the previous rate, and not every object can clear them. Runs off
+// LFOs hold audio and phases of earlier frames, and not every object can clear them. Runs off
 // the audio thread. The old set goes first, so that the new one is built in its memory rather
 // than beside it (the heap keeps freed mid-size blocks for the process). For want of memory the
 // set stays incomplete: the effect then passes its input and ignores control changes until a
@@ -283,6 +286,7 @@ void CTarnwickVTwo::renewObjects()
     sampleRate = kBuildRate;
     m_nEqDesignRate = kBuildRate;
     m_bObjectsBuilt = false;
+    m_bPlayedSinceRenewal = false;
     releaseDspObjects();
     try
     {

@@ -595,6 +595,8 @@ void Vst2Wrapper::resume()
     if (active_)
         return;
     growBuffers(blockSize_); // first: a failure leaves the effect suspended, as it was
+    // Before the set-up, which prepares the effect with the values it holds then.
+    restorePendingValues();
     ProcessSetup setup{kRealtime, kSample32, blockSize_, sampleRate_};
     processor_->setupProcessing(setup);
     sliceFrames_ = blockSize_;
@@ -606,6 +608,49 @@ void Vst2Wrapper::resume()
     active_ = true;
     // Hosts from before VST 2.4 send MIDI only to effects that ask for it.
     host_(&effect_, audioMasterWantMidi, 0, 1, nullptr, 0.0f);
+}
+
+// The host values set while suspended are taken in as one slice would take them, but as a restore
+// of the state with them laid over it: they start in force, as in an effect given that state,
+// rather than gliding there in the first block. What the state does not hold (the program change,
+// a button or a MIDI controller) waits for that block as before, and so does everything when the
+// restore fails.
+void Vst2Wrapper::restorePendingValues()
+{
+    const bool programPending = programDirty_.load(std::memory_order_acquire);
+    bool pending = programPending;
+    for (size_t i = 0; i < params_.size() && !pending; ++i)
+        pending = dirty_[i].load(std::memory_order_acquire);
+    if (!pendingState_ || !pending)
+        return;
+    collectHostChanges();
+    IPtr<MemoryStream> stream = owned(new (std::nothrow) MemoryStream());
+    const bool restored = stream &&
+                          pendingState_->getStateWithChanges(stream, &inChanges_) == kResultOk &&
+                          stream->seek(0, IBStream::kIBSeekSet, nullptr) == kResultOk &&
+                          component_->setState(stream) == kResultOk;
+    // A parameter the state holds writes its lowest and highest values differently.
+    const auto stateHolds = [this](ParamID id)
+    {
+        Hosting::ParameterChanges change(1, 1);
+        MemoryStream ends[2];
+        for (int end = 0; end < 2; ++end)
+        {
+            change.clear();
+            change.add(id, 0, end);
+            pendingState_->getStateWithChanges(&ends[end], &change);
+        }
+        return ends[0].getSize() != ends[1].getSize() ||
+               std::memcmp(ends[0].getData(), ends[1].getData(),
+                           static_cast<size_t>(ends[0].getSize())) != 0;
+    };
+    for (size_t i = 0; i < params_.size(); ++i)
+        if (takenIn_[i].load(std::memory_order_relaxed) == slices_ &&
+            (!restored || !stateHolds(params_[i].id)))
+            dirty_[i].store(true, std::memory_order_release);
+    if (programPending)
+        programDirty_.store(true, std::memory_order_release);
+    finishSlice();
 }
 
 void Vst2Wrapper::suspend()

@@ -75,6 +75,8 @@ private:
     bool setUp(double sampleRate, int32_t blockSize);
     void growBuffers(int32_t blockSize);
     void resume();
+    // Host values and a program set while suspended, restored into the component with its state.
+    void restorePendingValues();
     void suspend();
     // Both process calls: block-sized slices, a zero input for a missing input channel and a
     // scratch sink for a missing output channel; `accumulate` adds the output to the host's.

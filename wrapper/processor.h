@@ -51,9 +51,10 @@ public:
     tresult PLUGIN_API terminate() SMTG_OVERRIDE;
 
     //---IComponent
-    // Activation prepares the effect. When that fails (kOutOfMemory when it ran short of memory or
-    // threw std::bad_alloc) the component stays inactive, and the host's next set-up or activation
-    // prepares again; a process call meanwhile passes the input.
+    // Activation prepares the effect, which then starts as a new instance given the same state
+    // would (nothing of earlier blocks, every glide at its target). When that fails (kOutOfMemory
+    // when it ran short of memory or threw std::bad_alloc) the component stays inactive, and the
+    // host's next set-up or activation prepares again; a process call meanwhile passes the input.
     tresult PLUGIN_API setActive(TBool state) SMTG_OVERRIDE;
     // The component's state stream (little-endian): int64 version 1, one field per control by
     // data type, int16 bypass, float32 joystick X and Y. An untrusted stream is checked whole

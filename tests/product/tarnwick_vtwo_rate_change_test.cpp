@@ -1,5 +1,5 @@
-// A new sample rate after audio has run: nothing of the earlier audio sounds afterwards, and the
-// same rate again keeps the running state.
+// A preparation after audio has run, at a new sample rate or the same one: nothing of the earlier
+// audio sounds afterwards.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -59,14 +59,14 @@ TEST(TarnwickVTwoRateChange, AudioBeforeARateChangeLeavesNothingBehind)
     }
 }
 
-TEST(TarnwickVTwoRateChange, TheSameRateAgainKeepsTheEnginesRunningState)
+TEST(TarnwickVTwoRateChange, AudioBeforeAPreparationAtTheSameRateLeavesNothingBehind)
 {
     const std::vector<double> noise = probeNoise(2048, 0.5);
     auto fresh = everyStageOn(48000);
     auto used = everyStageOn(48000);
     render(*used, noise);
     used->prepareForProcessing();
-    EXPECT_NE(render(*used, noise), render(*fresh, noise));
+    EXPECT_EQ(render(*used, noise), render(*fresh, noise));
 }
 
 // Preparing for another rate than the framework's renews every object; what the old ones held

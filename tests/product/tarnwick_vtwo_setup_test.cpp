@@ -661,7 +661,8 @@ TEST(TarnwickVTwoPrepare, AnUnusableRateLeavesThePreviousPreparationStanding)
     EXPECT_EQ(kept.probe.fingerprint(noise), refused.probe.fingerprint(noise));
 }
 
-TEST(TarnwickVTwoPrepare, RestartsTheSmoothersAtTheCurrentValues)
+// A preparation ends a glide where it was heading; the smoother then holds there.
+TEST(TarnwickVTwoPrepare, EndsAGlideAtItsTarget)
 {
     Effect e;
     e.initializeAndPrepare(44100);
@@ -678,7 +679,7 @@ TEST(TarnwickVTwoPrepare, RestartsTheSmoothersAtTheCurrentValues)
     fx.m_fChorusDepth = 42.0f;
     fx.prepareForProcessing();
     fx.smoothControls();
-    EXPECT_EQ(fx.m_fChorusDepth, 42.0f);
+    EXPECT_EQ(fx.m_fChorusDepth, 100.0f);
 }
 
 } // namespace

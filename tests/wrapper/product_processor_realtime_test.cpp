@@ -62,3 +62,28 @@ TEST_F(ProductRealtime, EveryControlMovesWithoutAllocationOrPageFault)
 }
 
 } // namespace
+
+// An activation renews the effect's objects only when audio has run since they were built: right
+// after a set-up that built them (a host's first set-up and activation, or the VST 2.4 resume,
+// which sets up before it activates) it allocates nothing.
+TEST_F(ProductRealtime, AnActivationRightAfterASetUpBuildsNothingAgain)
+{
+    for (bool playedBefore : {false, true})
+    {
+        SCOPED_TRACE(playedBefore ? "set up again after audio ran" : "a host's first set-up");
+        Processor* p = make(48000.0, 256);
+        if (playedBefore)
+        {
+            ASSERT_EQ(p->setActive(true), kResultOk);
+            ProductBlock block(256);
+            block.renew(256);
+            EXPECT_EQ(p->process(block.data), kResultOk);
+            ASSERT_EQ(p->setActive(false), kResultOk);
+            ProcessSetup setup{kRealtime, kSample32, 256, 48000.0};
+            ASSERT_EQ(p->setupProcessing(setup), kResultOk);
+        }
+        AllocationCounter counter;
+        ASSERT_EQ(p->setActive(true), kResultOk);
+        EXPECT_EQ(counter.count(), 0);
+    }
+}

@@ -1,0 +1,67 @@
+// What the activation tests set, by control title and host (normalised) value: every effect on
+// with values that make its history and phase audible, and the gliding controls.
+#pragma once
+
+#include <vector>
+
+namespace activation_settings
+{
+
+struct Setting
+{
+    const char* name;
+    double value; // normalised
+};
+
+// The effects' switches, on.
+inline const std::vector<Setting>& effectSwitches()
+{
+    static const std::vector<Setting> settings = {{"Dist Off/On", 1.0},
+                                                  {"EQ5 OffOn", 1.0},
+                                                  {"Phaser OffOn", 1.0},
+                                                  {"Flanger OffOn", 1.0},
+                                                  {"ChorusOffOn", 1.0},
+                                                  {"Vibrato OffOn", 1.0},
+                                                  {"DelayOffOn", 1.0},
+                                                  {"TD OffOn", 1.0},
+                                                  {"Reverb Off/ON", 1.0},
+                                                  {"Compressor Off/On", 1.0},
+                                                  {"SC Filter Off/On", 1.0},
+                                                  {"TremoloOffOn", 1.0},
+                                                  {"CabSw", 1.0}};
+    return settings;
+}
+
+// The switches on, with values that make each effect's history and phase audible: delays short
+// enough that their tails reach the blocks after an activation.
+inline std::vector<Setting> everyEffectOn()
+{
+    std::vector<Setting> settings = effectSwitches();
+    settings.insert(settings.end(), {{"Width", 0.5},
+                                     {"Delay", 0.1},
+                                     {"TD Delay mSec", 0.05},
+                                     {"TD Feedback", 0.5},
+                                     {"Reverb Time", 0.6},
+                                     {"Rev Wet Level", 0.5},
+                                     {"Threshold", 0.6},
+                                     {"Ratio", 0.2},
+                                     {"Flanger Feedback", 0.75},
+                                     {"Chorus Feedback", 0.7},
+                                     {"Phaser Intensity", 0.6},
+                                     {"63", 0.75},
+                                     {"Chorus Delay", 0.2},
+                                     {"Flanger Delay", 0.3}});
+    return settings;
+}
+
+// The gliding controls, each far from where everyEffectOn leaves it.
+inline const std::vector<Setting>& glidesAway()
+{
+    static const std::vector<Setting> settings = {{"Chorus Depth", 0.95},
+                                                  {"Chorus Delay", 0.9},
+                                                  {"Flanger Depth", 0.05},
+                                                  {"Flanger Delay", 0.9}};
+    return settings;
+}
+
+} // namespace activation_settings

@@ -1,0 +1,218 @@
+// The product's VST 2.4 entry suspended and resumed (effMainsChanged 0, then 1), as an offline
+// host does between the tracks it applies the effect to: the resumed effect renders as a new
+// instance given the chunk the host would save at that moment (taken while suspended), set up
+// at the same rate and block size and resumed.
+#include "tests/common/activation_settings.h"
+#include "tests/common/vst2_host_values.h"
+#include "vst2_bridge/vst2_abi.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace Tarnwick::Vst2;
+using activation_settings::Setting;
+
+constexpr int32_t kFrames = 512; // at 48 kHz
+constexpr int kLoudBlocks = 24;
+constexpr int kBlocksAfter = 12;
+constexpr int kSilentBlocksAfter = 2; // then a quiet sine
+
+intptr_t vst24Host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    return opcode == audioMasterVersion ? kVstVersion : 0;
+}
+
+class Vst2Activation : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::string(PRODUCT_MODULE).empty())
+            GTEST_SKIP() << "the product bundle is not built";
+        load(PRODUCT_MODULE);
+    }
+
+    void load(const char* module)
+    {
+        handle = dlopen(module, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle, nullptr) << dlerror();
+        main = reinterpret_cast<AEffect* (*)(HostCallback)>(dlsym(handle, "VSTPluginMain"));
+        ASSERT_NE(main, nullptr);
+    }
+
+    void TearDown() override
+    {
+        for (AEffect* effect : effects)
+            effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+        if (handle)
+            dlclose(handle);
+    }
+
+    AEffect* open()
+    {
+        AEffect* effect = main(&vst24Host);
+        EXPECT_NE(effect, nullptr);
+        if (effect)
+            effects.push_back(effect);
+        return effect;
+    }
+
+    static void mains(AEffect* e, bool on)
+    {
+        e->dispatcher(e, effMainsChanged, 0, on ? 1 : 0, nullptr, 0.0f);
+    }
+
+    static void set(AEffect* e, const std::vector<Setting>& settings)
+    {
+        for (const Setting& setting : settings)
+        {
+            int32_t index = 0;
+            while (index < e->numParams && vst2_host_values::labelOf(e, index) != setting.name)
+                ++index;
+            ASSERT_LT(index, e->numParams) << setting.name;
+            e->setParameter(e, index, static_cast<float>(setting.value));
+        }
+    }
+
+    // One block of loud noise, `frames` long.
+    void playLoud(AEffect* e, int32_t frames)
+    {
+        std::vector<float> left(static_cast<size_t>(frames)), right(left), outL(left), outR(left);
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            left[i] = 0.8f * (static_cast<float>(seed) / 2147483648.0f - 1.0f);
+            right[i] = -0.5f * left[i];
+        }
+        float* inputs[2] = {left.data(), right.data()};
+        float* outputs[2] = {outL.data(), outR.data()};
+        e->processReplacing(e, inputs, outputs, frames);
+    }
+
+    // The blocks after a resume: the switches before the first, silence, then a quiet sine.
+    static std::vector<float> renderAfterResume(AEffect* e)
+    {
+        set(e, activation_settings::effectSwitches());
+        std::vector<float> in(kFrames), outL(in), outR(in), out;
+        for (int b = 0; b < kBlocksAfter; ++b)
+        {
+            for (int32_t i = 0; i < kFrames; ++i)
+                in[size_t(i)] = b < kSilentBlocksAfter
+                                    ? 0.0f
+                                    : float(0.05 * std::sin(1382.3 * (b * kFrames + i) / 48000.0));
+            float* inputs[2] = {in.data(), in.data()};
+            float* outputs[2] = {outL.data(), outR.data()};
+            e->processReplacing(e, inputs, outputs, kFrames);
+            out.insert(out.end(), outL.begin(), outL.end());
+            out.insert(out.end(), outR.begin(), outR.end());
+        }
+        return out;
+    }
+
+    void* handle = nullptr;
+    AEffect* (*main)(HostCallback) = nullptr;
+    std::vector<AEffect*> effects;
+    uint32_t seed = 7;
+};
+
+// Bit for bit; on a difference, how many samples differ and by how much at most.
+void expectSameBits(const std::vector<float>& actual, const std::vector<float>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    size_t differing = 0;
+    float largest = 0.0f;
+    for (size_t i = 0; i < actual.size(); ++i)
+        if (std::memcmp(&actual[i], &expected[i], sizeof(float)) != 0)
+            ++differing, largest = std::max(largest, std::fabs(actual[i] - expected[i]));
+    EXPECT_EQ(differing, 0u) << "largest difference " << largest;
+    float peak = 0.0f;
+    for (float x : expected)
+        peak = std::max(peak, std::fabs(x));
+    EXPECT_GT(peak, 1e-3f); // the comparison is about sound
+}
+
+// The effect has one program, which choosing again changes nothing: values a host sets while
+// suspended stand for what a program would set then.
+TEST_F(Vst2Activation, AResumedEffectRendersAsANewOneGivenItsChunk)
+{
+    struct Row
+    {
+        const char* moment;
+        bool cutGlide;          // gliding controls set before one short block and the suspend
+        bool setWhileSuspended; // gliding controls set while suspended
+    };
+    const Row rows[] = {{"a tail of loud blocks", false, false},
+                        {"a glide cut by the suspend", true, false},
+                        {"values set while suspended", false, true}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.moment);
+        AEffect* played = open();
+        ASSERT_NE(played, nullptr);
+        vst2_host_values::resume(played, kFrames);
+        set(played, activation_settings::everyEffectOn());
+        for (int b = 0; b < kLoudBlocks; ++b)
+            playLoud(played, kFrames);
+        if (row.cutGlide)
+        {
+            set(played, activation_settings::glidesAway());
+            playLoud(played, 32);
+        }
+        mains(played, false);
+        if (row.setWhileSuspended)
+            set(played, activation_settings::glidesAway());
+        const std::vector<unsigned char> chunk = vst2_host_values::chunkOf(played);
+        ASSERT_FALSE(chunk.empty());
+        mains(played, true);
+        const std::vector<float> resumed = renderAfterResume(played);
+
+        AEffect* fresh = open();
+        ASSERT_NE(fresh, nullptr);
+        ASSERT_EQ(fresh->dispatcher(fresh, effSetChunk, 0, static_cast<intptr_t>(chunk.size()),
+                                    const_cast<unsigned char*>(chunk.data()), 0.0f),
+                  1);
+        vst2_host_values::resume(fresh, kFrames);
+        expectSameBits(resumed, renderAfterResume(fresh));
+    }
+}
+
+// The test effect, whose meters 1 and 2 show the last MIDI controller message it was given.
+class Vst2TestEffectActivation : public Vst2Activation
+{
+protected:
+    void SetUp() override { load(TEST_MODULE); }
+};
+
+// A MIDI controller is an action, not part of the state: set while suspended, it reaches the
+// effect with the first block after the resume, as before.
+TEST_F(Vst2TestEffectActivation, AControllerSetWhileSuspendedReachesTheFirstBlock)
+{
+    AEffect* effect = open();
+    ASSERT_NE(effect, nullptr);
+    vst2_host_values::setUp(effect, kFrames);
+    set(effect, {{"MIDI Vol", 0.5}});
+    mains(effect, true);
+    vst2_host_values::run(effect, 1, kFrames);
+    const auto meter = [effect](const std::string& name)
+    {
+        for (int32_t i = 0; i < effect->numParams; ++i)
+            if (vst2_host_values::labelOf(effect, i) == name)
+                return effect->getParameter(effect, i);
+        ADD_FAILURE() << "no " << name;
+        return -1.0f;
+    };
+    EXPECT_EQ(meter("Meter 1"), 7.0f / 128.0f);  // the volume controller
+    EXPECT_EQ(meter("Meter 2"), 63.0f / 128.0f); // 0.5 of 127
+}
+
+} // namespace
