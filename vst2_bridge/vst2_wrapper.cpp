@@ -317,6 +317,12 @@ float Vst2Wrapper::getParameterProc(AEffect* e, int32_t index)
 
 intptr_t Vst2Wrapper::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
+    // Calls that prepare, restore or write the effect's values exclude one another, for a host
+    // that makes them from several threads.
+    std::unique_lock<std::recursive_mutex> lock(hostStateMutex_, std::defer_lock);
+    if (opcode == effSetSampleRate || opcode == effSetBlockSize || opcode == effMainsChanged ||
+        opcode == effSetProgram)
+        lock.lock();
     switch (opcode)
     {
         case effOpen:
@@ -331,10 +337,7 @@ intptr_t Vst2Wrapper::dispatch(int32_t opcode, int32_t index, intptr_t value, vo
             value ? resume() : suspend();
             return 0;
         case effSetProgram:
-        {
-            const std::lock_guard<std::recursive_mutex> lock(hostStateMutex_);
             return setProgram(value) ? 1 : 0;
-        }
         case effGetProgram:
             return currentProgram();
         case effGetProgramName:

@@ -190,8 +190,9 @@ private:
     std::atomic<uint64_t> restores_{0};
     // The component's state with host values laid over it; without it, a chunk holds getState's.
     Steinberg::IPtr<Tarnwick::IPendingChangesState> pendingState_;
-    // Serialises the chunk, restore and program calls of the host's threads (never the audio
-    // thread's), and a suspended effect's controller writes; guards pendingChanges_ and chunks_.
+    // Serialises the chunk, restore, program, set-up and activation calls of the host's threads
+    // (never the audio thread's), and a suspended effect's controller writes; guards
+    // pendingChanges_ and chunks_.
     // Recursive: a host may ask for a chunk from inside a callback these calls make.
     std::recursive_mutex hostStateMutex_;
     Hosting::ParameterChanges pendingChanges_; // getChunk's scratch: the values laid over the state

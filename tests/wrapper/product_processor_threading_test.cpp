@@ -179,8 +179,8 @@ TEST_F(ProductProcessorThreading, Vst2ChunksHoldEveryValueSetWhileTheAudioThread
 }
 
 // Host threads take chunks while others set values, choose the program and restore, with the
-// effect suspended and then while the audio thread runs: every chunk is whole, and stays as it was
-// until its thread asks again.
+// effect suspended (and resumed and suspended again meanwhile) and then while the audio thread
+// runs: every chunk is whole, and stays as it was until its thread asks again.
 TEST_F(ProductProcessorThreading, Vst2ChunksOfSeveralThreadsStayWholeWhileValuesComeIn)
 {
     using namespace vst2_host_values;
@@ -226,24 +226,36 @@ TEST_F(ProductProcessorThreading, Vst2ChunksOfSeveralThreadsStayWholeWhileValues
                 effect->dispatcher(effect, effSetChunk, 0, static_cast<intptr_t>(initial.size()),
                                    const_cast<unsigned char*>(initial.data()), 0.0f) != 1;
     };
-    auto runHostThreads = [&]
+    // With no audio thread, the host may also resume and suspend the effect meanwhile.
+    auto resumeAndSuspend = [&]
+    {
+        for (int n = 0; n < 4; ++n)
+        {
+            effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+            effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+        }
+    };
+    auto runHostThreads = [&](bool audioThreadRuns)
     {
         taken = 0;
-        std::thread hostThreads[kTakers + 2] = {std::thread(setValues), std::thread(restore)};
-        for (int t = 2; t < kTakers + 2; ++t)
+        std::thread hostThreads[kTakers + 3] = {std::thread(setValues), std::thread(restore),
+                                                audioThreadRuns ? std::thread()
+                                                                : std::thread(resumeAndSuspend)};
+        for (int t = 3; t < kTakers + 3; ++t)
             hostThreads[t] = std::thread(takeChunks);
         for (std::thread& thread : hostThreads)
-            thread.join();
+            if (thread.joinable())
+                thread.join();
     };
     // Suspended, a value set goes to the controller at once, beside the others' restores.
     for (int pass = 0; pass < 4; ++pass)
-        runHostThreads();
+        runHostThreads(false);
     EXPECT_EQ(broken.load(), 0) << "suspended";
     resume(effect, 64);
     {
         AudioThread audio(effect, 64);
         audio.waitForBlocks(1);
-        runHostThreads();
+        runHostThreads(true);
     }
     EXPECT_EQ(broken.load(), 0) << "while the audio thread runs";
 }

@@ -199,10 +199,10 @@ TEST_F(Vst2TestEffectActivation, AControllerSetWhileSuspendedReachesTheFirstBloc
 {
     AEffect* effect = open();
     ASSERT_NE(effect, nullptr);
-    vst2_host_values::setUp(effect, kFrames);
+    vst2_host_values::setRateAndBlockSize(effect, kFrames);
     set(effect, {{"MIDI Vol", 0.5}});
     mains(effect, true);
-    vst2_host_values::run(effect, 1, kFrames);
+    vst2_host_values::runBlocks(effect, 1, kFrames);
     const auto meter = [effect](const std::string& name)
     {
         for (int32_t i = 0; i < effect->numParams; ++i)
