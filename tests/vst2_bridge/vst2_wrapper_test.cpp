@@ -298,6 +298,27 @@ protected:
         nextTestEffectOptions() = TestEffectOptions();
     }
 
+    // The next effect opened has two factory presets, "Clean" and "Loud".
+    static void offerTwoPresets()
+    {
+        TestEffectOptions& options = nextTestEffectOptions();
+        options.presetNames[0] = "Clean";
+        options.presetNames[1] = "Loud";
+    }
+
+    // The next block plays `value` in the first int (0..100000), and a new effect restored from
+    // `saved`, taken before that block, shows it.
+    void expectPlayedAndSaved(CWrapperTestEffect& product, const std::vector<char>& saved,
+                              int32_t value)
+    {
+        processReplacing(64);
+        EXPECT_EQ(product.ints[0], value);
+        close();
+        ASSERT_NE(open(), nullptr);
+        ASSERT_EQ(restore(saved), 1);
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, kFirstInt), value / 100000.0f);
+    }
+
     AEffect* open()
     {
         factory = oneClassFactory(kSpyClass, "Spy", &createSpy, &log);
@@ -833,9 +854,7 @@ TEST_F(Vst2Bridge, AnEffectWithoutPresetsHasOneDefaultProgram)
 // with the next block, getParameter reads them at once and the host is told to read them again.
 TEST_F(Vst2Bridge, AProgramChosenWhileRunningReachesTheEffectAndTheHost)
 {
-    TestEffectOptions& options = nextTestEffectOptions();
-    options.presetNames[0] = "Clean";
-    options.presetNames[1] = "Loud";
+    offerTwoPresets();
     ASSERT_NE(open(), nullptr);
     auto* product = static_cast<CWrapperTestEffect*>(log.processor->getProduct());
     product->controlTable[kLevel]->presetValues[1] = 6.0;
@@ -863,9 +882,7 @@ TEST_F(Vst2Bridge, AProgramChosenWhileRunningReachesTheEffectAndTheHost)
 // the program change that told it.
 TEST_F(Vst2Bridge, AHostMayTakeAChunkFromInsideAProgramChangesCallback)
 {
-    TestEffectOptions& options = nextTestEffectOptions();
-    options.presetNames[0] = "Clean";
-    options.presetNames[1] = "Loud";
+    offerTwoPresets();
     ASSERT_NE(open(), nullptr);
     intptr_t chunkSize = 0;
     hostReaction = [&chunkSize](AEffect* e, int32_t opcode)
@@ -883,9 +900,7 @@ TEST_F(Vst2Bridge, AHostMayTakeAChunkFromInsideAProgramChangesCallback)
 // the chunk holds the program and every value, as a fresh instance restored from it shows.
 TEST_F(Vst2Bridge, AChunkTakenBeforeABlockTakesTheValuesInHoldsThem)
 {
-    TestEffectOptions& options = nextTestEffectOptions();
-    options.presetNames[0] = "Clean";
-    options.presetNames[1] = "Loud";
+    offerTwoPresets();
     enum Moment
     {
         kNoBlockSince,
@@ -949,9 +964,7 @@ TEST_F(Vst2Bridge, AChunkTakenBeforeABlockTakesTheValuesInHoldsThem)
 // one the chunk was saved with.
 TEST_F(Vst2Bridge, ARestoredChunkSupersedesAProgramNotYetProcessed)
 {
-    TestEffectOptions& options = nextTestEffectOptions();
-    options.presetNames[0] = "Clean";
-    options.presetNames[1] = "Loud";
+    offerTwoPresets();
     ASSERT_NE(open(), nullptr);
     auto* product = static_cast<CWrapperTestEffect*>(log.processor->getProduct());
     product->controlTable[kLevel]->presetValues[1] = 6.0;
@@ -983,9 +996,7 @@ TEST_F(Vst2Bridge, ARestoredChunkSupersedesAProgramNotYetProcessed)
 // effect plays, reports and saves the restored values; a value set after the restore wins.
 TEST_F(Vst2Bridge, ARestoreSupersedesTheValuesSetBeforeItWhereverTheBlockIs)
 {
-    TestEffectOptions& options = nextTestEffectOptions();
-    options.presetNames[0] = "Clean";
-    options.presetNames[1] = "Loud";
+    offerTwoPresets();
     enum Moment
     {
         kBeforeTheBlock,
@@ -1066,13 +1077,7 @@ TEST_F(Vst2Bridge, ARefusedRestoreLeavesTheValuesSetBeforeItPending)
             EXPECT_EQ(restore(cut), 0);
         processReplacing(64);
         log.duringProcess = nullptr;
-        const std::vector<char> saved = chunk();
-        processReplacing(64);
-        EXPECT_EQ(product->ints[0], 25000);
-        close();
-        ASSERT_NE(open(), nullptr);
-        ASSERT_EQ(restore(saved), 1);
-        EXPECT_FLOAT_EQ(effect->getParameter(effect, kFirstInt), 0.25f);
+        expectPlayedAndSaved(*product, chunk(), 25000);
         close();
     }
 }
@@ -1104,13 +1109,7 @@ TEST_F(Vst2Bridge, TheValuesOfABlockTheProcessorDidNotTakeInStayPending)
     log.duringProcess = nullptr;
     EXPECT_NE(product->ints[0], 25000);
 
-    const std::vector<char> saved = chunk();
-    processReplacing(64);
-    EXPECT_EQ(product->ints[0], 25000);
-    close();
-    ASSERT_NE(open(), nullptr);
-    ASSERT_EQ(restore(saved), 1);
-    EXPECT_FLOAT_EQ(effect->getParameter(effect, kFirstInt), 0.25f);
+    expectPlayedAndSaved(*product, chunk(), 25000);
 }
 
 // A host restores its chunk and then chooses the program it saved with it, before or after it

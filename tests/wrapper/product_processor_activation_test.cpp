@@ -22,6 +22,7 @@ constexpr int kLoudBlocks = 24;
 constexpr int kBlocksAfter = 12;
 constexpr int kSilentBlocksAfter = 2; // then a quiet sine
 
+using activation_settings::expectSameBits;
 using Settings = std::vector<activation_settings::Setting>;
 
 class ProductActivation : public ProductProcessorFixture
@@ -81,22 +82,6 @@ protected:
 
     uint32_t seed = 7;
 };
-
-// Bit for bit; on a difference, how many samples differ and by how much at most.
-void expectSameBits(const std::vector<float>& actual, const std::vector<float>& expected)
-{
-    ASSERT_EQ(actual.size(), expected.size());
-    size_t differing = 0;
-    float largest = 0.0f;
-    for (size_t i = 0; i < actual.size(); ++i)
-        if (std::memcmp(&actual[i], &expected[i], sizeof(float)) != 0)
-            ++differing, largest = std::max(largest, std::fabs(actual[i] - expected[i]));
-    EXPECT_EQ(differing, 0u) << "largest difference " << largest;
-    float peak = 0.0f;
-    for (float x : expected)
-        peak = std::max(peak, std::fabs(x));
-    EXPECT_GT(peak, 1e-3f); // the comparison is about sound
-}
 
 TEST_F(ProductActivation, AReactivatedEffectRendersAsANewOneGivenItsState)
 {

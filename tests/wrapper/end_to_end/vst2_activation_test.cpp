@@ -20,6 +20,7 @@ namespace
 {
 
 using namespace Tarnwick::Vst2;
+using activation_settings::expectSameBits;
 using activation_settings::Setting;
 
 constexpr int32_t kFrames = 512; // at 48 kHz
@@ -72,7 +73,7 @@ protected:
         e->dispatcher(e, effMainsChanged, 0, on ? 1 : 0, nullptr, 0.0f);
     }
 
-    static void set(AEffect* e, const std::vector<Setting>& settings)
+    static void setByName(AEffect* e, const std::vector<Setting>& settings)
     {
         for (const Setting& setting : settings)
         {
@@ -102,7 +103,7 @@ protected:
     // The blocks after a resume: the switches before the first, silence, then a quiet sine.
     static std::vector<float> renderAfterResume(AEffect* e)
     {
-        set(e, activation_settings::effectSwitches());
+        setByName(e, activation_settings::effectSwitches());
         std::vector<float> in(kFrames), outL(in), outR(in), out;
         for (int b = 0; b < kBlocksAfter; ++b)
         {
@@ -125,22 +126,6 @@ protected:
     uint32_t seed = 7;
 };
 
-// Bit for bit; on a difference, how many samples differ and by how much at most.
-void expectSameBits(const std::vector<float>& actual, const std::vector<float>& expected)
-{
-    ASSERT_EQ(actual.size(), expected.size());
-    size_t differing = 0;
-    float largest = 0.0f;
-    for (size_t i = 0; i < actual.size(); ++i)
-        if (std::memcmp(&actual[i], &expected[i], sizeof(float)) != 0)
-            ++differing, largest = std::max(largest, std::fabs(actual[i] - expected[i]));
-    EXPECT_EQ(differing, 0u) << "largest difference " << largest;
-    float peak = 0.0f;
-    for (float x : expected)
-        peak = std::max(peak, std::fabs(x));
-    EXPECT_GT(peak, 1e-3f); // the comparison is about sound
-}
-
 // The effect has one program, which choosing again changes nothing: values a host sets while
 // suspended stand for what a program would set then.
 TEST_F(Vst2Activation, AResumedEffectRendersAsANewOneGivenItsChunk)
@@ -160,17 +145,17 @@ TEST_F(Vst2Activation, AResumedEffectRendersAsANewOneGivenItsChunk)
         AEffect* played = open();
         ASSERT_NE(played, nullptr);
         vst2_host_values::resume(played, kFrames);
-        set(played, activation_settings::everyEffectOn());
+        setByName(played, activation_settings::everyEffectOn());
         for (int b = 0; b < kLoudBlocks; ++b)
             playLoud(played, kFrames);
         if (row.cutGlide)
         {
-            set(played, activation_settings::glidesAway());
+            setByName(played, activation_settings::glidesAway());
             playLoud(played, 32);
         }
         mains(played, false);
         if (row.setWhileSuspended)
-            set(played, activation_settings::glidesAway());
+            setByName(played, activation_settings::glidesAway());
         const std::vector<unsigned char> chunk = vst2_host_values::chunkOf(played);
         ASSERT_FALSE(chunk.empty());
         mains(played, true);
@@ -200,7 +185,7 @@ TEST_F(Vst2TestEffectActivation, AControllerSetWhileSuspendedReachesTheFirstBloc
     AEffect* effect = open();
     ASSERT_NE(effect, nullptr);
     vst2_host_values::setRateAndBlockSize(effect, kFrames);
-    set(effect, {{"MIDI Vol", 0.5}});
+    setByName(effect, {{"MIDI Vol", 0.5}});
     mains(effect, true);
     vst2_host_values::runBlocks(effect, 1, kFrames);
     const auto meter = [effect](const std::string& name)
