@@ -5,10 +5,9 @@
 #include "tests/common/activation_settings.h"
 #include "tests/common/vst2_host_values.h"
 #include "vst2_bridge/vst2_abi.h"
+#include "vst2_module_fixture.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,43 +27,15 @@ constexpr int kLoudBlocks = 24;
 constexpr int kBlocksAfter = 12;
 constexpr int kSilentBlocksAfter = 2; // then a quiet sine
 
-intptr_t vst24Host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
-{
-    return opcode == audioMasterVersion ? kVstVersion : 0;
-}
-
-class Vst2Activation : public ::testing::Test
+class Vst2Activation : public vst2_module::Vst2ModuleTest
 {
 protected:
-    void SetUp() override
-    {
-        if (std::string(PRODUCT_MODULE).empty())
-            GTEST_SKIP() << "the product bundle is not built";
-        load(PRODUCT_MODULE);
-    }
-
-    void load(const char* module)
-    {
-        handle = dlopen(module, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle, nullptr) << dlerror();
-        main = reinterpret_cast<AEffect* (*)(HostCallback)>(dlsym(handle, "VSTPluginMain"));
-        ASSERT_NE(main, nullptr);
-    }
-
-    void TearDown() override
-    {
-        for (AEffect* effect : effects)
-            effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
-        if (handle)
-            dlclose(handle);
-    }
+    void SetUp() override { loadProduct(); }
 
     AEffect* open()
     {
-        AEffect* effect = main(&vst24Host);
+        AEffect* effect = Vst2ModuleTest::open(main);
         EXPECT_NE(effect, nullptr);
-        if (effect)
-            effects.push_back(effect);
         return effect;
     }
 
@@ -120,9 +91,6 @@ protected:
         return out;
     }
 
-    void* handle = nullptr;
-    AEffect* (*main)(HostCallback) = nullptr;
-    std::vector<AEffect*> effects;
     uint32_t seed = 7;
 };
 

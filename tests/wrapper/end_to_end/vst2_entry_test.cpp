@@ -4,10 +4,9 @@
 #include "tests/common/list_step_probes.h"
 #include "tests/common/vst2_host_values.h"
 #include "vst2_bridge/vst2_abi.h"
+#include "vst2_module_fixture.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cctype>
 #include <cmath>
@@ -23,7 +22,7 @@ namespace
 
 using namespace Tarnwick::Vst2;
 
-using EntryProc = AEffect* (*)(HostCallback);
+using vst2_module::EntryProc;
 
 constexpr int32_t kBrightnessIndex = 117; // list index = parameter index of the test effect
 
@@ -32,41 +31,10 @@ intptr_t noVstHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
     return 0 * opcode;
 }
 
-intptr_t vst24Host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
-{
-    return opcode == audioMasterVersion ? kVstVersion : 0;
-}
-
-class Vst2Entry : public ::testing::Test
+class Vst2Entry : public vst2_module::Vst2ModuleTest
 {
 protected:
     void SetUp() override { load(TEST_MODULE); }
-
-    void load(const char* module)
-    {
-        handle = dlopen(module, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle, nullptr) << dlerror();
-        main = reinterpret_cast<EntryProc>(dlsym(handle, "VSTPluginMain"));
-        legacyMain = reinterpret_cast<EntryProc>(dlsym(handle, "MAIN"));
-        ASSERT_NE(main, nullptr);
-        ASSERT_NE(legacyMain, nullptr);
-    }
-
-    void TearDown() override
-    {
-        for (AEffect* effect : effects)
-            effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
-        if (handle)
-            dlclose(handle);
-    }
-
-    AEffect* open(EntryProc entry)
-    {
-        AEffect* effect = entry(&vst24Host);
-        if (effect)
-            effects.push_back(effect);
-        return effect;
-    }
 
     static intptr_t dispatch(AEffect* e, int32_t opcode, intptr_t value = 0, void* ptr = nullptr,
                              float opt = 0.0f)
@@ -95,11 +63,6 @@ protected:
         const auto* bytes = static_cast<const unsigned char*>(data);
         return std::vector<unsigned char>(bytes, bytes + size);
     }
-
-    void* handle = nullptr;
-    EntryProc main = nullptr;
-    EntryProc legacyMain = nullptr;
-    std::vector<AEffect*> effects;
 };
 
 TEST_F(Vst2Entry, AHostReportingVersionZeroGetsNothing)
@@ -233,12 +196,7 @@ TEST_F(Vst2Entry, ChunksRoundTripIntoASecondInstance)
 class Vst2ProductEntry : public Vst2Entry
 {
 protected:
-    void SetUp() override
-    {
-        if (std::string(PRODUCT_MODULE).empty())
-            GTEST_SKIP() << "the product bundle is not built";
-        load(PRODUCT_MODULE);
-    }
+    void SetUp() override { loadProduct(); }
 };
 
 // Restored as a host that keeps a chunk and the program number it read when saving: choosing
@@ -575,7 +533,9 @@ TEST_F(Vst2ProductEntry, LevelMetersAtSilenceShowMinusInf)
     {
         const std::string title = vst2_host_values::labelOf(effect, i);
         if (meters.erase(title))
+        {
             EXPECT_EQ(textOf(effect, effGetParamDisplay, i), "-inf") << title;
+        }
     }
     EXPECT_TRUE(meters.empty());
 }
