@@ -1,5 +1,7 @@
 #include "vst2_bridge/ascii_text.h"
 
+#include "vst3_plugin_base/utf8_decode.h"
+
 #include <pluginterfaces/base/ipluginbase.h>
 
 #include <cstring>
@@ -12,7 +14,7 @@ namespace Vst2
 namespace
 {
 
-constexpr char32_t kInvalid = 0xFFFD;                        // has no spelling
+constexpr char32_t kInvalid = kReplacementCharacter;         // has no spelling
 constexpr int kUtf16Units = 128;                             // a String128
 constexpr int kUtf8Units = Steinberg::PClassInfo::kNameSize; // the factory's name fields
 
@@ -70,26 +72,10 @@ char32_t next(const Steinberg::char16*& p, const Steinberg::char16* end)
     return kInvalid;
 }
 
-char32_t next(const unsigned char*& p, const unsigned char* end)
+// UTF-8 stops at its NUL, which every text here has within its units.
+char32_t next(const unsigned char*& p, const unsigned char*)
 {
-    const unsigned char lead = *p++;
-    if (lead < 0x80)
-        return lead;
-    const int extra = (lead & 0xE0) == 0xC0   ? 1
-                      : (lead & 0xF0) == 0xE0 ? 2
-                      : (lead & 0xF8) == 0xF0 ? 3
-                                              : 0;
-    if (extra == 0)
-        return kInvalid;
-    char32_t c = lead & (0x3Fu >> extra);
-    for (int i = 0; i < extra; ++i)
-    {
-        if (p == end || (*p & 0xC0) != 0x80)
-            return kInvalid; // a NUL also stops here, unconsumed
-        c = (c << 6) | (*p++ & 0x3Fu);
-    }
-    static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    return c < kLeast[extra] || c > 0x10FFFF ? kInvalid : c;
+    return decodeUtf8(p);
 }
 
 template <typename Unit>
@@ -119,7 +105,10 @@ void copyAscii(char* dst, const Steinberg::char16* text, int maxChars)
 
 void copyAscii(char* dst, const char* utf8, int maxChars)
 {
-    write(dst, reinterpret_cast<const unsigned char*>(utf8 ? utf8 : ""), kUtf8Units, maxChars);
+    char bounded[kUtf8Units + 1] = {};
+    if (utf8)
+        std::strncpy(bounded, utf8, kUtf8Units);
+    write(dst, reinterpret_cast<const unsigned char*>(bounded), kUtf8Units, maxChars);
 }
 
 std::string asciiOf(const Steinberg::char16* text)
