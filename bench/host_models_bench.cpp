@@ -497,6 +497,16 @@ public:
 
     void mains(bool on) { dispatch(effMainsChanged, on ? 1 : 0); }
 
+    // A host that powers the effect on and off with the processing calls around the resume.
+    void power(bool on)
+    {
+        if (!on)
+            dispatch(effStopProcess);
+        mains(on);
+        if (on)
+            dispatch(effStartProcess);
+    }
+
     // A host's automation: every automated parameter a step along its ramp.
     void automate(int64_t step)
     {
@@ -638,10 +648,11 @@ Report ardourVst2ReEnable()
 }
 
 // An editor host's realtime effects: an audio thread keeps a 0.25 s playback buffer filled in
-// batches of 0.05 s, processing blocks of 512 frames through a stack of four instances; a device
-// callback drains it in real time, 256 frames at a time. Switching the stack on resumes the four
-// instances (effMainsChanged 1) on the audio thread, one after the other; switching it off
-// suspends them. The figures: callbacks that found the buffer short, per switch on, and the least
+// batches of 0.05 s, processing blocks of 512 frames through a stack of four effects on a stereo
+// track; a device callback drains it in real time, 256 frames at a time. Each effect is a master
+// instance, which the host powers but never processes, and the instance that processes the track.
+// Switching the stack on powers the eight instances on (effMainsChanged 1, effStartProcess) on
+// the audio thread, one after the other; switching it off powers them off. The figures: callbacks that found the buffer short, per switch on, and the least
 // audio the buffer held.
 Report audacityRealtimeSwitch()
 {
@@ -653,13 +664,21 @@ Report audacityRealtimeSwitch()
     constexpr double kFirstOff = 0.35, kOffFor = 0.15, kSwitchPeriod = 0.6; // seconds
     Report report{};
     std::string error;
-    std::vector<std::unique_ptr<Vst2Effect>> stack;
-    for (int i = 0; i < kInstances; ++i)
+    std::vector<std::unique_ptr<Vst2Effect>> stack, masters;
+    for (int i = 0; i < 2 * kInstances; ++i)
     {
-        stack.push_back(std::make_unique<Vst2Effect>());
-        if (!stack.back()->open(kBlock, error))
+        auto& list = i < kInstances ? stack : masters;
+        list.push_back(std::make_unique<Vst2Effect>());
+        if (!list.back()->open(kBlock, error))
             return report.fail(error), report;
+        list.back()->power(false); // open() resumed it
+        list.back()->power(true);
     }
+    const auto powerAll = [&](bool on)
+    {
+        for (int i = 0; i < kInstances; ++i)
+            masters[i]->power(on), stack[i]->power(on);
+    };
     NoiseInput input;
     OutputBlock a(kBlock), b(kBlock);
     // One batch through the stack, or passed through while it is off.
@@ -728,8 +747,7 @@ Report audacityRealtimeSwitch()
             ; // the last switch on: playing to the end
         else if (on && now >= at(off))
         {
-            for (auto& effect : stack)
-                effect->mains(false);
+            powerAll(false);
             suspends += Clock::now() - now;
             on = false;
         }
@@ -737,8 +755,7 @@ Report audacityRealtimeSwitch()
         {
             switchesOn.store(k + 1, std::memory_order_release);
             const Clock::time_point begin = Clock::now();
-            for (auto& effect : stack)
-                effect->mains(true);
+            powerAll(true);
             resumes += Clock::now() - begin;
             on = true;
             ++k;
