@@ -54,6 +54,7 @@ constexpr double kRate = 48000.0;
 constexpr int32 kChannels = 2;
 constexpr int32 kPeriodFrames = 256; // a JACK-style process period: 5.33 ms
 constexpr float kOutOfRange = 64.0f; // +36 dBFS: no setting of the effect plays this loud
+constexpr int kWarmUpCycles = 40;    // process cycles before a model changes anything
 
 std::string modulePath()
 {
@@ -218,7 +219,8 @@ float rampValue(int64_t step)
 // ---------------------------------------------------------------------------------------------
 // A process thread on a period clock, as a JACK-style host runs it: each cycle starts at its
 // period boundary and must end by the next. A cycle that ends late overruns; the periods it ran
-// into are missed, and the next cycle starts at the first boundary after it ends.
+// into are missed, and the next cycle starts at the first boundary after it ends. The figures
+// count from the cycle after the warm-up, whose first blocks fault their memory in.
 
 class CycleClock
 {
@@ -237,11 +239,13 @@ public:
     {
         const Clock::time_point end = Clock::now();
         const Clock::duration took = end - begin;
-        longest = std::max(longest, took);
+        const bool counted = ++cycles > kWarmUpCycles;
+        if (counted)
+            longest = std::max(longest, took);
         Clock::time_point deadline = boundary + period;
         while (deadline < end)
         {
-            ++missed;
+            missed += counted;
             deadline += period;
         }
         boundary = deadline;
@@ -252,6 +256,7 @@ public:
     int64_t missed = 0;
 
 private:
+    int64_t cycles = 0;
     Clock::duration period;
     Clock::time_point boundary;
 };
@@ -546,8 +551,6 @@ private:
 // ---------------------------------------------------------------------------------------------
 // The models.
 
-constexpr int kWarmUpCycles = 40;
-
 // A VST3 host that checks its effect's connected pins on the process thread every cycle and, when
 // they change (a side chain connected or disconnected), deactivates the effect, changes its buses
 // and activates it again right there, then processes the cycle. One instance; a pin change every
@@ -590,7 +593,7 @@ Report ardourVst3PinChange()
 // A VST 2.4 host whose process thread runs a disabled insert's automation, setParameter every
 // cycle, without processing it. Re-enabling resumes the effect (effMainsChanged 1) on the GUI
 // thread and marks the insert active after; the process thread then processes it. Disabling
-// marks it inactive, lets a cycle pass and suspends it. The figure is the process thread's.
+// marks it inactive, lets two cycles pass and suspends it. The figures are the process thread's.
 Report ardourVst2ReEnable()
 {
     constexpr int kReEnables = 12;
