@@ -794,7 +794,9 @@ Report audacityRealtimeSwitch()
 // A VST 2.4 host that sets its "activated" flag before it suspends or resumes the effect, on a
 // control thread, while its process thread tests the flag with no lock each period and processes
 // the effect when it is set: a block can be inside processReplacing while the effect is
-// suspended or resumed. The control thread toggles repeatedly, with audio between.
+// suspended or resumed. The control thread toggles repeatedly, with audio between. The figures:
+// the longest cycle, the blocks that ran while a suspend or resume did, and the blocks whose
+// output is not audio (NaN, Inf or beyond +36 dBFS).
 Report qtractorFlagBeforeCall()
 {
     constexpr int kToggles = 16;
@@ -874,7 +876,11 @@ Report runIsolated(Report (*model)())
         return report.fail("no pipe"), report;
     const pid_t child = fork();
     if (child < 0)
+    {
+        close(fds[0]);
+        close(fds[1]);
         return report.fail("no fork"), report;
+    }
     if (child == 0)
     {
         close(fds[0]);
