@@ -690,6 +690,29 @@ TEST_F(Vst2Bridge, BlockSizesGoThroughTheProcessorToo)
     }
 }
 
+// A resume at the set-up the processor has prepared activates it alone, with no second
+// preparation; a new block size while running is prepared once.
+TEST_F(Vst2Bridge, AResumeAtAnUnchangedSetUpPreparesNothingAgain)
+{
+    ASSERT_NE(open(), nullptr);
+    resume(48000.0f, 64);
+    ASSERT_FALSE(log.acceptedRates.empty());
+    log.acceptedRates.clear();
+    const int activations = log.activations;
+    for (int round = 0; round < 3; ++round)
+    {
+        effect->setParameter(effect, kFirstInt, 0.25f * round); // and with values pending
+        processReplacing(64);
+        dispatch(effMainsChanged, 0);
+        dispatch(effMainsChanged, 1);
+    }
+    EXPECT_TRUE(log.acceptedRates.empty());
+    EXPECT_EQ(log.activations, activations + 3);
+    EXPECT_EQ(dispatch(effSetBlockSize, 128), 1);
+    EXPECT_EQ(log.acceptedRates.size(), 1u);
+    EXPECT_EQ(log.activations, activations + 4);
+}
+
 // A resume whose activation runs short of memory leaves the effect suspended: silence, and a
 // value the host set before it waits in the bridge. Whatever the host does next resumes it.
 TEST_F(Vst2Bridge, AResumeWhoseActivationFailsLeavesTheEffectSuspended)
@@ -1642,6 +1665,119 @@ TEST_F(Vst2Bridge, ACallbackMayWaitForAChunkTakenOnAnotherThread)
         EXPECT_EQ(waits.count.load(), 0);
         close();
     }
+}
+
+// Threads that ThreadSanitizer watches too (scripts/test).
+using Vst2BridgeThreading = Vst2Bridge;
+
+// A host that marks the effect active before it calls effMainsChanged, while its audio thread
+// processes whenever the mark says so, with no lock: every block is silence or the effect's whole
+// render, never a mix, and no block touches what the suspend or the resume changes.
+TEST_F(Vst2BridgeThreading, BlocksOverlappingASuspendOrResumeAreSilentOrWhole)
+{
+    ASSERT_NE(open(), nullptr);
+    constexpr int32_t kFrames = 64;
+    dispatch(effSetSampleRate, 0, nullptr, 48000.0f);
+    dispatch(effSetBlockSize, kFrames);
+    std::atomic<bool> activated{false};
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    int silent = 0, rendered = 0, torn = 0; // the audio thread's until it has gone
+    std::thread audio(
+        [&]
+        {
+            std::vector<float> in(kFrames), left(in), right(in);
+            for (int32_t i = 0; i < kFrames; ++i)
+                in[size_t(i)] = 0.25f + 0.001f * i;
+            float* inputs[2] = {in.data(), in.data()};
+            float* outputs[2] = {left.data(), right.data()};
+            while (!stop.load(std::memory_order_acquire))
+            {
+                if (!activated.load(std::memory_order_relaxed))
+                {
+                    std::this_thread::yield();
+                    continue;
+                }
+                effect->processReplacing(effect, inputs, outputs, kFrames);
+                int zeros = 0, same = 0; // the test effect's gain is 1
+                for (int32_t i = 0; i < kFrames; ++i)
+                    for (const std::vector<float>* out : {&left, &right})
+                    {
+                        zeros += (*out)[size_t(i)] == 0.0f;
+                        same += std::fabs((*out)[size_t(i)] - in[size_t(i)]) <= 1e-6f;
+                    }
+                silent += zeros == 2 * kFrames;
+                rendered += same == 2 * kFrames;
+                torn += zeros != 2 * kFrames && same != 2 * kFrames;
+                blocks.fetch_add(1, std::memory_order_release);
+            }
+        });
+    for (int cycle = 0; cycle < 200; ++cycle)
+    {
+        activated.store(true, std::memory_order_relaxed); // first, as the host does
+        dispatch(effMainsChanged, 1);
+        const int from = blocks.load(std::memory_order_acquire);
+        waitUntil([&] { return blocks.load(std::memory_order_acquire) >= from + 2; });
+        activated.store(false, std::memory_order_relaxed);
+        dispatch(effMainsChanged, 0);
+    }
+    stop.store(true, std::memory_order_release);
+    audio.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_GT(rendered, 0);
+    EXPECT_EQ(silent + rendered + torn, blocks.load());
+}
+
+// The editor edits and chooses presets on the host's UI thread, inside effEditIdle, while another
+// host thread takes and restores chunks: the chunks are whole, and the effect's state is never
+// written by both at once.
+TEST_F(Vst2BridgeThreading, ChunksTakenWhileTheEditorEditsAreWhole)
+{
+    offerTwoPresets();
+    ASSERT_NE(open(), nullptr);
+    const auto window = reinterpret_cast<void*>(intptr_t{0x1234});
+    ASSERT_EQ(dispatch(effEditOpen, 0, window), 1);
+    auto* spy = static_cast<SpyProcessor*>(log.processor);
+    const size_t size = chunk().size(); // with the first program; another's adds its header
+    std::atomic<bool> stop{false};
+    std::atomic<int> broken{0};
+    std::atomic<int> taken{0};
+    std::thread host(
+        [&]
+        {
+            while (!stop.load(std::memory_order_acquire))
+            {
+                const std::vector<char> bytes = chunk();
+                broken += bytes.size() != size && bytes.size() != size + 8;
+                if (taken.fetch_add(1) % 4 == 3)
+                    broken += restore(bytes) != 1;
+            }
+        });
+    for (int edit = 0; edit < 200; ++edit)
+    {
+        const double value = (edit % 10) / 10.0;
+        log.views.onEvent = [spy, edit, value]
+        {
+            spy->beginEdit(kBrightness);
+            spy->setParamNormalized(kBrightness, value);
+            spy->performEdit(kBrightness, value);
+            spy->endEdit(kBrightness);
+            if (edit % 20 == 10)
+            {
+                const ParamValue preset = (edit / 20) % 2;
+                spy->setParamNormalized(Vrel2VST3::kParamFactoryPresets, preset);
+                spy->performEdit(Vrel2VST3::kParamFactoryPresets, preset);
+            }
+        };
+        dispatch(effEditIdle);
+        effect->setParameter(effect, kLevel, static_cast<float>(value));
+        const int from = taken.load();
+        if (edit % 20 == 0)
+            waitUntil([&] { return taken.load() > from; });
+    }
+    stop.store(true, std::memory_order_release);
+    host.join();
+    EXPECT_EQ(broken.load(), 0);
 }
 
 // A host restores its chunk and then chooses the program it saved with it, before or after it
