@@ -64,14 +64,18 @@ void HostValues::endRestore(bool accepted)
     epoch.store(accepted ? generation + 2 : generation, std::memory_order_seq_cst);
 }
 
-void HostValues::refresh(size_t slot, float value)
+void HostValues::refresh(size_t slot, float value, bool supersedes)
 {
     const uint32_t generation = epoch.load(std::memory_order_acquire) & kGenerationMask;
     uint64_t word = words[slot].load(std::memory_order_acquire);
-    while (!((word & kPending) && generationOf(word) == generation) &&
-           !words[slot].compare_exchange_weak(word, pack(value, generation, false),
-                                              std::memory_order_acq_rel, std::memory_order_acquire))
+    for (;;)
     {
+        const bool current = (word & kPending) && generationOf(word) == generation;
+        if (current && (!supersedes || valueOf(word) == value))
+            return;
+        if (words[slot].compare_exchange_weak(word, pack(value, generation, false),
+                                              std::memory_order_acq_rel, std::memory_order_acquire))
+            return;
     }
 }
 

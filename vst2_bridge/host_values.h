@@ -51,8 +51,9 @@ public:
     void beginRestore();
     // `accepted`: the effect took the restore's state in, and every value set before supersedes.
     void endRestore(bool accepted);
-    // A value the controller holds now; a pending value of the current generation stays.
-    void refresh(size_t slot, float value);
+    // A value the controller holds now; a pending value of the current generation stays, unless
+    // `supersedes` and the controller holds another (a preset the controller loaded over it).
+    void refresh(size_t slot, float value, bool supersedes = false);
     // The pending values of the current generation, into `into` (one point each at offset 0);
     // how many.
     int32_t gather(Hosting::ParameterChanges& into);

@@ -860,10 +860,11 @@ float Vst2Wrapper::getParameter(int32_t index) const
     return paramAt(index) ? hostValues_->value(static_cast<size_t>(index)) : 0.0f;
 }
 
-void Vst2Wrapper::refreshFromController()
+void Vst2Wrapper::refreshFromController(bool presetLoaded)
 {
     for (size_t i = 0; i < params_.size(); ++i)
-        hostValues_->refresh(i, static_cast<float>(controller_->getParamNormalized(params_[i].id)));
+        hostValues_->refresh(i, static_cast<float>(controller_->getParamNormalized(params_[i].id)),
+                             presetLoaded);
 }
 
 intptr_t Vst2Wrapper::getChunk(void** data)
@@ -1080,7 +1081,7 @@ void Vst2Wrapper::onRestart(int32 flags)
 {
     if (!(flags & kParamValuesChanged) || choosingProgram_)
         return;
-    refreshFromController();
+    refreshFromController(true);
     callHost(audioMasterUpdateDisplay, 0, 0.0f);
 }
 
@@ -1133,7 +1134,7 @@ bool Vst2Wrapper::setProgram(intptr_t program)
         return false;
     hostValues_->set(programSlot_, static_cast<float>(value));
     program_.store(static_cast<int32_t>(program), std::memory_order_relaxed);
-    refreshFromController();
+    refreshFromController(true);
     callHost(audioMasterUpdateDisplay, 0, 0.0f);
     return true;
 }

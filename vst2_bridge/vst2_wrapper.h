@@ -106,7 +106,9 @@ private:
     bool processorTookChanges();
     void setParameter(int32_t index, float value);
     float getParameter(int32_t index) const;
-    void refreshFromController();
+    // The controller's values for getParameter; after a preset the controller loaded
+    // (`presetLoaded`), they supersede the host values it has learnt and the preset set anew.
+    void refreshFromController(bool presetLoaded = false);
     // A chunk is the component's state, after a tag and the current program's index when that
     // program is not the first: a host that restores it and then chooses the program it saved
     // finds that program current, and choosing it keeps the restored values. It holds every

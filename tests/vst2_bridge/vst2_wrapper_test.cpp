@@ -1020,6 +1020,49 @@ TEST_F(Vst2Bridge, AProgramChosenWhileRunningReachesTheEffectAndTheHost)
     EXPECT_NEAR(last, 0.5f * std::pow(10.0f, 6.0f / 20.0f), 1e-3f);
 }
 
+// A program chosen, from the host or from the editor, over values the host set that no block has
+// taken in: the preset's values win where it sets them, in the host's view and in the effect,
+// and the others (the bypass, which no preset sets) stay as the host set them.
+TEST_F(Vst2Bridge, AProgramOverridesTheValuesSetBeforeItThatItsPresetSets)
+{
+    for (bool fromTheEditor : {false, true})
+    {
+        SCOPED_TRACE(fromTheEditor ? "from the editor" : "from the host");
+        offerTwoPresets();
+        ASSERT_NE(open(), nullptr);
+        auto* product = static_cast<CWrapperTestEffect*>(log.processor->getProduct());
+        product->controlTable[kFirstInt]->presetValues[1] = 500.0;
+        const auto window = reinterpret_cast<void*>(intptr_t{0x1234});
+        ASSERT_EQ(dispatch(effEditOpen, 0, window), 1);
+        resume(48000.0f, 64);
+        processReplacing(64);
+        int32_t bypass = 0;
+        while (bypass < effect->numParams && text(effGetParamName, bypass).second != "Bypass")
+            ++bypass;
+        effect->setParameter(effect, kFirstInt, 0.25f);
+        effect->setParameter(effect, bypass, 1.0f);
+        if (fromTheEditor)
+        {
+            auto* spy = static_cast<SpyProcessor*>(log.processor);
+            log.views.onEvent = [spy]
+            {
+                spy->setParamNormalized(Vrel2VST3::kParamFactoryPresets, 1.0);
+                spy->performEdit(Vrel2VST3::kParamFactoryPresets, 1.0);
+            };
+            dispatch(effEditIdle);
+        }
+        else
+            ASSERT_EQ(dispatch(effSetProgram, 1), 1);
+        EXPECT_EQ(dispatch(effGetProgram), 1);
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, kFirstInt), 500.0f / 100000.0f);
+        EXPECT_EQ(effect->getParameter(effect, bypass), 1.0f);
+        processReplacing(64);
+        EXPECT_EQ(product->ints[0], 500);
+        EXPECT_TRUE(log.processor->isBypassed());
+        close();
+    }
+}
+
 // A host that takes the chunk when the plug-in tells it of new values, on the same thread, inside
 // the program change that told it.
 TEST_F(Vst2Bridge, AHostMayTakeAChunkFromInsideAProgramChangesCallback)
