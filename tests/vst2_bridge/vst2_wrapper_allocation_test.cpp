@@ -44,6 +44,15 @@ public:
         allocate();
         return Processor::setParamNormalized(id, value);
     }
+    // The processor's own activation is not the bridge's: it may allocate under a failing heap.
+    tresult PLUGIN_API setActive(TBool state) SMTG_OVERRIDE
+    {
+        const bool failing = tFailEvery;
+        tFailEvery = false;
+        const tresult result = Processor::setActive(state);
+        tFailEvery = failing;
+        return result;
+    }
 
 private:
     void allocate()
@@ -157,6 +166,27 @@ TEST_F(Vst2BridgeAllocation, AResumeThatCannotAllocateAnswersZeroAndLeavesTheEff
         for (float y : process(false, 64))
             ASSERT_FLOAT_EQ(y, kInput);
         dispatch(effMainsChanged, 0);
+    }
+}
+
+// A suspend and resume after audio at the set-up already prepared, with no values pending: the
+// bridge allocates nothing (the activation's own allocations are the processor's).
+TEST_F(Vst2BridgeAllocation, ASuspendAndResumeAtAnUnchangedSetUpAllocateNothingInTheBridge)
+{
+    dispatch(effSetBlockSize, 64);
+    dispatch(effMainsChanged, 1);
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        process(false, 64);
+        {
+            FailingEveryAllocation failing;
+            EXPECT_NO_THROW(dispatch(effMainsChanged, 0));
+            EXPECT_NO_THROW(dispatch(effMainsChanged, 1));
+            EXPECT_FALSE(failing.failed());
+        }
+        for (float y : process(false, 64))
+            ASSERT_FLOAT_EQ(y, kInput);
     }
 }
 
