@@ -1,7 +1,8 @@
 // The whole effect through the VST 2.4 entry's processReplacing, as a VST 2.4 host drives it: the
 // bridge around the product effect as the module serves it, with the host's setParameter calls
 // between blocks. Per case (stereo, 48 kHz) the real-time factor (thread CPU time / audio time)
-// and the mean, p99 and max wall-clock time per processReplacing call.
+// and the mean, p99 and max wall-clock time per processReplacing call. Also what a suspend and
+// resume after audio costs the host's thread (BM_Vst2SuspendResume).
 #include <benchmark/benchmark.h>
 
 #include "bench/block_times.h"
@@ -187,6 +188,58 @@ void BM_Vst2Process(benchmark::State& state)
                    " per block");
 }
 
+// Host parameter indices of the effects' switches.
+constexpr int32_t kEffectSwitches[] = {29, 30, 40, 69, 74, 76, 83, 94, 102, 108, 113, 115};
+
+// effMainsChanged(0) and then (1) after a block of audio, at 48 kHz and block 512 with every
+// effect on, timed together by the wall clock and the thread's CPU time. Argument: how many of
+// the automated values the host sets in between (as automation goes on while an insert is
+// disabled); those calls are not timed.
+void BM_Vst2SuspendResume(benchmark::State& state)
+{
+    constexpr int32_t kFrames = 512;
+    const int64_t values = state.range(0);
+    ResumedEffect resumed(kFrames);
+    AEffect* effect = resumed.get();
+    if (!effect)
+    {
+        state.SkipWithError("the module made no VST 2.4 effect");
+        return;
+    }
+    auto mains = [effect](intptr_t on)
+    {
+        effect->dispatcher(effect, effMainsChanged, 0, on, nullptr, 0.0f);
+    };
+    HostBuffers host(kFrames);
+    for (int32_t index : kEffectSwitches)
+        effect->setParameter(effect, index, 1.0f);
+    effect->processReplacing(effect, host.ins, host.outs, kFrames);
+    double cpuSeconds = 0.0;
+    int64_t round = 0;
+    for (auto _ : state)
+    {
+        effect->processReplacing(effect, host.ins, host.outs, kFrames);
+        double cpuStart = threadSeconds();
+        auto start = std::chrono::steady_clock::now();
+        mains(0);
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        cpuSeconds += threadSeconds() - cpuStart;
+        for (int64_t i = 0; i < values; ++i)
+            effect->setParameter(effect, kAutomated[i], (round + i) % 2 ? 0.25f : 0.75f);
+        ++round;
+        cpuStart = threadSeconds();
+        start = std::chrono::steady_clock::now();
+        mains(1);
+        took += std::chrono::steady_clock::now() - start;
+        cpuSeconds += threadSeconds() - cpuStart;
+        state.SetIterationTime(took.count());
+    }
+    state.counters["cpu_ms"] =
+        benchmark::Counter(1e3 * cpuSeconds, benchmark::Counter::kAvgIterations);
+    state.SetLabel("48000 Hz stereo block 512, every effect on, " + std::to_string(values) +
+                   (values == 1 ? " value" : " values") + " set while suspended");
+}
+
 // Each case runs four seconds of audio, or TARNWICK_BENCH_SECONDS (for profiling).
 void registerCases()
 {
@@ -199,6 +252,13 @@ void registerCases()
                 ->Iterations(seconds * static_cast<int64_t>(kRate) / frames)
                 ->UseManualTime()
                 ->Unit(benchmark::kMicrosecond);
+    for (int64_t values : {int64_t{0}, kMaxChanges})
+        benchmark::RegisterBenchmark("BM_Vst2SuspendResume", BM_Vst2SuspendResume)
+            ->Arg(values)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
 }
 
 const bool registered = (registerCases(), true);

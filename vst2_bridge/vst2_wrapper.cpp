@@ -16,6 +16,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <optional>
 
 namespace Tarnwick
 {
@@ -53,6 +54,20 @@ private:
 };
 
 } // namespace
+
+// Holds the state lock for a scope; the callbacks made meanwhile go to the host once it is
+// released.
+class Vst2Wrapper::StateLock
+{
+public:
+    explicit StateLock(Vst2Wrapper& wrapper) : wrapper(wrapper) { wrapper.lockState(); }
+    ~StateLock() { wrapper.unlockState(); }
+    StateLock(const StateLock&) = delete;
+    StateLock& operator=(const StateLock&) = delete;
+
+private:
+    Vst2Wrapper& wrapper;
+};
 
 // The controller's component handler: the editor's edits go to the bridge.
 class Vst2Wrapper::EditHandler : public FObject, public IComponentHandler
@@ -114,7 +129,7 @@ Vst2Wrapper::Vst2Wrapper(HostCallback host, CloseHook onClose)
     , pendingChanges_(0, 1)
     , midiIn_(kMaxMidiEvents)
     , eventsIn_(static_cast<int32>(kMaxMidiEvents))
-    , inChanges_(0, kPointsPerParameter)
+    , midiChanges_(0, kPointsPerParameter)
     , outChanges_(0, kPointsPerParameter)
 {
 }
@@ -123,8 +138,7 @@ Vst2Wrapper::~Vst2Wrapper()
 {
     idling_ = false;
     editClose();
-    if (active_)
-        suspend();
+    suspend();
     if (controller_ && editHandler_)
         controller_->setComponentHandler(nullptr);
     if (controller_ && separateController_ && controllerInitialized_)
@@ -225,24 +239,26 @@ bool Vst2Wrapper::init(IPluginFactory* factory, const TUID classId, int32_t uniq
         }
     }
     names_ = shortNames(titles);
-    values_.reset(new std::atomic<float>[params_.size()]);
-    dirty_.reset(new std::atomic<bool>[params_.size()]);
+    std::vector<ParamID> ids;
+    ids.reserve(params_.size() + 1);
+    for (const Param& param : params_)
+        ids.push_back(param.id);
+    programSlot_ = params_.size();
+    if (programs_.present)
+        ids.push_back(programs_.parameter);
+    hostValues_ = std::make_unique<HostValues>(ids);
     unshown_.reset(new std::atomic<bool>[params_.size()]);
-    takenIn_.reset(new std::atomic<uint64_t>[params_.size()]);
     for (size_t i = 0; i < params_.size(); ++i)
-    {
-        dirty_[i] = unshown_[i] = false;
-        takenIn_[i] = 0;
-    }
+        unshown_[i] = false;
     refreshFromController();
     if (programs_.present)
         program_ = programOf(controller_->getParamNormalized(programs_.parameter));
-    // One more queue for the program change.
-    inChanges_ =
-        Hosting::ParameterChanges(static_cast<int32>(params_.size()) + 1, kPointsPerParameter);
+    midiChanges_ =
+        Hosting::ParameterChanges(static_cast<int32>(params_.size()), kPointsPerParameter);
     outChanges_ =
         Hosting::ParameterChanges(static_cast<int32>(params_.size()), kPointsPerParameter);
-    pendingChanges_ = Hosting::ParameterChanges(static_cast<int32>(params_.size()), 1);
+    pendingChanges_ = Hosting::ParameterChanges(static_cast<int32>(ids.size()), 1);
+    deferredCalls_.reserve(16);
 
     effect_.magic = kEffectMagic;
     effect_.dispatcher = &Vst2Wrapper::dispatcherProc;
@@ -272,6 +288,55 @@ bool Vst2Wrapper::init(IPluginFactory* factory, const TUID classId, int32_t uniq
 Vst2Wrapper* Vst2Wrapper::from(AEffect* effect)
 {
     return effect ? static_cast<Vst2Wrapper*>(effect->object) : nullptr;
+}
+
+Vst2Wrapper::TestHooks* Vst2Wrapper::testHooks(AEffect* effect)
+{
+    Vst2Wrapper* self = from(effect);
+    return self ? &self->testHooks_ : nullptr;
+}
+
+void Vst2Wrapper::lockState()
+{
+    if (!hostStateMutex_.try_lock())
+    {
+        if (testHooks_.beforeStateWait)
+            testHooks_.beforeStateWait(testHooks_.context);
+        hostStateMutex_.lock();
+    }
+    if (lockDepth_++ == 0)
+        lockOwner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+}
+
+void Vst2Wrapper::unlockState()
+{
+    // The calls are copied out while the lock is held, and made once it is free.
+    constexpr size_t kInline = 16;
+    HostCall inlineCalls[kInline];
+    std::vector<HostCall> moreCalls;
+    size_t count = 0;
+    if (--lockDepth_ == 0)
+    {
+        lockOwner_.store(std::thread::id(), std::memory_order_relaxed);
+        count = deferredCalls_.size();
+        if (count <= kInline)
+            std::copy(deferredCalls_.begin(), deferredCalls_.end(), inlineCalls);
+        else
+            moreCalls = deferredCalls_;
+        deferredCalls_.clear();
+    }
+    hostStateMutex_.unlock();
+    const HostCall* calls = count <= kInline ? inlineCalls : moreCalls.data();
+    for (size_t i = 0; i < count; ++i)
+        host_(&effect_, calls[i].opcode, calls[i].index, 0, nullptr, calls[i].opt);
+}
+
+void Vst2Wrapper::callHost(int32_t opcode, int32_t index, float opt)
+{
+    if (lockOwner_.load(std::memory_order_relaxed) == std::this_thread::get_id())
+        deferredCalls_.push_back({opcode, index, opt});
+    else
+        host_(&effect_, opcode, index, 0, nullptr, opt);
 }
 
 intptr_t Vst2Wrapper::dispatcherProc(AEffect* e, int32_t opcode, int32_t index, intptr_t value,
@@ -317,12 +382,23 @@ float Vst2Wrapper::getParameterProc(AEffect* e, int32_t index)
 
 intptr_t Vst2Wrapper::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
-    // Calls that prepare, restore or write the effect's values exclude one another, for a host
-    // that makes them from several threads.
-    std::unique_lock<std::recursive_mutex> lock(hostStateMutex_, std::defer_lock);
-    if (opcode == effSetSampleRate || opcode == effSetBlockSize || opcode == effMainsChanged ||
-        opcode == effSetProgram)
-        lock.lock();
+    std::optional<StateLock> lock;
+    switch (opcode)
+    {
+        case effSetSampleRate:
+        case effSetBlockSize:
+        case effMainsChanged:
+        case effSetProgram:
+        case effGetChunk:
+        case effSetChunk:
+        case effEditOpen:
+        case effEditClose:
+        case effEditIdle:
+            lock.emplace(*this);
+            break;
+        default:
+            break;
+    }
     switch (opcode)
     {
         case effOpen:
@@ -498,7 +574,7 @@ void Vst2Wrapper::deliverMidiMessage(const VstMidiEvent& midi, int32_t sampleOff
     ParamID id = 0;
     if (midiMapping_ &&
         midiMapping_->getMidiControllerAssignment(0, channel, controller, id) == kResultOk)
-        inChanges_.add(id, sampleOffset, value);
+        midiChanges_.add(id, sampleOffset, value);
 }
 
 bool Vst2Wrapper::parameterText(int32_t opcode, int32_t index, char* text)
@@ -570,20 +646,23 @@ bool Vst2Wrapper::setUp(double sampleRate, int32_t blockSize)
         growBuffers(blockSize);
     suspend();
     ProcessSetup setup{kRealtime, kSample32, blockSize, sampleRate};
-    const bool accepted = processor_->setupProcessing(setup) == kResultOk;
+    const tresult result = processor_->setupProcessing(setup);
+    const bool accepted = result == kResultOk;
     if (accepted)
     {
         sampleRate_ = sampleRate;
         blockSize_ = blockSize;
     }
+    // Anything but a set-up prepared in full (one taken but short of memory, or one refused
+    // whose earlier set-up was prepared again) is given again by the next resume.
+    setUpGiven_ = accepted;
     if (wasActive)
         resume();
     return accepted;
 }
 
 // Grown, never shrunk: once the host has run its largest block size, a resume allocates nothing.
-// A larger block moves them, so they are grown only from the dispatcher while the host is not
-// processing (the VST 2.4 rule for set-up and effMainsChanged calls).
+// A larger block moves them, so they are grown only while the gate is closed.
 void Vst2Wrapper::growBuffers(int32_t blockSize)
 {
     const auto frames = static_cast<size_t>(blockSize);
@@ -593,15 +672,21 @@ void Vst2Wrapper::growBuffers(int32_t blockSize)
         scratch_.assign(kMaxChannels * frames, 0.0f);
 }
 
+// The gate is closed while suspended: a block the host runs meanwhile answers silence and
+// touches nothing that changes here.
 void Vst2Wrapper::resume()
 {
     if (active_)
         return;
     growBuffers(blockSize_); // first: a failure leaves the effect suspended, as it was
-    // Before the set-up, which prepares the effect with the values it holds then.
-    restorePendingValues();
-    ProcessSetup setup{kRealtime, kSample32, blockSize_, sampleRate_};
-    processor_->setupProcessing(setup);
+    // Before the activation, which starts the effect with the values it holds then.
+    takeInPendingValues();
+    // At the set-up already prepared, the activation alone starts the effect afresh.
+    if (!setUpGiven_)
+    {
+        ProcessSetup setup{kRealtime, kSample32, blockSize_, sampleRate_};
+        setUpGiven_ = processor_->setupProcessing(setup) == kResultOk;
+    }
     sliceFrames_ = blockSize_;
     // An activation that failed leaves the processor inactive, and the effect suspended here: the
     // host's next effMainsChanged tries again.
@@ -609,57 +694,29 @@ void Vst2Wrapper::resume()
         return;
     processor_->setProcessing(true);
     active_ = true;
+    gate_.reopen();
     // Hosts from before VST 2.4 send MIDI only to effects that ask for it.
-    host_(&effect_, audioMasterWantMidi, 0, 1, nullptr, 0.0f);
+    callHost(audioMasterWantMidi, 0, 0.0f);
 }
 
-// The host values set while suspended are taken in as one slice would take them, but as a restore
-// of the state with them laid over it: they start in force, as in an effect given that state,
-// rather than gliding there in the first block. What the state does not hold (the program change,
-// a button or a MIDI controller) waits for that block as before, and so does everything when the
-// restore fails.
-void Vst2Wrapper::restorePendingValues()
+void Vst2Wrapper::takeInPendingValues()
 {
-    const bool programPending = programDirty_.load(std::memory_order_acquire);
-    bool pending = programPending;
-    for (size_t i = 0; i < params_.size() && !pending; ++i)
-        pending = dirty_[i].load(std::memory_order_acquire);
-    if (!pendingState_ || !pending)
+    if (!pendingState_ || hostValues_->gather(pendingChanges_) == 0)
         return;
-    collectHostChanges();
     IPtr<MemoryStream> stream = owned(new (std::nothrow) MemoryStream());
-    const bool restored = stream &&
-                          pendingState_->getStateWithChanges(stream, &inChanges_) == kResultOk &&
-                          stream->seek(0, IBStream::kIBSeekSet, nullptr) == kResultOk &&
-                          component_->setState(stream) == kResultOk;
-    // A parameter the state holds writes its lowest and highest values differently.
-    const auto stateHolds = [this](ParamID id)
-    {
-        Hosting::ParameterChanges change(1, 1);
-        MemoryStream ends[2];
-        for (int end = 0; end < 2; ++end)
-        {
-            change.clear();
-            change.add(id, 0, end);
-            pendingState_->getStateWithChanges(&ends[end], &change);
-        }
-        return ends[0].getSize() != ends[1].getSize() ||
-               std::memcmp(ends[0].getData(), ends[1].getData(),
-                           static_cast<size_t>(ends[0].getSize())) != 0;
-    };
-    for (size_t i = 0; i < params_.size(); ++i)
-        if (takenIn_[i].load(std::memory_order_relaxed) == slices_ &&
-            (!restored || !stateHolds(params_[i].id)))
-            dirty_[i].store(true, std::memory_order_release);
-    if (programPending)
-        programDirty_.store(true, std::memory_order_release);
-    finishSlice();
+    const bool restored =
+        stream && pendingState_->getStateWithChanges(stream, &pendingChanges_) == kResultOk &&
+        stream->seek(0, IBStream::kIBSeekSet, nullptr) == kResultOk &&
+        component_->setState(stream) == kResultOk;
+    if (restored)
+        hostValues_->takenIn([this](ParamID id) { return pendingState_->stateHolds(id) != 0; });
 }
 
 void Vst2Wrapper::suspend()
 {
     if (!active_)
         return;
+    gate_.close(); // the block in flight, if any, has left, and no other starts
     processor_->setProcessing(false);
     component_->setActive(false);
     active_ = false;
@@ -669,17 +726,18 @@ void Vst2Wrapper::processBlock(float** inputs, float** outputs, int32_t frames, 
 {
     if (frames <= 0)
         return;
+    if (!gate_.enter())
+    {
+        answerSilence(outputs, frames, accumulate); // the host's events are not kept for later
+        return;
+    }
+    const GatePass pass(gate_);
     const int32_t ins = std::min(inputChannels_, kMaxChannels);
     const int32_t outs = std::min(outputChannels_, kMaxChannels);
     auto hostOutput = [outputs](int32_t c)
     {
         return outputs ? outputs[c] : nullptr;
     };
-    if (!active_ || sliceFrames_ <= 0)
-    {
-        answerSilence(outputs, frames, accumulate); // the host's events are not kept for later
-        return;
-    }
     for (int32_t done = 0; done < frames;)
     {
         const int32_t n = std::min(sliceFrames_, frames - done);
@@ -711,95 +769,18 @@ void Vst2Wrapper::answerSilence(float** outputs, int32_t frames, bool accumulate
             std::fill(out, out + frames, 0.0f);
 }
 
-void Vst2Wrapper::collectHostChanges()
-{
-    // Read before the flags: what they hold now was set before any restore announced later.
-    const uint64_t restores = restores_.load(std::memory_order_seq_cst);
-    // What earlier slices collected and the processor did not take in goes again, unless a
-    // restore has superseded it.
-    if (restores != sliceChanges_.restoresSeen())
-        finishSlice();
-    const uint64_t done = slicesDone_.load(std::memory_order_relaxed);
-    const bool again = done < slices_;
-    sliceChanges_.collectedAfter(restores);
-    inChanges_.clear();
-    ++slices_;
-    programCollected_ =
-        programs_.present &&
-        (programDirty_.exchange(false, std::memory_order_acquire) || (again && programCollected_));
-    if (programCollected_)
-        inChanges_.add(programs_.parameter, 0, programValue_.load(std::memory_order_relaxed));
-    const size_t count = params_.size();
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (!dirty_[i].load(std::memory_order_relaxed))
-            continue;
-        // Marked before the flag is taken: a reader that sees the flag down sees the slice.
-        takenIn_[i].store(slices_, std::memory_order_relaxed);
-        if (dirty_[i].exchange(false, std::memory_order_acq_rel))
-            inChanges_.add(params_[i].id, 0, values_[i].load(std::memory_order_relaxed));
-    }
-    for (size_t i = 0; again && i < count; ++i)
-    {
-        const uint64_t slice = takenIn_[i].load(std::memory_order_relaxed);
-        if (slice <= done || slice == slices_) // taken in, or collected above
-            continue;
-        takenIn_[i].store(slices_, std::memory_order_relaxed);
-        inChanges_.add(params_[i].id, 0, values_[i].load(std::memory_order_relaxed));
-    }
-}
-
-void Vst2Wrapper::finishSlice()
-{
-    slicesDone_.store(slices_, std::memory_order_seq_cst);
-}
-
 bool Vst2Wrapper::processorTookChanges()
 {
     return !pendingState_ || pendingState_->tookBlockChanges();
 }
 
-void Vst2Wrapper::SliceChanges::collectedAfter(uint64_t restoresSeen)
-{
-    seen = restoresSeen;
-    dropped = false;
-}
-
-bool Vst2Wrapper::SliceChanges::superseded()
-{
-    dropped = dropped || restores.load(std::memory_order_seq_cst) != seen;
-    return dropped;
-}
-
-int32 PLUGIN_API Vst2Wrapper::SliceChanges::getParameterCount()
-{
-    return superseded() ? 0 : changes.getParameterCount();
-}
-
-IParamValueQueue* PLUGIN_API Vst2Wrapper::SliceChanges::getParameterData(int32 i)
-{
-    return superseded() ? nullptr : changes.getParameterData(i);
-}
-
-IParamValueQueue* PLUGIN_API Vst2Wrapper::SliceChanges::addParameterData(const ParamID&,
-                                                                         int32& index)
-{
-    index = 0; // the host's changes: not the processor's to add to
-    return nullptr;
-}
-
-tresult PLUGIN_API Vst2Wrapper::SliceChanges::queryInterface(const TUID iid, void** obj)
-{
-    QUERY_INTERFACE(iid, obj, FUnknown::iid, IParameterChanges)
-    QUERY_INTERFACE(iid, obj, IParameterChanges::iid, IParameterChanges)
-    *obj = nullptr;
-    return kNoInterface;
-}
-
 void Vst2Wrapper::processSlice(float* const* in, float* const* out, int32_t frames,
                                int32_t blockOffset, bool lastSlice)
 {
-    collectHostChanges();
+    if (testHooks_.beforeSlice)
+        testHooks_.beforeSlice(testHooks_.context);
+    hostValues_->collect();
+    midiChanges_.clear();
     outChanges_.clear();
     deliverMidi(blockOffset, frames, lastSlice);
 
@@ -822,14 +803,13 @@ void Vst2Wrapper::processSlice(float* const* in, float* const* out, int32_t fram
     data.numOutputs = 1;
     data.inputs = inputChannels_ > 0 ? &inBus : nullptr;
     data.outputs = &outBus;
-    data.inputParameterChanges = &sliceChanges_;
+    data.inputParameterChanges = hostValues_->changes(&midiChanges_);
     data.outputParameterChanges = &outChanges_;
     data.inputEvents = &eventsIn_;
     data.processContext = &context;
     processor_->process(data);
-    // Changes the processor did not take in stay pending: the next slice hands them over again.
-    if (processorTookChanges())
-        finishSlice();
+    // Values the processor did not take in stay pending: the next slice hands them over again.
+    hostValues_->finish(processorTookChanges());
     samplePosition_ += frames;
 
     // Read-only parameters (meters) report through the output changes: keep their last point.
@@ -845,28 +825,21 @@ void Vst2Wrapper::processSlice(float* const* in, float* const* out, int32_t fram
         const int32_t index = indexOf(queue->getParameterId());
         if (index >= 0)
         {
-            values_[index].store(static_cast<float>(v), std::memory_order_relaxed);
+            hostValues_->report(static_cast<size_t>(index), static_cast<float>(v));
             unshown_[index].store(true, std::memory_order_release);
         }
     }
 }
 
+// Lock-free in every state: the value reaches the effect with the next block, or with the resume
+// while suspended, and the controller at the next idle.
 void Vst2Wrapper::setParameter(int32_t index, float value)
 {
     const Param* param = paramAt(index);
     if (!param || !(value == value))
         return;
-    value = std::clamp(value, 0.0f, 1.0f);
-    // The controller first: when it fails, the value has gone nowhere.
-    if (!active_)
-    {
-        const std::lock_guard<std::recursive_mutex> lock(hostStateMutex_);
-        controller_->setParamNormalized(param->id, value);
-    }
-    values_[index].store(value, std::memory_order_relaxed);
-    dirty_[index].store(true, std::memory_order_release);
-    if (active_)
-        unshown_[index].store(true, std::memory_order_release);
+    hostValues_->set(static_cast<size_t>(index), std::clamp(value, 0.0f, 1.0f));
+    unshown_[index].store(true, std::memory_order_release);
 }
 
 const Vst2Wrapper::Param* Vst2Wrapper::paramAt(int32_t index) const
@@ -884,25 +857,24 @@ int32_t Vst2Wrapper::indexOf(ParamID id) const
 
 float Vst2Wrapper::getParameter(int32_t index) const
 {
-    return paramAt(index) ? values_[index].load(std::memory_order_relaxed) : 0.0f;
+    return paramAt(index) ? hostValues_->value(static_cast<size_t>(index)) : 0.0f;
 }
 
-void Vst2Wrapper::refreshFromController()
+void Vst2Wrapper::refreshFromController(bool presetLoaded)
 {
     for (size_t i = 0; i < params_.size(); ++i)
-        values_[i].store(static_cast<float>(controller_->getParamNormalized(params_[i].id)),
-                         std::memory_order_relaxed);
+        hostValues_->refresh(i, static_cast<float>(controller_->getParamNormalized(params_[i].id)),
+                             presetLoaded);
 }
 
 intptr_t Vst2Wrapper::getChunk(void** data)
 {
     if (!data)
         return 0;
-    const std::lock_guard<std::recursive_mutex> lock(hostStateMutex_);
-    IPtr<MemoryStream>& chunk = chunks_[std::this_thread::get_id()];
-    chunk = owned(new (std::nothrow) MemoryStream());
+    *data = nullptr;
+    IPtr<MemoryStream> stream = owned(new (std::nothrow) MemoryStream());
     const int32_t program = currentProgram();
-    bool written = chunk != nullptr;
+    bool written = stream != nullptr;
     if (written && program != 0)
     {
         unsigned char header[kProgramHeaderBytes];
@@ -910,52 +882,34 @@ intptr_t Vst2Wrapper::getChunk(void** data)
         for (int b = 0; b < 4; ++b)
             header[4 + b] = static_cast<unsigned char>(static_cast<uint32_t>(program) >> (8 * b));
         int32 count = 0;
-        written = chunk->write(header, kProgramHeaderBytes, &count) == kResultOk &&
+        written = stream->write(header, kProgramHeaderBytes, &count) == kResultOk &&
                   count == kProgramHeaderBytes;
     }
-    if (!written || writeStateWithPendingValues(chunk) != kResultOk)
+    // Host values reach the processor with the next block, which may be long in coming (a host
+    // that runs the effect only while its transport plays) or running now on the audio thread:
+    // those pending are laid over the state.
+    if (written && pendingState_)
     {
-        *data = nullptr;
+        hostValues_->gather(pendingChanges_);
+        written = pendingState_->getStateWithChanges(stream, &pendingChanges_) == kResultOk;
+    }
+    else if (written)
+        written = component_->getState(stream) == kResultOk;
+    if (!written)
         return 0;
-    }
-    *data = chunk->getData();
-    return static_cast<intptr_t>(chunk->getSize());
-}
-
-tresult Vst2Wrapper::writeStateWithPendingValues(IBStream* stream)
-{
-    if (!pendingState_)
-        return component_->getState(stream);
-    gatherPendingChanges();
-    return pendingState_->getStateWithChanges(stream, &pendingChanges_);
-}
-
-// Host values reach the processor with the next block, which may be long in coming (a host
-// that runs the effect only while its transport plays) or running now on the audio thread.
-void Vst2Wrapper::gatherPendingChanges()
-{
-    pendingChanges_.clear();
-    // Read first: a slice finished later only makes a value look pending that is not.
-    const uint64_t done = slicesDone_.load(std::memory_order_acquire);
-    for (size_t i = 0; i < params_.size(); ++i)
-    {
-        const bool pending = dirty_[i].load(std::memory_order_acquire) ||
-                             takenIn_[i].load(std::memory_order_relaxed) > done;
-        if (pending)
-            pendingChanges_.add(params_[i].id, 0, values_[i].load(std::memory_order_relaxed));
-    }
+    // The thread's own buffer, written in place: another thread's chunk stays as it was.
+    std::vector<unsigned char>& chunk = chunks_[std::this_thread::get_id()];
+    const auto* bytes = reinterpret_cast<const unsigned char*>(stream->getData());
+    chunk.assign(bytes, bytes + stream->getSize());
+    *data = chunk.data();
+    return static_cast<intptr_t>(chunk.size());
 }
 
 intptr_t Vst2Wrapper::setChunk(const void* data, intptr_t size)
 {
     if (!data || size <= 0)
         return 0;
-    const std::lock_guard<std::recursive_mutex> lock(hostStateMutex_);
-    // The flags first, then the announcement, then the state: a block that collected a value set
-    // before the call either hands it over before the restore or drops it (SliceChanges).
-    const std::vector<bool> lowered = lowerPendingFlags();
-    const uint64_t slicesDone = slicesDone_.load(std::memory_order_seq_cst);
-    restores_.fetch_add(1, std::memory_order_seq_cst);
+    hostValues_->beginRestore();
     const auto* bytes = static_cast<const unsigned char*>(data);
     int32_t program = 0;
     bool restored = false;
@@ -972,31 +926,13 @@ intptr_t Vst2Wrapper::setChunk(const void* data, intptr_t size)
     // A state alone, also one that happens to begin with the tag.
     if (!restored && !restoreState(data, size))
     {
-        raisePendingFlags(lowered, slicesDone);
+        hostValues_->endRestore(false);
         return 0;
     }
+    hostValues_->endRestore(true);
     program_.store(program, std::memory_order_relaxed);
     refreshFromController();
     return 1;
-}
-
-std::vector<bool> Vst2Wrapper::lowerPendingFlags()
-{
-    std::vector<bool> lowered(params_.size() + 1);
-    for (size_t i = 0; i < params_.size(); ++i)
-        lowered[i] = dirty_[i].exchange(false, std::memory_order_seq_cst);
-    lowered.back() = programDirty_.exchange(false, std::memory_order_seq_cst);
-    return lowered;
-}
-
-void Vst2Wrapper::raisePendingFlags(const std::vector<bool>& lowered, uint64_t slicesDoneBefore)
-{
-    // Raising one that has reached the processor after all only hands its value over again.
-    for (size_t i = 0; i < params_.size(); ++i)
-        if (lowered[i] || takenIn_[i].load(std::memory_order_seq_cst) > slicesDoneBefore)
-            dirty_[i].store(true, std::memory_order_release);
-    if (lowered.back())
-        programDirty_.store(true, std::memory_order_release);
 }
 
 bool Vst2Wrapper::restoreState(const void* data, intptr_t size)
@@ -1106,15 +1042,14 @@ void Vst2Wrapper::showChangedValues()
 {
     for (size_t i = 0; i < params_.size(); ++i)
         if (unshown_[i].exchange(false, std::memory_order_acquire))
-            controller_->setParamNormalized(params_[i].id,
-                                            values_[i].load(std::memory_order_relaxed));
+            controller_->setParamNormalized(params_[i].id, hostValues_->value(i));
 }
 
 void Vst2Wrapper::onBeginEdit(ParamID id)
 {
     const int32_t index = indexOf(id);
     if (index >= 0)
-        host_(&effect_, audioMasterBeginEdit, index, 0, nullptr, 0.0f);
+        callHost(audioMasterBeginEdit, index, 0.0f);
 }
 
 void Vst2Wrapper::onPerformEdit(ParamID id, ParamValue value)
@@ -1122,9 +1057,7 @@ void Vst2Wrapper::onPerformEdit(ParamID id, ParamValue value)
     if (programs_.present && id == programs_.parameter && std::isfinite(value))
     {
         // The editor chose a program: the processor hears it as it would from a VST3 host.
-        programValue_.store(static_cast<float>(std::clamp(value, 0.0, 1.0)),
-                            std::memory_order_relaxed);
-        programDirty_.store(true, std::memory_order_release);
+        hostValues_->set(programSlot_, static_cast<float>(std::clamp(value, 0.0, 1.0)));
         program_.store(programOf(value), std::memory_order_relaxed);
         return;
     }
@@ -1132,16 +1065,15 @@ void Vst2Wrapper::onPerformEdit(ParamID id, ParamValue value)
     if (index < 0 || !std::isfinite(value))
         return;
     const float v = std::clamp(static_cast<float>(value), 0.0f, 1.0f);
-    values_[index].store(v, std::memory_order_relaxed);
-    dirty_[index].store(true, std::memory_order_release);
-    host_(&effect_, audioMasterAutomate, index, 0, nullptr, v);
+    hostValues_->set(static_cast<size_t>(index), v);
+    callHost(audioMasterAutomate, index, v);
 }
 
 void Vst2Wrapper::onEndEdit(ParamID id)
 {
     const int32_t index = indexOf(id);
     if (index >= 0)
-        host_(&effect_, audioMasterEndEdit, index, 0, nullptr, 0.0f);
+        callHost(audioMasterEndEdit, index, 0.0f);
 }
 
 // A preset the controller loaded: the processor has the values already; the host reads them.
@@ -1149,8 +1081,8 @@ void Vst2Wrapper::onRestart(int32 flags)
 {
     if (!(flags & kParamValuesChanged) || choosingProgram_)
         return;
-    refreshFromController();
-    host_(&effect_, audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
+    refreshFromController(true);
+    callHost(audioMasterUpdateDisplay, 0, 0.0f);
 }
 
 // The first program-change parameter becomes the VST 2.4 programs: the program list of its unit
@@ -1200,11 +1132,10 @@ bool Vst2Wrapper::setProgram(intptr_t program)
     }
     if (result != kResultOk)
         return false;
-    programValue_.store(static_cast<float>(value), std::memory_order_relaxed);
-    programDirty_.store(true, std::memory_order_release);
+    hostValues_->set(programSlot_, static_cast<float>(value));
     program_.store(static_cast<int32_t>(program), std::memory_order_relaxed);
-    refreshFromController();
-    host_(&effect_, audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
+    refreshFromController(true);
+    callHost(audioMasterUpdateDisplay, 0, 0.0f);
     return true;
 }
 

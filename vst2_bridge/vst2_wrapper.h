@@ -1,6 +1,8 @@
 // Serves the VST 2.4 ABI around one instance of a VST3 effect class.
 #pragma once
 
+#include "vst2_bridge/block_gate.h"
+#include "vst2_bridge/host_values.h"
 #include "vst2_bridge/vst2_abi.h"
 #include "vst3_hosting/event_list.h"
 #include "vst3_hosting/parameter_changes.h"
@@ -56,6 +58,17 @@ public:
 
     ~Vst2Wrapper();
 
+    // For tests: each is called at its moment with `context` when set; none is in a plug-in.
+    struct TestHooks
+    {
+        void* context = nullptr;
+        // On the audio thread as a slice begins, before it reads the host values.
+        void (*beforeSlice)(void* context) = nullptr;
+        // On a host thread that is about to wait for another holding the state lock.
+        void (*beforeStateWait)(void* context) = nullptr;
+    };
+    static TestHooks* testHooks(AEffect* effect);
+
 private:
     Vst2Wrapper(HostCallback host, CloseHook onClose);
     bool init(Steinberg::IPluginFactory* factory, const Steinberg::TUID classId, int32_t uniqueId);
@@ -75,8 +88,9 @@ private:
     bool setUp(double sampleRate, int32_t blockSize);
     void growBuffers(int32_t blockSize);
     void resume();
-    // Host values and a program set while suspended, restored into the component with its state.
-    void restorePendingValues();
+    // Host values set while suspended, taken in with the state as a restore would take them: in
+    // force from the first frame. Those the state does not hold wait for the first block.
+    void takeInPendingValues();
     void suspend();
     // Both process calls: block-sized slices, a zero input for a missing input channel and a
     // scratch sink for a missing output channel; `accumulate` adds the output to the host's.
@@ -87,37 +101,24 @@ private:
     // A block the effect does not render: silence from the replacing call; the accumulating one
     // adds nothing past the slices it has added already. The block's MIDI is dropped.
     void answerSilence(float** outputs, int32_t frames, bool accumulate);
-    // The host's changes not yet processed, into inChanges_, for the slice that takes them in;
-    // also those of slices the processor did not take in, unless a restore has superseded them.
-    void collectHostChanges();
-    // The processor has taken in the slice's changes.
-    void finishSlice();
     // Whether the last process call took its changes in (a component without the pending-state
     // interface is taken to have).
     bool processorTookChanges();
     void setParameter(int32_t index, float value);
     float getParameter(int32_t index) const;
-    void refreshFromController();
+    // The controller's values for getParameter; after a preset the controller loaded
+    // (`presetLoaded`), they supersede the host values it has learnt and the preset set anew.
+    void refreshFromController(bool presetLoaded = false);
     // A chunk is the component's state, after a tag and the current program's index when that
     // program is not the first: a host that restores it and then chooses the program it saved
     // finds that program current, and choosing it keeps the restored values. It holds every
     // value set before it, whether or not a block has taken them in. Each thread has its own
     // chunk, valid until the same thread asks again or the effect closes.
     intptr_t getChunk(void** data);
-    // The component's state, with the host values no block has taken in laid over it.
-    Steinberg::tresult writeStateWithPendingValues(Steinberg::IBStream* stream);
-    // The host values that no finished slice has taken in, into pendingChanges_.
-    void gatherPendingChanges();
-    // A restore supersedes every value and program set before it, also those a block is taking
-    // in meanwhile; a value set after it returns wins over it.
+    // A restore supersedes every value and program set before it returns (host_values.h).
     intptr_t setChunk(const void* data, intptr_t size);
     // The component and then the controller read the state; false when the component refuses it.
     bool restoreState(const void* data, intptr_t size);
-    // Lowers the host's pending flags (the program's last) and tells which were up.
-    std::vector<bool> lowerPendingFlags();
-    // After a refused restore: raises them again, with those of slices that were running when
-    // the restore was announced (`slicesDoneBefore`), whose changes it made the processor drop.
-    void raisePendingFlags(const std::vector<bool>& lowered, uint64_t slicesDoneBefore);
     bool parameterText(int32_t opcode, int32_t index, char* text);
     bool parameterProperties(int32_t index, VstParameterProperties* properties);
     intptr_t canDo(const char* feature) const;
@@ -125,6 +126,15 @@ private:
     void takeMidiEvents(const VstEvents* events);
     void deliverMidi(int32_t offset, int32_t frames, bool lastSlice);
     void deliverMidiMessage(const VstMidiEvent& midi, int32_t sampleOffset);
+
+    //---The state lock: the host's calls that prepare, restore or write the effect's state, and the
+    // editor's, exclude one another; never the audio thread, nor setParameter. Recursive: the
+    // editor's handlers call back into the dispatcher. A callback to the host made while the lock
+    // is held waits until it is released, so a host that answers on another thread cannot lock up.
+    class StateLock;
+    void lockState();
+    void unlockState();
+    void callHost(int32_t opcode, int32_t index, float opt);
 
     //---The editor (the host's UI thread)
     class EditHandler;
@@ -175,28 +185,29 @@ private:
     std::vector<std::string> names_;           // effGetParamName's, by index (short_names.h)
     const Param* paramAt(int32_t index) const; // null outside the range
     int32_t indexOf(Steinberg::Vst::ParamID id) const;
-    // Values the host set or the plug-in reported; the dirty flags carry host changes to process.
-    std::unique_ptr<std::atomic<float>[]> values_;
-    std::unique_ptr<std::atomic<bool>[]> dirty_;
+    // Values the host set or the plug-in reported, by index, and the program change after them
+    // when the effect has programs: what the processor is handed, by one rule (host_values.h).
+    std::unique_ptr<HostValues> hostValues_;
+    size_t programSlot_ = 0;
     // Changes the controller (and so the editor) has not seen yet.
     std::unique_ptr<std::atomic<bool>[]> unshown_;
-    // The slice that last took each host value in. Slices are counted by the thread that runs
-    // them; slicesDone_ tells the others up to which one the processor has taken them in.
-    std::unique_ptr<std::atomic<uint64_t>[]> takenIn_;
-    uint64_t slices_ = 0;
-    std::atomic<uint64_t> slicesDone_{0};
-    bool programCollected_ = false; // the last slice carried a program change; audio thread's
-    // Restores announced, each before its state is handed over (see SliceChanges).
-    std::atomic<uint64_t> restores_{0};
     // The component's state with host values laid over it; without it, a chunk holds getState's.
     Steinberg::IPtr<Tarnwick::IPendingChangesState> pendingState_;
-    // Serialises the chunk, restore, program, set-up and activation calls of the host's threads
-    // (never the audio thread's), and a suspended effect's controller writes; guards
-    // pendingChanges_ and chunks_.
-    // Recursive: a host may ask for a chunk from inside a callback these calls make.
     std::recursive_mutex hostStateMutex_;
-    Hosting::ParameterChanges pendingChanges_; // getChunk's scratch: the values laid over the state
-    std::map<std::thread::id, Steinberg::IPtr<Steinberg::MemoryStream>> chunks_; // by caller
+    // The lock's owner and depth, and the callbacks waiting for its release; the owner's.
+    std::atomic<std::thread::id> lockOwner_{};
+    int lockDepth_ = 0;
+    struct HostCall
+    {
+        int32_t opcode;
+        int32_t index;
+        float opt;
+    };
+    std::vector<HostCall> deferredCalls_;
+    TestHooks testHooks_;
+    // Under the state lock: the values laid over the state, and each thread's chunk.
+    Hosting::ParameterChanges pendingChanges_;
+    std::map<std::thread::id, std::vector<unsigned char>> chunks_;
 
     struct Programs
     {
@@ -210,47 +221,12 @@ private:
     // parameter is not part of the state, and setting it would load the preset.
     std::atomic<int32_t> program_{0};
     Steinberg::IPtr<Steinberg::Vst::IUnitInfo> unitInfo_;
-    // The program change for the processor, as for a parameter: value and whether it is new.
-    std::atomic<float> programValue_{0.0f};
-    std::atomic<bool> programDirty_{false};
     bool choosingProgram_ = false; // inside setProgram: the controller's restart is answered there
 
     std::vector<VstMidiEvent> midiIn_; // fixed capacity, filled on the audio thread
     size_t midiCount_ = 0;
     Hosting::EventList eventsIn_;
-    Hosting::ParameterChanges inChanges_;
-    // inChanges_ as the processor reads them: none once a restore has been announced since they
-    // were collected, as the restore supersedes them.
-    class SliceChanges : public Steinberg::Vst::IParameterChanges
-    {
-    public:
-        SliceChanges(Hosting::ParameterChanges& changes, const std::atomic<uint64_t>& restores)
-            : changes(changes)
-            , restores(restores)
-        {
-        }
-        // inChanges_ now holds changes collected after `restoresSeen` restores were announced.
-        void collectedAfter(uint64_t restoresSeen);
-        uint64_t restoresSeen() const { return seen; }
-
-        Steinberg::int32 PLUGIN_API getParameterCount() override;
-        Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 i) override;
-        Steinberg::Vst::IParamValueQueue* PLUGIN_API
-        addParameterData(const Steinberg::Vst::ParamID& id, Steinberg::int32& index) override;
-        Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid,
-                                                     void** obj) override;
-        Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-        Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
-    private:
-        bool superseded();
-
-        Hosting::ParameterChanges& changes;
-        const std::atomic<uint64_t>& restores;
-        uint64_t seen = 0;
-        bool dropped = false; // once dropped, for the rest of the slice
-    };
-    SliceChanges sliceChanges_{inChanges_, restores_};
+    Hosting::ParameterChanges midiChanges_; // the slice's controllers, as parameter changes
     Hosting::ParameterChanges outChanges_;
     // Made by resume, for slices of up to sliceFrames_: zeros in place of a missing input
     // channel, and per output channel the accumulating call's render or a missing channel's sink.
@@ -262,7 +238,10 @@ private:
     int32_t blockSize_ = 1024;
     int32_t inputChannels_ = 0;
     int32_t outputChannels_ = 0;
-    std::atomic<bool> active_{false}; // the host's threads read and write it
+    bool active_ = false;     // under the state lock
+    bool setUpGiven_ = false; // the processor has been set up for sampleRate_ and blockSize_
+    // Blocks run only while it is open: from the end of a resume to the start of a suspend.
+    BlockGate gate_;
     int64_t samplePosition_ = 0;
     char vendor_[kMaxVendorStrLen + 1] = {};
     char effectName_[kMaxEffectNameLen + 1] = {};

@@ -21,11 +21,15 @@ public:
     // parameter changes in. False while the component cannot (an effect that is not prepared
     // passes its input); the caller keeps them pending and hands them over again.
     virtual Steinberg::TBool PLUGIN_API tookBlockChanges() = 0;
+    // Whether the state carries the parameter: a change of it that getStateWithChanges lays over
+    // the state is written there, and a restore of that state sets it. Changes nothing.
+    virtual Steinberg::TBool PLUGIN_API stateHolds(Steinberg::Vst::ParamID id) = 0;
 
     static const Steinberg::FUID iid;
 };
 
-// A new IID for the interface with tookBlockChanges: an object answering the old one lacks it.
-DECLARE_CLASS_IID(IPendingChangesState, 0x5E0A61C2, 0x3B7D4E19, 0xA4C2F083, 0x1D96B7E5)
+// A new IID for each change of the method table: an object answering an older one lacks
+// tookBlockChanges or stateHolds.
+DECLARE_CLASS_IID(IPendingChangesState, 0x3C9E27B4, 0x8A514F06, 0x92D7E1A8, 0x6B40C53F)
 
 } // namespace Tarnwick

@@ -67,6 +67,7 @@ public:
     tresult PLUGIN_API getStateWithChanges(IBStream* state,
                                            IParameterChanges* changes) SMTG_OVERRIDE;
     TBool PLUGIN_API tookBlockChanges() SMTG_OVERRIDE { return blockTookChanges; }
+    TBool PLUGIN_API stateHolds(ParamID id) SMTG_OVERRIDE;
 
     //---IEditController
     // The same stream into the host parameters.

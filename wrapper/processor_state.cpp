@@ -308,6 +308,17 @@ catch (...)
     return caughtException();
 }
 
+TBool PLUGIN_API Processor::stateHolds(ParamID id)
+{
+    // As getStateWithChanges lays the changes over the state: the controls with a field, the
+    // bypass and the joystick axes.
+    if (!product)
+        return false;
+    if (const CControlRecord* record = controlRecord(id))
+        return hasStateField(record);
+    return id == kParamBypass || id == kParamJoystickX || id == kParamJoystickY;
+}
+
 float Processor::reportedControlValue(int32 index, uint64 applied) const
 {
     const auto i = static_cast<size_t>(index);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,15 @@ public:
     {
         allocate();
         return Processor::setParamNormalized(id, value);
+    }
+    // The processor's own activation is not the bridge's: it may allocate under a failing heap.
+    tresult PLUGIN_API setActive(TBool state) SMTG_OVERRIDE
+    {
+        const bool failing = tFailEvery;
+        tFailEvery = false;
+        const tresult result = Processor::setActive(state);
+        tFailEvery = failing;
+        return result;
     }
 
 private:
@@ -159,6 +169,27 @@ TEST_F(Vst2BridgeAllocation, AResumeThatCannotAllocateAnswersZeroAndLeavesTheEff
     }
 }
 
+// A suspend and resume after audio at the set-up already prepared, with no values pending: the
+// bridge allocates nothing (the activation's own allocations are the processor's).
+TEST_F(Vst2BridgeAllocation, ASuspendAndResumeAtAnUnchangedSetUpAllocateNothingInTheBridge)
+{
+    dispatch(effSetBlockSize, 64);
+    dispatch(effMainsChanged, 1);
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        process(false, 64);
+        {
+            FailingEveryAllocation failing;
+            EXPECT_NO_THROW(dispatch(effMainsChanged, 0));
+            EXPECT_NO_THROW(dispatch(effMainsChanged, 1));
+            EXPECT_FALSE(failing.failed());
+        }
+        for (float y : process(false, 64))
+            ASSERT_FLOAT_EQ(y, kInput);
+    }
+}
+
 // A larger block while running: refused, and the effect runs on with its old block size.
 TEST_F(Vst2BridgeAllocation, ABlockSizeThatCannotBeAllocatedWhileRunningIsRefused)
 {
@@ -195,14 +226,29 @@ TEST_F(Vst2BridgeAllocation, AProcessCallThatThrowsAnswersSilenceOrAddsNothing)
     }
 }
 
-TEST_F(Vst2BridgeAllocation, ASetParameterThatThrowsChangesNothing)
+// setParameter allocates nothing, suspended or resumed: with every allocation failing it still
+// sets the value, which the next block takes in.
+TEST_F(Vst2BridgeAllocation, ASetParameterAllocatesNothingInAnyState)
 {
-    constexpr int32_t kLevel = 0;
-    const float before = effect->getParameter(effect, kLevel);
-    EXPECT_TRUE(withFailingProbe([&] { effect->setParameter(effect, kLevel, 0.75f); }));
-    EXPECT_EQ(effect->getParameter(effect, kLevel), before);
-    effect->setParameter(effect, kLevel, 0.75f);
-    EXPECT_EQ(effect->getParameter(effect, kLevel), 0.75f);
+    constexpr int32_t kLevel = 0; // dB, -12..12: the test effect's gain
+    dispatch(effSetBlockSize, 64);
+    for (bool resumed : {false, true})
+    {
+        SCOPED_TRACE(resumed ? "resumed" : "suspended");
+        dispatch(effMainsChanged, resumed ? 1 : 0);
+        const float value = resumed ? 0.75f : 0.25f; // +6 dB, -6 dB
+        {
+            FailingEveryAllocation failing;
+            EXPECT_NO_THROW(effect->setParameter(effect, kLevel, value));
+            EXPECT_FALSE(failing.failed());
+        }
+        EXPECT_EQ(effect->getParameter(effect, kLevel), value);
+        dispatch(effMainsChanged, 1);
+        std::vector<float> out;
+        for (int block = 0; block < 750; ++block) // a second: the level has glided there
+            out = process(false, 64);
+        EXPECT_NEAR(out.back(), kInput * std::pow(10.0f, (24.0f * value - 12.0f) / 20.0f), 1e-3f);
+    }
 }
 
 // A dispatcher call that reaches the controller: the same answer as any refusal.

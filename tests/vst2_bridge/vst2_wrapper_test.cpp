@@ -12,12 +12,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -44,6 +48,7 @@ struct ViewLog
     int callsWhileDetached = 0;
     int liveViews = 0;
     std::function<void()> onTimer; // once: the host's reaction to the view's next timer call
+    std::function<void()> onEvent; // once: inside the view's next descriptor call (every idle)
 
     int count(const std::string& call) const
     {
@@ -66,7 +71,14 @@ public:
         if (once)
             once();
     }
-    void PLUGIN_API onFDIsSet(Linux::FileDescriptor) SMTG_OVERRIDE { count(log.fdCalls); }
+    void PLUGIN_API onFDIsSet(Linux::FileDescriptor) SMTG_OVERRIDE
+    {
+        count(log.fdCalls);
+        const std::function<void()> once = std::move(log.onEvent);
+        log.onEvent = nullptr;
+        if (once)
+            once();
+    }
 
     OBJ_METHODS(SpyHandler, FObject)
     DEFINE_INTERFACES
@@ -182,6 +194,8 @@ struct ProcessorLog
     std::function<void(bool afterBlock)> duringProcess;
     // Called inside each setState, once the processor has taken the state.
     std::function<void()> afterSetState;
+    // Called inside each getStateWithChanges, before the processor writes the state.
+    std::function<void()> duringGetState;
 };
 
 class SpyProcessor : public Vrel2VST3::Processor
@@ -232,6 +246,15 @@ public:
             log.afterSetState();
         return result;
     }
+    tresult PLUGIN_API getStateWithChanges(IBStream* state,
+                                           IParameterChanges* changes) SMTG_OVERRIDE
+    {
+        if (log.duringGetState)
+            log.duringGetState();
+        return Processor::getStateWithChanges(state, changes);
+    }
+    // As the editor does when it has loaded a preset: the host is to read the values again.
+    void announceNewValues() { componentHandler->restartComponent(kParamValuesChanged); }
     tresult PLUGIN_API getParameterInfo(int32 index, ParameterInfo& info) SMTG_OVERRIDE
     {
         const int32 count = getParameterCount();
@@ -280,6 +303,102 @@ intptr_t hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t, 
     if (hostReaction)
         hostReaction(effect, opcode);
     return 0;
+}
+
+// A host thread of its own that runs what it is given, one call at a time, and lives until it
+// goes: the chunks it takes stay its own.
+class HostThread
+{
+public:
+    HostThread() : thread([this] { serve(); }) {}
+    ~HostThread()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            leaving = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+    HostThread(const HostThread&) = delete;
+    HostThread& operator=(const HostThread&) = delete;
+
+    // Runs `call` there and returns once it has run.
+    void run(std::function<void()> call)
+    {
+        start(std::move(call));
+        wait();
+    }
+    // Starts `call` there; done() tells when it has run.
+    void start(std::function<void()> call)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            next = std::move(call);
+            finished = false;
+        }
+        wake.notify_all();
+    }
+    bool done()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return finished;
+    }
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        wake.wait(lock, [this] { return finished; });
+    }
+
+private:
+    void serve()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;)
+        {
+            wake.wait(lock, [this] { return leaving || next; });
+            if (!next)
+                return;
+            std::function<void()> call = std::move(next);
+            next = nullptr;
+            lock.unlock();
+            call();
+            lock.lock();
+            finished = true;
+            wake.notify_all();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::function<void()> next;
+    bool finished = true;
+    bool leaving = false;
+    std::thread thread; // last: it starts once the rest exists
+};
+
+// Counts the host threads that found the effect's state lock taken and were about to wait.
+struct LockWaits
+{
+    std::atomic<int> count{0};
+
+    void watch(AEffect* effect)
+    {
+        Vst2Wrapper::TestHooks* hooks = Vst2Wrapper::testHooks(effect);
+        hooks->context = this;
+        hooks->beforeStateWait = [](void* context)
+        {
+            static_cast<LockWaits*>(context)->count.fetch_add(1);
+        };
+    }
+};
+
+// Waits until `until` holds; the host thread it waits for is known to get there.
+template <typename Condition>
+void waitUntil(Condition&& until)
+{
+    while (!until())
+        std::this_thread::yield();
 }
 
 class Vst2Bridge : public ::testing::Test
@@ -569,6 +688,29 @@ TEST_F(Vst2Bridge, BlockSizesGoThroughTheProcessorToo)
         EXPECT_EQ(log.maxBlockFrames, std::min<intptr_t>(inForce, 600));
         dispatch(effMainsChanged, 0);
     }
+}
+
+// A resume at the set-up the processor has prepared activates it alone, with no second
+// preparation; a new block size while running is prepared once.
+TEST_F(Vst2Bridge, AResumeAtAnUnchangedSetUpPreparesNothingAgain)
+{
+    ASSERT_NE(open(), nullptr);
+    resume(48000.0f, 64);
+    ASSERT_FALSE(log.acceptedRates.empty());
+    log.acceptedRates.clear();
+    const int activations = log.activations;
+    for (int round = 0; round < 3; ++round)
+    {
+        effect->setParameter(effect, kFirstInt, 0.25f * round); // and with values pending
+        processReplacing(64);
+        dispatch(effMainsChanged, 0);
+        dispatch(effMainsChanged, 1);
+    }
+    EXPECT_TRUE(log.acceptedRates.empty());
+    EXPECT_EQ(log.activations, activations + 3);
+    EXPECT_EQ(dispatch(effSetBlockSize, 128), 1);
+    EXPECT_EQ(log.acceptedRates.size(), 1u);
+    EXPECT_EQ(log.activations, activations + 4);
 }
 
 // A resume whose activation runs short of memory leaves the effect suspended: silence, and a
@@ -878,6 +1020,49 @@ TEST_F(Vst2Bridge, AProgramChosenWhileRunningReachesTheEffectAndTheHost)
     EXPECT_NEAR(last, 0.5f * std::pow(10.0f, 6.0f / 20.0f), 1e-3f);
 }
 
+// A program chosen, from the host or from the editor, over values the host set that no block has
+// taken in: the preset's values win where it sets them, in the host's view and in the effect,
+// and the others (the bypass, which no preset sets) stay as the host set them.
+TEST_F(Vst2Bridge, AProgramOverridesTheValuesSetBeforeItThatItsPresetSets)
+{
+    for (bool fromTheEditor : {false, true})
+    {
+        SCOPED_TRACE(fromTheEditor ? "from the editor" : "from the host");
+        offerTwoPresets();
+        ASSERT_NE(open(), nullptr);
+        auto* product = static_cast<CWrapperTestEffect*>(log.processor->getProduct());
+        product->controlTable[kFirstInt]->presetValues[1] = 500.0;
+        const auto window = reinterpret_cast<void*>(intptr_t{0x1234});
+        ASSERT_EQ(dispatch(effEditOpen, 0, window), 1);
+        resume(48000.0f, 64);
+        processReplacing(64);
+        int32_t bypass = 0;
+        while (bypass < effect->numParams && text(effGetParamName, bypass).second != "Bypass")
+            ++bypass;
+        effect->setParameter(effect, kFirstInt, 0.25f);
+        effect->setParameter(effect, bypass, 1.0f);
+        if (fromTheEditor)
+        {
+            auto* spy = static_cast<SpyProcessor*>(log.processor);
+            log.views.onEvent = [spy]
+            {
+                spy->setParamNormalized(Vrel2VST3::kParamFactoryPresets, 1.0);
+                spy->performEdit(Vrel2VST3::kParamFactoryPresets, 1.0);
+            };
+            dispatch(effEditIdle);
+        }
+        else
+            ASSERT_EQ(dispatch(effSetProgram, 1), 1);
+        EXPECT_EQ(dispatch(effGetProgram), 1);
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, kFirstInt), 500.0f / 100000.0f);
+        EXPECT_EQ(effect->getParameter(effect, bypass), 1.0f);
+        processReplacing(64);
+        EXPECT_EQ(product->ints[0], 500);
+        EXPECT_TRUE(log.processor->isBypassed());
+        close();
+    }
+}
+
 // A host that takes the chunk when the plug-in tells it of new values, on the same thread, inside
 // the program change that told it.
 TEST_F(Vst2Bridge, AHostMayTakeAChunkFromInsideAProgramChangesCallback)
@@ -1033,7 +1218,9 @@ TEST_F(Vst2Bridge, ARestoreSupersedesTheValuesSetBeforeItWhereverTheBlockIs)
             log.duringProcess = [&, after = moment == kInsideTheBlockAfterTheProcessor](bool now)
             {
                 if (now == after)
+                {
                     ASSERT_EQ(restore(saved), 1);
+                }
             };
         processReplacing(64);
         log.duringProcess = nullptr;
@@ -1071,10 +1258,14 @@ TEST_F(Vst2Bridge, ARefusedRestoreLeavesTheValuesSetBeforeItPending)
             log.duringProcess = [&](bool afterBlock)
             {
                 if (!afterBlock)
+                {
                     EXPECT_EQ(restore(cut), 0);
+                }
             };
         else
+        {
             EXPECT_EQ(restore(cut), 0);
+        }
         processReplacing(64);
         log.duringProcess = nullptr;
         expectPlayedAndSaved(*product, chunk(), 25000);
@@ -1110,6 +1301,526 @@ TEST_F(Vst2Bridge, TheValuesOfABlockTheProcessorDidNotTakeInStayPending)
     EXPECT_NE(product->ints[0], 25000);
 
     expectPlayedAndSaved(*product, chunk(), 25000);
+}
+
+// A value set once a restore has returned wins over the restored state, and one set before it
+// does not outlive it, wherever the restore falls against the audio thread's slice: as the slice
+// begins, before it reads the host values; inside the process call before the processor runs, or
+// after it, the slice finishing under the new restore; or while the effect is suspended.
+TEST_F(Vst2Bridge, AValueSetAfterARestoreReturnsIsNeverLost)
+{
+    enum Moment
+    {
+        kAsTheSliceBegins,
+        kInsideTheBlockBeforeTheProcessor,
+        kInsideTheBlockAfterTheProcessor,
+        kWhileSuspended
+    };
+    for (Moment moment : {kAsTheSliceBegins, kInsideTheBlockBeforeTheProcessor,
+                          kInsideTheBlockAfterTheProcessor, kWhileSuspended})
+    {
+        SCOPED_TRACE(moment);
+        ASSERT_NE(open(), nullptr);
+        auto* product = static_cast<CWrapperTestEffect*>(log.processor->getProduct());
+        resume(48000.0f, 64);
+        effect->setParameter(effect, kBrightness, 0.25f);
+        effect->setParameter(effect, kFirstInt, 0.125f);
+        processReplacing(64);
+        const std::vector<char> saved = chunk();
+        effect->setParameter(effect, kBrightness, 0.75f); // before the restore: superseded
+        effect->setParameter(effect, kFirstInt, 0.5f);    // likewise
+        bool restored = false;
+        std::function<void()> restoreThenSet = [&]
+        {
+            if (restored)
+                return;
+            restored = true;
+            EXPECT_EQ(restore(saved), 1);
+            effect->setParameter(effect, kFirstInt, 0.25f); // after it has returned: wins
+        };
+        Vst2Wrapper::TestHooks* hooks = Vst2Wrapper::testHooks(effect);
+        switch (moment)
+        {
+            case kAsTheSliceBegins:
+                hooks->context = &restoreThenSet;
+                hooks->beforeSlice = [](void* call)
+                {
+                    (*static_cast<std::function<void()>*>(call))();
+                };
+                break;
+            case kInsideTheBlockBeforeTheProcessor:
+            case kInsideTheBlockAfterTheProcessor:
+                log.duringProcess =
+                    [&, after = moment == kInsideTheBlockAfterTheProcessor](bool now)
+                {
+                    if (now == after)
+                        restoreThenSet();
+                };
+                break;
+            case kWhileSuspended:
+                dispatch(effMainsChanged, 0);
+                restoreThenSet();
+                dispatch(effMainsChanged, 1);
+                break;
+        }
+        processReplacing(64);
+        hooks->beforeSlice = nullptr;
+        log.duringProcess = nullptr;
+        ASSERT_TRUE(restored);
+
+        processReplacing(64);
+        EXPECT_EQ(product->brightness, 0.25);
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, kBrightness), 0.25f);
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, kFirstInt), 0.25f);
+        expectPlayedAndSaved(*product, chunk(), 25000);
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, kBrightness), 0.25f);
+        close();
+    }
+}
+
+// A restore the effect refuses while a block is taking a program change, a value and a MIDI
+// controller in (before the processor runs, or while the restore is handing its state over):
+// each reaches the effect once, the program and the value with the next block at the latest.
+TEST_F(Vst2Bridge, ARefusedRestoreLeavesTheProgramAndControllersOfTheBlockPending)
+{
+    enum Moment
+    {
+        kInsideTheBlockBeforeTheProcessor,
+        kABlockDuringTheHandOver
+    };
+    for (Moment moment : {kInsideTheBlockBeforeTheProcessor, kABlockDuringTheHandOver})
+    {
+        SCOPED_TRACE(moment);
+        offerTwoPresets();
+        ASSERT_NE(open(), nullptr);
+        auto* product = static_cast<CWrapperTestEffect*>(log.processor->getProduct());
+        product->controlTable[kFirstInt]->presetValues[1] = 500.0;
+        resume(48000.0f, 64);
+        processReplacing(64);
+        const std::vector<char> cut(chunk().size() / 2, 0);
+        ASSERT_EQ(dispatch(effSetProgram, 1), 1);
+        effect->setParameter(effect, kBrightness, 0.75f);
+        VstMidiEvent volume{};
+        volume.type = kVstMidiType;
+        volume.byteSize = sizeof(VstMidiEvent);
+        volume.midiData[0] = static_cast<char>(0xB0);
+        volume.midiData[1] = 7;
+        volume.midiData[2] = 64;
+        std::vector<char> storage(offsetof(VstEvents, events) + sizeof(VstEvent*));
+        auto* events = reinterpret_cast<VstEvents*>(storage.data());
+        events->numEvents = 1;
+        VstEvent* pointer = reinterpret_cast<VstEvent*>(&volume);
+        std::memcpy(storage.data() + offsetof(VstEvents, events), &pointer, sizeof pointer);
+        ASSERT_EQ(dispatch(effProcessEvents, 0, events), 1);
+        log.programChanges = 0;
+        product->midiCallCount = 0;
+
+        bool refused = false;
+        if (moment == kInsideTheBlockBeforeTheProcessor)
+        {
+            log.duringProcess = [&](bool afterBlock)
+            {
+                if (!afterBlock && !refused)
+                {
+                    refused = true;
+                    EXPECT_EQ(restore(cut), 0);
+                }
+            };
+            processReplacing(64);
+        }
+        else
+        {
+            log.afterSetState = [&]
+            {
+                if (!refused)
+                {
+                    refused = true;
+                    processReplacing(64);
+                }
+            };
+            EXPECT_EQ(restore(cut), 0);
+        }
+        log.duringProcess = nullptr;
+        log.afterSetState = nullptr;
+        ASSERT_TRUE(refused);
+        processReplacing(64);
+
+        EXPECT_EQ(dispatch(effGetProgram), 1);
+        EXPECT_EQ(log.programChanges, 1);
+        EXPECT_EQ(product->ints[0], 500);
+        EXPECT_EQ(product->brightness, 0.75);
+        int volumes = 0;
+        for (int i = 0; i < product->midiCallCount; ++i)
+            volumes += product->midiCalls[i].kind == CWrapperTestEffect::MidiCall::kMessage &&
+                       product->midiCalls[i].a == 7;
+        EXPECT_EQ(volumes, 1);
+        close();
+    }
+}
+
+// Two host threads take chunks of different values: each thread's chunk is its own, and stays as
+// it was until that thread asks again.
+TEST_F(Vst2Bridge, EachThreadsChunkStaysAsItWasUntilThatThreadAsksAgain)
+{
+    ASSERT_NE(open(), nullptr);
+    HostThread first, second;
+    struct Taken
+    {
+        const char* data = nullptr;
+        std::vector<char> bytes;
+    };
+    auto takeOn = [&](HostThread& thread)
+    {
+        Taken taken;
+        thread.run(
+            [&]
+            {
+                void* data = nullptr;
+                const intptr_t size = dispatch(effGetChunk, 0, &data);
+                taken.data = static_cast<const char*>(data);
+                if (size > 0 && data)
+                    taken.bytes.assign(taken.data, taken.data + size);
+            });
+        return taken;
+    };
+    auto holds = [](const Taken& taken)
+    {
+        return std::vector<char>(taken.data, taken.data + taken.bytes.size()) == taken.bytes;
+    };
+    effect->setParameter(effect, kBrightness, 0.25f);
+    const Taken firstChunk = takeOn(first);
+    effect->setParameter(effect, kBrightness, 0.75f);
+    const Taken secondChunk = takeOn(second);
+    ASSERT_FALSE(firstChunk.bytes.empty());
+    ASSERT_EQ(secondChunk.bytes.size(), firstChunk.bytes.size());
+    ASSERT_NE(secondChunk.bytes, firstChunk.bytes);
+    EXPECT_NE(secondChunk.data, firstChunk.data);
+    EXPECT_TRUE(holds(firstChunk));
+
+    const Taken firstAgain = takeOn(first);
+    EXPECT_EQ(firstAgain.bytes, secondChunk.bytes);
+    EXPECT_TRUE(holds(secondChunk));
+}
+
+// setParameter takes no lock, suspended or resumed: set on one host thread while another is
+// inside a chunk call, it returns at once. Set inside effGetChunk, it is never lost; set inside
+// effSetChunk, the restore supersedes it, as a value set before the restore returns. Either way
+// the host reads, the effect plays and the next chunk holds the same value.
+TEST_F(Vst2Bridge, ASetParameterNeverWaitsForAChunkCallOnAnotherThread)
+{
+    struct Row
+    {
+        const char* name;
+        bool resumed;
+        bool restoring; // inside effSetChunk, else inside effGetChunk
+        int32_t value;  // then in force
+    };
+    const Row rows[] = {{"suspended, inside effGetChunk", false, false, 25000},
+                        {"suspended, inside effSetChunk", false, true, 12500},
+                        {"resumed, inside effGetChunk", true, false, 25000},
+                        {"resumed, inside effSetChunk", true, true, 12500}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(open(), nullptr);
+        auto* product = static_cast<CWrapperTestEffect*>(log.processor->getProduct());
+        resume(48000.0f, 64);
+        effect->setParameter(effect, kFirstInt, 0.125f);
+        processReplacing(64);
+        const std::vector<char> saved = chunk();
+        if (!row.resumed)
+            dispatch(effMainsChanged, 0);
+        LockWaits waits;
+        waits.watch(effect);
+        HostThread caller, setter;
+        std::atomic<bool> inside{false};
+        bool setInside = false;
+        auto setFromAnotherThread = [&]
+        {
+            if (inside.exchange(true))
+                return;
+            setter.start([&] { effect->setParameter(effect, kFirstInt, 0.25f); });
+            waitUntil([&] { return setter.done() || waits.count.load() > 0; });
+            setInside = setter.done();
+        };
+        (row.restoring ? log.afterSetState : log.duringGetState) = setFromAnotherThread;
+        caller.run(
+            [&]
+            {
+                if (row.restoring)
+                    EXPECT_EQ(restore(saved), 1);
+                else
+                    chunk();
+            });
+        setter.wait();
+        log.afterSetState = nullptr;
+        log.duringGetState = nullptr;
+        EXPECT_TRUE(setInside);
+        EXPECT_EQ(waits.count.load(), 0);
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, kFirstInt), row.value / 100000.0f);
+        if (!row.resumed)
+            dispatch(effMainsChanged, 1);
+        expectPlayedAndSaved(*product, chunk(), row.value);
+        close();
+    }
+}
+
+// The host's calls that prepare, restore or write the effect's state, and the editor's, wait for
+// a chunk call that another host thread is inside.
+TEST_F(Vst2Bridge, StateCallsWaitForAChunkCallOnAnotherThread)
+{
+    const auto window = reinterpret_cast<void*>(intptr_t{0x1234});
+    struct Row
+    {
+        const char* name;
+        int32_t opcode;
+        intptr_t value;
+        float opt;
+        bool editorOpen;
+    };
+    const Row rows[] = {
+        {"choosing another program", effSetProgram, 1, 0.0f, false},
+        {"restoring", effSetChunk, 0, 0.0f, false},
+        {"taking a chunk", effGetChunk, 0, 0.0f, false},
+        {"resuming", effMainsChanged, 1, 0.0f, false},
+        {"setting the rate", effSetSampleRate, 0, 96000.0f, false},
+        {"setting the block size", effSetBlockSize, 128, 0.0f, false},
+        {"opening the editor", effEditOpen, 0, 0.0f, false},
+        {"idling the editor", effEditIdle, 0, 0.0f, true},
+        {"closing the editor", effEditClose, 0, 0.0f, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        offerTwoPresets();
+        ASSERT_NE(open(), nullptr);
+        if (row.editorOpen)
+        {
+            ASSERT_EQ(dispatch(effEditOpen, 0, window), 1);
+        }
+        std::vector<char> saved = chunk();
+        void* data = nullptr;
+        void* ptr = row.opcode == effSetChunk   ? static_cast<void*>(saved.data())
+                    : row.opcode == effGetChunk ? static_cast<void*>(&data)
+                    : row.opcode == effEditOpen ? window
+                                                : nullptr;
+        const intptr_t value =
+            row.opcode == effSetChunk ? static_cast<intptr_t>(saved.size()) : row.value;
+        LockWaits waits;
+        waits.watch(effect);
+        HostThread taker, other;
+        std::atomic<bool> inside{false};
+        bool doneWhileInside = true;
+        log.duringGetState = [&]
+        {
+            if (inside.exchange(true))
+                return;
+            other.start([&] { effect->dispatcher(effect, row.opcode, 0, value, ptr, row.opt); });
+            waitUntil([&] { return other.done() || waits.count.load() > 0; });
+            doneWhileInside = other.done();
+        };
+        taker.run([&] { chunk(); });
+        other.wait();
+        log.duringGetState = nullptr;
+        EXPECT_FALSE(doneWhileInside);
+        EXPECT_EQ(waits.count.load(), 1);
+        close();
+    }
+}
+
+// A host whose callback waits for one of its threads to take a chunk: every callback the state
+// calls make comes once the lock is released, and the chunk is taken meanwhile.
+TEST_F(Vst2Bridge, ACallbackMayWaitForAChunkTakenOnAnotherThread)
+{
+    const auto window = reinterpret_cast<void*>(intptr_t{0x1234});
+    enum Action
+    {
+        kChooseAProgram,
+        kResume,
+        kEditInTheEditor,
+        kLoadAPresetInTheEditor
+    };
+    struct Row
+    {
+        const char* name;
+        Action action;
+        int32_t callback;
+    };
+    const Row rows[] = {
+        {"a program chosen", kChooseAProgram, audioMasterUpdateDisplay},
+        {"a resume", kResume, audioMasterWantMidi},
+        {"an edit's start in the editor", kEditInTheEditor, audioMasterBeginEdit},
+        {"an edit in the editor", kEditInTheEditor, audioMasterAutomate},
+        {"an edit's end in the editor", kEditInTheEditor, audioMasterEndEdit},
+        {"a preset loaded in the editor", kLoadAPresetInTheEditor, audioMasterUpdateDisplay},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        offerTwoPresets();
+        ASSERT_NE(open(), nullptr);
+        auto* spy = static_cast<SpyProcessor*>(log.processor);
+        ASSERT_EQ(dispatch(effEditOpen, 0, window), 1);
+        LockWaits waits;
+        waits.watch(effect);
+        HostThread taker;
+        bool called = false;
+        bool takenMeanwhile = false;
+        hostReaction = [&](AEffect*, int32_t opcode)
+        {
+            if (opcode != row.callback || called)
+                return;
+            called = true;
+            taker.start([&] { chunk(); });
+            waitUntil([&] { return taker.done() || waits.count.load() > 0; });
+            takenMeanwhile = taker.done();
+        };
+        switch (row.action)
+        {
+            case kChooseAProgram:
+                dispatch(effSetProgram, 1);
+                break;
+            case kResume:
+                resume(48000.0f, 64);
+                break;
+            case kEditInTheEditor:
+                log.views.onEvent = [spy]
+                {
+                    spy->beginEdit(kBrightness);
+                    spy->setParamNormalized(kBrightness, 0.625);
+                    spy->performEdit(kBrightness, 0.625);
+                    spy->endEdit(kBrightness);
+                };
+                dispatch(effEditIdle);
+                break;
+            case kLoadAPresetInTheEditor:
+                log.views.onEvent = [spy]
+                {
+                    spy->announceNewValues();
+                };
+                dispatch(effEditIdle);
+                break;
+        }
+        taker.wait();
+        hostReaction = nullptr;
+        EXPECT_TRUE(called);
+        EXPECT_TRUE(takenMeanwhile);
+        EXPECT_EQ(waits.count.load(), 0);
+        close();
+    }
+}
+
+// Threads that ThreadSanitizer watches too (scripts/test).
+using Vst2BridgeThreading = Vst2Bridge;
+
+// A host that marks the effect active before it calls effMainsChanged, while its audio thread
+// processes whenever the mark says so, with no lock: every block is silence or the effect's whole
+// render, never a mix, and no block touches what the suspend or the resume changes.
+TEST_F(Vst2BridgeThreading, BlocksOverlappingASuspendOrResumeAreSilentOrWhole)
+{
+    ASSERT_NE(open(), nullptr);
+    constexpr int32_t kFrames = 64;
+    dispatch(effSetSampleRate, 0, nullptr, 48000.0f);
+    dispatch(effSetBlockSize, kFrames);
+    std::atomic<bool> activated{false};
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    int silent = 0, rendered = 0, torn = 0; // the audio thread's until it has gone
+    std::thread audio(
+        [&]
+        {
+            std::vector<float> in(kFrames), left(in), right(in);
+            for (int32_t i = 0; i < kFrames; ++i)
+                in[size_t(i)] = 0.25f + 0.001f * i;
+            float* inputs[2] = {in.data(), in.data()};
+            float* outputs[2] = {left.data(), right.data()};
+            while (!stop.load(std::memory_order_acquire))
+            {
+                if (!activated.load(std::memory_order_relaxed))
+                {
+                    std::this_thread::yield();
+                    continue;
+                }
+                effect->processReplacing(effect, inputs, outputs, kFrames);
+                int zeros = 0, same = 0; // the test effect's gain is 1
+                for (int32_t i = 0; i < kFrames; ++i)
+                    for (const std::vector<float>* out : {&left, &right})
+                    {
+                        zeros += (*out)[size_t(i)] == 0.0f;
+                        same += std::fabs((*out)[size_t(i)] - in[size_t(i)]) <= 1e-6f;
+                    }
+                silent += zeros == 2 * kFrames;
+                rendered += same == 2 * kFrames;
+                torn += zeros != 2 * kFrames && same != 2 * kFrames;
+                blocks.fetch_add(1, std::memory_order_release);
+            }
+        });
+    for (int cycle = 0; cycle < 200; ++cycle)
+    {
+        activated.store(true, std::memory_order_relaxed); // first, as the host does
+        dispatch(effMainsChanged, 1);
+        const int from = blocks.load(std::memory_order_acquire);
+        waitUntil([&] { return blocks.load(std::memory_order_acquire) >= from + 2; });
+        activated.store(false, std::memory_order_relaxed);
+        dispatch(effMainsChanged, 0);
+    }
+    stop.store(true, std::memory_order_release);
+    audio.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_GT(rendered, 0);
+    EXPECT_EQ(silent + rendered + torn, blocks.load());
+}
+
+// The editor edits and chooses presets on the host's UI thread, inside effEditIdle, while another
+// host thread takes and restores chunks: the chunks are whole, and the effect's state is never
+// written by both at once.
+TEST_F(Vst2BridgeThreading, ChunksTakenWhileTheEditorEditsAreWhole)
+{
+    offerTwoPresets();
+    ASSERT_NE(open(), nullptr);
+    const auto window = reinterpret_cast<void*>(intptr_t{0x1234});
+    ASSERT_EQ(dispatch(effEditOpen, 0, window), 1);
+    auto* spy = static_cast<SpyProcessor*>(log.processor);
+    const size_t size = chunk().size(); // with the first program; another's adds its header
+    std::atomic<bool> stop{false};
+    std::atomic<int> broken{0};
+    std::atomic<int> taken{0};
+    std::thread host(
+        [&]
+        {
+            while (!stop.load(std::memory_order_acquire))
+            {
+                const std::vector<char> bytes = chunk();
+                broken += bytes.size() != size && bytes.size() != size + 8;
+                if (taken.fetch_add(1) % 4 == 3)
+                    broken += restore(bytes) != 1;
+            }
+        });
+    for (int edit = 0; edit < 200; ++edit)
+    {
+        const double value = (edit % 10) / 10.0;
+        log.views.onEvent = [spy, edit, value]
+        {
+            spy->beginEdit(kBrightness);
+            spy->setParamNormalized(kBrightness, value);
+            spy->performEdit(kBrightness, value);
+            spy->endEdit(kBrightness);
+            if (edit % 20 == 10)
+            {
+                const ParamValue preset = (edit / 20) % 2;
+                spy->setParamNormalized(Vrel2VST3::kParamFactoryPresets, preset);
+                spy->performEdit(Vrel2VST3::kParamFactoryPresets, preset);
+            }
+        };
+        dispatch(effEditIdle);
+        effect->setParameter(effect, kLevel, static_cast<float>(value));
+        const int from = taken.load();
+        if (edit % 20 == 0)
+            waitUntil([&] { return taken.load() > from; });
+    }
+    stop.store(true, std::memory_order_release);
+    host.join();
+    EXPECT_EQ(broken.load(), 0);
 }
 
 // A host restores its chunk and then chooses the program it saved with it, before or after it

@@ -7,6 +7,7 @@
 #include "vst2_bridge/one_class_factory.h"
 #include "vst2_bridge/vst2_wrapper.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -258,6 +259,104 @@ TEST_F(ProductProcessorThreading, Vst2ChunksOfSeveralThreadsStayWholeWhileValues
         runHostThreads(true);
     }
     EXPECT_EQ(broken.load(), 0) << "while the audio thread runs";
+}
+
+// A host that marks the effect active before it calls effMainsChanged, while its audio thread
+// processes whenever the mark says so, with no lock. Every block is silence or the block a fresh
+// instance renders at that point after its resume: never a mix, never one that a suspend or a
+// resume reached into.
+TEST_F(ProductProcessorThreading, Vst2BlocksOverlappingASuspendOrResumeAreSilentOrAFreshRender)
+{
+    using namespace vst2_host_values;
+    constexpr int32_t kFrames = 64;
+    constexpr size_t kSamples = 2 * kFrames;
+    constexpr int kKnownBlocks = 64; // rendered ahead; later blocks are only checked as finite
+    std::vector<float> in(kFrames);
+    uint32_t seed = 3;
+    for (float& x : in)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        x = 0.3f * (static_cast<float>(seed) / 2147483648.0f - 1.0f);
+    }
+    auto render = [&in](AEffect* e, std::vector<float>& out)
+    {
+        std::vector<float> left(kFrames), right(kFrames);
+        float* inputs[2] = {in.data(), in.data()};
+        float* outputs[2] = {left.data(), right.data()};
+        e->processReplacing(e, inputs, outputs, kFrames);
+        out.assign(left.begin(), left.end());
+        out.insert(out.end(), right.begin(), right.end());
+    };
+    std::vector<std::vector<float>> fresh(kKnownBlocks);
+    {
+        Vst2Product reference;
+        ASSERT_NE(reference.effect, nullptr);
+        resume(reference.effect, kFrames);
+        for (std::vector<float>& block : fresh)
+            render(reference.effect, block);
+    }
+    const std::vector<float> silence(kSamples, 0.0f);
+
+    Vst2Product live;
+    AEffect* effect = live.effect;
+    ASSERT_NE(effect, nullptr);
+    setRateAndBlockSize(effect, kFrames);
+    std::atomic<bool> activated{false};
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    int torn = 0, rendered = 0; // the audio thread's until it has gone
+    std::thread audio(
+        [&]
+        {
+            // What the last block may have been since the last resume: counts of blocks
+            // rendered, kKnownBlocks for one past those rendered ahead.
+            std::vector<int> since{0};
+            std::vector<float> out;
+            while (!stop.load(std::memory_order_acquire))
+            {
+                if (!activated.load(std::memory_order_relaxed))
+                {
+                    std::this_thread::yield();
+                    continue;
+                }
+                render(effect, out);
+                std::vector<int> next;
+                bool finite = true;
+                for (float y : out)
+                    finite = finite && std::isfinite(y);
+                // A whole suspend and resume may have come since the last block.
+                since.push_back(0);
+                for (int k : since)
+                    if (k >= kKnownBlocks ? finite && out != silence : out == fresh[size_t(k)])
+                        next.push_back(std::min(k + 1, kKnownBlocks));
+                if (out == silence)
+                    next.push_back(0);
+                std::sort(next.begin(), next.end());
+                next.erase(std::unique(next.begin(), next.end()), next.end());
+                if (next.empty())
+                {
+                    ++torn;
+                    next.push_back(kKnownBlocks);
+                }
+                rendered += out != silence;
+                since = next;
+                blocks.fetch_add(1, std::memory_order_release);
+            }
+        });
+    for (int cycle = 0; cycle < 20; ++cycle)
+    {
+        activated.store(true, std::memory_order_relaxed); // first, as the host does
+        effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+        const int from = blocks.load(std::memory_order_acquire);
+        while (blocks.load(std::memory_order_acquire) < from + 3)
+            std::this_thread::yield();
+        activated.store(false, std::memory_order_relaxed);
+        effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+    }
+    stop.store(true, std::memory_order_release);
+    audio.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_GT(rendered, 0);
 }
 
 } // namespace
