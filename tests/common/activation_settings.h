@@ -69,7 +69,7 @@ inline std::vector<Setting> everyEffectOn(const Amplifier& amplifier = amplifier
                                      {"TD Feedback", 0.5},
                                      {"Reverb Time", 0.6},
                                      {"Rev Wet Level", 0.5},
-                                     {"Threshold", 0.6},
+                                     {"Threshold", 0.1},
                                      {"Ratio", 0.2},
                                      {"Flanger Feedback", 0.75},
                                      {"Chorus Feedback", 0.7},
