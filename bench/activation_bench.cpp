@@ -2,8 +2,10 @@
 // effect: a deactivation and activation at the same rate after a block of audio and after
 // seconds of it (every delay line then written over its whole length), and one with a set-up at
 // another rate between them. Every effect is on, the cabinet in, so that all objects hold audio.
-// BM_ClearMemory gives this machine's rate of writing zeros, the floor of what clearing the
-// lines can cost.
+// BM_ClearMemory gives this machine's rate of writing zeros, the floor of what clearing costs:
+// after seconds of audio the reset writes about 7.5 MB at 48 kHz (the six modulation lines,
+// 4.6 MB; the amplifier's echo line, 1.5 MB; the convolution blocks and rings, 1.2 MB; the
+// reverb and multi-tap rings), after one block about 1.4 MB.
 #include <benchmark/benchmark.h>
 
 #include "bench/block_times.h"
