@@ -109,6 +109,26 @@ void CAmpEngine::reset(int sampleRate, float paPush, unsigned ampModel, float ga
     setStageGains({LG1, LG2, MG1, MG2, MG3, HG1, HG2, HG3, XG1, XG2, XG3, XG4});
 }
 
+void CAmpEngine::restart()
+{
+    stereo = 0;
+    input = output = Stereo();
+    outputIsMono = false;
+    std::fill(std::begin(frames), std::end(frames), Stereo());
+    restartShapers(lowGainShapers);
+    restartShapers(midGainShapers);
+    restartShapers(highGainShapers);
+    restartShapers(ultraGainShapers);
+    restartShapers(powerAmpShapers);
+    for (auto& filter : filterD)
+        filter->restart();
+    for (auto& filter : filterC)
+        filter->restart();
+    brightFilter->restart();
+    toneStack->restart();
+    cabinet->restart();
+}
+
 void CAmpEngine::prepare(int sampleRate, float paPush, unsigned ampModel, float gain, float treble,
                          float mids, float bass, float slopeShift, int toneStackType, int seedL,
                          int seedR, float width, float LG1, float LG2, float MG1, float MG2,

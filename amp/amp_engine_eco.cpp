@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "amp/bright_filter_iir.h"
 #include "amp/amp_engine_setup.h"
@@ -104,6 +105,24 @@ void CAmpEngineEco::reset(int sampleRate, float paPush, unsigned ampModel, float
     delay->setSampleRate(sampleRate);
     delay->reset();
     setStageGains({LG1, LG2, MG1, MG2, MG3, HG1, HG2, HG3, XG1, XG2, XG3, XG4});
+}
+
+void CAmpEngineEco::restart()
+{
+    input = output = 0.0;
+    std::fill(std::begin(frames), std::end(frames), 0.0);
+    restartShapers(lowGainShapers);
+    restartShapers(midGainShapers);
+    restartShapers(highGainShapers);
+    restartShapers(ultraGainShapers);
+    powerAmpShaper->reset();
+    for (CEconomyBiquad* biquad : std::initializer_list<CEconomyBiquad*>{
+             toneStackA.get(), toneStackB.get(), brightFilter.get()})
+        biquad->clearHistory();
+    filterE->restart();
+    for (auto& filter : filterF)
+        filter->restart();
+    cabinet->restart();
 }
 
 void CAmpEngineEco::prepare(int sampleRate, float paPush, unsigned ampModel, float gain,

@@ -24,6 +24,14 @@ void makeShapers(std::unique_ptr<T> (&shapers)[N])
         shaper = std::make_unique<T>();
 }
 
+// Each shaper of an array back to its construction state (curve 0, output 0).
+template <class T, size_t N>
+void restartShapers(std::unique_ptr<T> (&shapers)[N])
+{
+    for (auto& shaper : shapers)
+        shaper->reset();
+}
+
 // Stage i of a model uses curve kStageCurve[i] on each of its Channels shapers.
 template <size_t Channels, class T, size_t N>
 void selectStageCurves(std::unique_ptr<T> (&shapers)[N])

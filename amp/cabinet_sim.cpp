@@ -184,6 +184,20 @@ void CCabinetSim::addScaledInverse()
     }
 }
 
+void CCabinetSim::restart()
+{
+    for (std::vector<Complex>* block :
+         {&irBlock_, &outputBlock_, &inputBlock_, &productBlock_, &sums_})
+        std::fill(block->begin(), block->end(), Complex());
+    for (FftBase* transform :
+         std::initializer_list<FftBase*>{&irTransform_, &inputTransform_, &outputTransform_})
+        transform->clearOutputs();
+    ring_.clear();
+    irCache_.forget();
+    keepFilter_ = false;
+    blockPosition_ = irPosition_ = 0;
+}
+
 void CCabinetSim::reset()
 {
     for (std::vector<Complex>* block : {&irBlock_, &outputBlock_, &inputBlock_, &productBlock_})

@@ -65,6 +65,9 @@ public:
     // Clears the block buffers and the envelopes (silent after the next mix until decay rates are
     // set again); ir, the ring and the block positions run on.
     void reset();
+    // Everything samples wrote back to its construction value: blocks, transforms, ring, block
+    // and partition positions and the filter cache. The tables, envelopes, gains and ir stay.
+    void restart();
 
     const double* impulseResponse() const { return ir_.data(); }
     const double* envelope(int slot) const;

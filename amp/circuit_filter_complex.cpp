@@ -31,6 +31,20 @@ void CCircuitFilterComplex::reset()
     x2_ = x1_ = y2_ = y1_ = y_ = output_ = Complex();
 }
 
+void CCircuitFilterComplex::restart()
+{
+    for (auto* block : {&irBlock_, &outputBlock_, &inputBlock_, &productBlock_, &sums_})
+        std::fill(block->begin(), block->end(), Complex());
+    for (FftBase* transform :
+         std::initializer_list<FftBase*>{&irTransform_, &inputTransform_, &outputTransform_})
+        transform->clearOutputs();
+    ring_.clear();
+    irCache_.forget();
+    keepFilter_ = false;
+    blockPosition_ = irPosition_ = 0;
+    x2_ = x1_ = y2_ = y1_ = y_ = output_ = Complex();
+}
+
 void CCircuitFilterComplex::buildImpulse(int N, double scale)
 {
     if (N != kIrLength)

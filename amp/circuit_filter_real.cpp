@@ -30,6 +30,22 @@ void CCircuitFilterReal::reset()
     x2_ = x1_ = y2_ = y1_ = y_ = output_ = 0.0;
 }
 
+void CCircuitFilterReal::restart()
+{
+    for (auto* block : {&irBlock_, &outputBlock_, &inputBlock_})
+        std::fill(block->begin(), block->end(), 0.0);
+    for (auto* block : {&productBlock_, &binSums_})
+        std::fill(block->begin(), block->end(), Complex());
+    for (FftBase* transform :
+         std::initializer_list<FftBase*>{&irTransform_, &inputTransform_, &outputTransform_})
+        transform->clearOutputs();
+    ring_.clear();
+    irCache_.forget();
+    keepFilter_ = false;
+    blockPosition_ = irPosition_ = 0;
+    x2_ = x1_ = y2_ = y1_ = y_ = output_ = 0.0;
+}
+
 void CCircuitFilterReal::buildImpulse(int N, double scale)
 {
     if (N != kIrLength)

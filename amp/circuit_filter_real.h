@@ -15,6 +15,9 @@ public:
     // Clears the blocks, overlap, window, design bins and the biquad (coefficients silent,
     // outputGain to its reset value). Block position, ring, `ir` and `impulse` run on.
     void reset();
+    // Everything samples wrote back to its construction value: blocks, transforms, ring, block
+    // and partition positions, filter cache and biquad history. The design stays.
+    void restart();
 
     // designBins -> impulse: packs bins 0 and N/2, real inverse transform of the bins, keeps the
     // first N/2 values times scale; taps from N/2 on stay 0. Ignored unless N is kIrLength.

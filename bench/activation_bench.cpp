@@ -1,6 +1,11 @@
 // What an activation costs the host's thread, through the VST3 Processor carrying the product
-// effect: a deactivation and activation at the same rate after audio has run, and one with a
-// set-up at another rate between them. Every effect is on, so that all objects hold audio.
+// effect: a deactivation and activation at the same rate after a block of audio and after
+// seconds of it (every delay line then written over its whole length), and one with a set-up at
+// another rate between them. Every effect is on, the cabinet in, so that all objects hold audio.
+// BM_ClearMemory gives this machine's rate of writing zeros, the floor of what clearing costs:
+// after seconds of audio the reset writes about 7.5 MB at 48 kHz (the six modulation lines,
+// 4.6 MB; the amplifier's echo line, 1.5 MB; the convolution blocks and rings, 1.2 MB; the
+// reverb and multi-tap rings), after one block about 1.4 MB.
 #include <benchmark/benchmark.h>
 
 #include "bench/block_times.h"
@@ -11,6 +16,7 @@
 #include <public.sdk/source/vst/hosting/hostclasses.h>
 
 #include <chrono>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -93,16 +99,18 @@ private:
     ProcessData data{};
 };
 
-// Times `reactivate` alone, by the wall clock and the thread's CPU time; `before` and a block of audio run ahead of each.
+// Times `reactivate` alone, by the wall clock and the thread's CPU time; `before` and `blocks`
+// blocks of audio run ahead of each.
 template <class Before, class Reactivate>
-void timeActivations(benchmark::State& state, Before before, Reactivate reactivate)
+void timeActivations(benchmark::State& state, Before before, Reactivate reactivate, int blocks = 1)
 {
     Host host;
     double cpuSeconds = 0.0;
     for (auto _ : state)
     {
         before(host);
-        host.play();
+        for (int b = 0; b < blocks; ++b)
+            host.play();
         const double cpuStart = block_times::threadSeconds();
         const auto start = std::chrono::steady_clock::now();
         reactivate(host);
@@ -126,6 +134,33 @@ void BM_ActivateSameRate(benchmark::State& state)
         });
 }
 
+// Three seconds of audio ahead of each: every line, two seconds long at most, is written through.
+void BM_ActivateSameRateAfterSeconds(benchmark::State& state)
+{
+    constexpr int kBlocks = static_cast<int>(3 * kRate) / kFrames;
+    timeActivations(
+        state, [](Host&) {},
+        [](Host& host)
+        {
+            host->setActive(false);
+            host->setActive(true);
+        },
+        kBlocks);
+}
+
+// Zeros written over a buffer of state.range(0) bytes, as a clear of that much line memory.
+void BM_ClearMemory(benchmark::State& state)
+{
+    std::vector<char> buffer(static_cast<size_t>(state.range(0)), 1);
+    for (auto _ : state)
+    {
+        std::memset(buffer.data(), 0, buffer.size());
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
 // Back to 48 kHz from the other rate, which the untimed part moves to.
 void BM_ActivateNewRate(benchmark::State& state)
 {
@@ -146,6 +181,13 @@ BENCHMARK(BM_ActivateSameRate)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ActivateSameRateAfterSeconds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(40)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ClearMemory)->Arg(1 << 20)->Arg(5 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ActivateNewRate)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)

@@ -36,6 +36,8 @@ public:
     int getType() const { return type_; }
     double getOutputGain() const { return outputGain_; }
     BiquadCoefficients getCoefficients() const { return {b0_, b1_, b2_, a0_, a1_, a2_}; }
+    // The history, the last result and the output back to zero; the design stays.
+    void clearHistory() { x1_ = x2_ = y1_ = y2_ = result_ = output_ = 0.0; }
 
 protected:
     CCircuitBiquad(int channel, double outputGain) : channel_(channel), outputGain_(outputGain) {}

@@ -57,6 +57,15 @@ void CDynamicsProcessor::prepare(int rate, double inputGainDb, double threshold,
     detector_->setTimesAndMode(attackMs, releaseMs, rate, timeMode);
 }
 
+void CDynamicsProcessor::restart()
+{
+    detector_->restart();
+    derivedType_ = -1;
+    gain_ = 1.0;
+    gainDb_ = 0.0;
+    output_ = 0.0;
+}
+
 void CDynamicsProcessor::store(int rate, double inputGainDb, double threshold, double ratioValue,
                                double outputGainDb, double kneeWidth, int type, int timeMode)
 {

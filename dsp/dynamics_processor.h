@@ -51,6 +51,9 @@ public:
     double kneeWidthDb = 0.0; // 0: hard knee
     int sampleRate = 44100;
 
+    // The detector and the gain as built; the settings stay.
+    void restart();
+
 private:
     void store(int rate, double inputGainDb, double threshold, double ratioValue,
                double outputGainDb, double kneeWidth, int type, int timeMode);

@@ -33,6 +33,12 @@ public:
     void setTimes(double attackMs, double releaseMs, int sampleRate);
     void setTimesAndMode(double attackMs, double releaseMs, int sampleRate, int analog);
     void setAnalog(int analog);
+    // The envelope, the levels and the dB refresh count as after setTimes; the times stay.
+    void restart()
+    {
+        clear();
+        dbCountdown_ = dbInterval_;
+    }
 
     double getAttackCoef() const { return attackCoef_; }
     double getReleaseCoef() const { return releaseCoef_; }

@@ -87,3 +87,9 @@ void FftBase::listRange(char letter, const Complex* bins, int first, int count) 
     for (int i = first; i < first + count; ++i)
         std::cout << letter << '[' << i << "] = " << bins[i] << std::endl;
 }
+
+void FftBase::clearOutputs()
+{
+    std::fill(inverseBuffer_.begin(), inverseBuffer_.end(), Complex());
+    std::fill(forwardBuffer_.begin(), forwardBuffer_.end(), Complex());
+}

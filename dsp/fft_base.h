@@ -38,6 +38,8 @@ public:
     static void bitReverse(int count, Complex* data);
 
     int size() const { return size_; }
+    // Both output buffers back to the zeros of construction.
+    void clearOutputs();
     // The transform engine, for choosing its instruction set (every choice gives the same bits).
     FftKernel& kernel() { return kernel_; }
 

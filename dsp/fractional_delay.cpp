@@ -49,14 +49,26 @@ void CFractionalDelay::assign(int rate, double ms, int length)
 bool CFractionalDelay::resizeBuffer(int length)
 {
     bool resized = true;
-    try
+    const size_t n = static_cast<size_t>(std::max(length, 1));
+    if (n == buffer.size())
     {
-        buffer.assign(static_cast<size_t>(std::max(length, 1)));
+        clear(); // the same length: only what was written
     }
-    catch (const std::bad_alloc&)
+    else
     {
-        buffer.clear();
-        resized = false;
+        try
+        {
+            buffer.assign(n);
+        }
+        catch (const std::bad_alloc&)
+        {
+            buffer.clear();
+            resized = false;
+        }
+        // All zeros: writing starts over at the line's start.
+        wrapped = false;
+        writeIndex = 0;
+        reach = 0;
     }
     bufferLength = std::max(static_cast<int32_t>(buffer.size()), 1);
     updateScale();
@@ -72,7 +84,8 @@ void CFractionalDelay::updateScale()
 
 void CFractionalDelay::clear()
 {
-    std::fill(buffer.begin(), buffer.end(), 0.0);
+    std::fill(buffer.begin(), buffer.begin() + (wrapped ? bufferLength : writeIndex), 0.0);
+    wrapped = false;
     writeIndex = 0;
     reach = 0;
     position();
@@ -141,6 +154,7 @@ void CFractionalDelay::processSweptRun(const double* ms, double* samples, int n)
     const double dry = 1.0 - wetMix;
     const bool external = useExternalFeedback;
     const double externalValue = externalFeedback;
+    const int32_t start = writeIndex;
     int32_t write = writeIndex;
     int32_t deepest = reach;
     double y = output;
@@ -183,13 +197,15 @@ void CFractionalDelay::processSweptRun(const double* ms, double* samples, int n)
             write = 0;
         samples[i] = y;
     }
-    finishRun({line, length, write, deepest}, ms[n - 1], span, whole, y);
+    finishRun({line, length, write, deepest}, start, n, ms[n - 1], span, whole, y);
 }
 
 // The state after a run, as the last setDelayMs and process left it.
-void CFractionalDelay::finishRun(const Cursor& cursor, double lastDelayMs, double span,
-                                 int32_t whole, double y)
+void CFractionalDelay::finishRun(const Cursor& cursor, int32_t start, int n, double lastDelayMs,
+                                 double span, int32_t whole, double y)
 {
+    if (n >= cursor.length - start)
+        wrapped = true;
     delayMs = lastDelayMs;
     delaySamples = span;
     integerDelay = whole;
@@ -275,6 +291,7 @@ void CFractionalDelay::processSweptPairRun(CFractionalDelay& a, CFractionalDelay
 {
     if (n <= 0)
         return;
+    const int32_t startA = a.writeIndex, startB = b.writeIndex;
     Cursor ca{a.buffer.data(), a.bufferLength, a.writeIndex, a.reach};
     Cursor cb{b.buffer.data(), b.bufferLength, b.writeIndex, b.reach};
     const __m128d scale = _mm_set_pd(b.samplesPerMs, a.samplesPerMs);
@@ -326,8 +343,8 @@ void CFractionalDelay::processSweptPairRun(CFractionalDelay& a, CFractionalDelay
         if (++cb.write == cb.length)
             cb.write = 0;
     }
-    a.finishRun(ca, ms[2 * n - 2], _mm_cvtsd_f64(span), wholeA, _mm_cvtsd_f64(y));
-    b.finishRun(cb, ms[2 * n - 1], upperLane(span), wholeB, upperLane(y));
+    a.finishRun(ca, startA, n, ms[2 * n - 2], _mm_cvtsd_f64(span), wholeA, _mm_cvtsd_f64(y));
+    b.finishRun(cb, startB, n, ms[2 * n - 1], upperLane(span), wholeB, upperLane(y));
 }
 
 #else

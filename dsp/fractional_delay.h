@@ -48,7 +48,10 @@ public:
         if (++readIndex == bufferLength)
             readIndex = 0;
         if (++writeIndex == bufferLength)
+        {
             writeIndex = 0;
+            wrapped = true;
+        }
         output = y;
         return y;
     }
@@ -120,7 +123,9 @@ private:
         int32_t write;
         int32_t deepest;
     };
-    void finishRun(const Cursor& cursor, double lastDelayMs, double span, int32_t whole, double y);
+    // start: the write index before the run, of n samples.
+    void finishRun(const Cursor& cursor, int32_t start, int n, double lastDelayMs, double span,
+                   int32_t whole, double y);
 #if defined(__SSE2__)
     struct Taps
     {
@@ -171,7 +176,10 @@ private:
     bool useExternalFeedback = false;
     double externalFeedback = 0.0;
     int32_t integerDelay = 0;
-    int32_t reach = 0;         // longest integer delay since the line was last cleared
+    int32_t reach = 0; // longest integer delay since the line was last cleared
+    // The write index passed the end since the line was last zeroed: until it does, only the
+    // slots before it can hold anything but zeros, and a clear writes only those.
+    bool wrapped = false;
     double samplesPerMs = 0.0; // sampleRate * 0.001, the first product of every delay update
     double longestDelay = 0.0; // bufferLength - 1
 };

@@ -237,6 +237,22 @@ void CGraphicEQ5::reset()
         std::fill(window.begin(), window.end(), 0.0);
 }
 
+void CGraphicEQ5::restart()
+{
+    for (std::vector<double>* block : {&irBlock_, &outputBlock_, &inputBlock_, &overlap_})
+        std::fill(block->begin(), block->end(), 0.0);
+    for (std::vector<Complex>* spectrum : {&outputSpectrum_, &binSums_})
+        std::fill(spectrum->begin(), spectrum->end(), Complex());
+    for (FftBase* transform :
+         std::initializer_list<FftBase*>{&irTransform_, &inputTransform_, &outputTransform_})
+        transform->clearOutputs();
+    ring_.clear();
+    irCache_.forget();
+    keepFilter_ = false;
+    blockPosition_ = 0;
+    irPosition_ = irStart_;
+}
+
 void CGraphicEQ5::process(double x)
 {
     const int n = blockPosition_, B = blockSize_, F = fftSize_;

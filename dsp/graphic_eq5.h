@@ -81,6 +81,9 @@ public:
     // Clears the blocks, spectra, ir and windows (silent until the windows are set again); the
     // ring and the block positions run on.
     void reset();
+    // Everything samples wrote back to its construction value: blocks, transforms, ring, block
+    // and partition positions and the filter cache. The bands, windows, gains and ir stay.
+    void restart();
     void process(double x);
     double getOutput() const { return outputBlock_[size_t(blockPosition_)]; }
 

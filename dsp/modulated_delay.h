@@ -21,6 +21,13 @@ public:
     CModulatedDelay(int sampleRate, int lfoTableSize);
 
     void setDefaults();
+    // The swept delay and the output back to zero, as built; reset then clears the line and
+    // restarts the LFO.
+    void restart()
+    {
+        delayMs = 0.0;
+        output = 0.0;
+    }
     void reset(int sampleRate, double rateHz, double depth, int lfoWaveform, int wideMode,
                double feedback, double wetMix, int mode);
     void rebuild(double rateHz, double depth, int lfoWaveform, int wideMode, double feedback,

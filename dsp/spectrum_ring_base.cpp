@@ -102,6 +102,15 @@ void SpectrumRingBase::limitPartitions(int count)
     std::fill(rowStorage_.begin(), rowStorage_.end(), 0.0);
 }
 
+void SpectrumRingBase::clear()
+{
+    std::fill(rowStorage_.begin(), rowStorage_.end(), 0.0);
+    std::fill(gathered_.begin(), gathered_.end(), 0.0);
+    std::fill(sumRe_.begin(), sumRe_.end(), 0.0);
+    std::fill(sumIm_.begin(), sumIm_.end(), 0.0);
+    accumulator = Complex();
+}
+
 void SpectrumRingBase::storeFilter(int position, Complex filterBin)
 {
     if (partitions_ == 0)

@@ -46,6 +46,10 @@ public:
     void limitPartitions(int count);
     int livePartitions() const { return livePartitions_; }
 
+    // Every stored input and filter bin, and every sum, back to the zeros of construction; the
+    // partition limit and the kernel stay.
+    void clear();
+
     MacKernel macKernel() const { return kernel_; }
     // Switches kernel; false (no change) if this processor cannot run it.
     bool useMacKernel(MacKernel kernel);

@@ -16,3 +16,10 @@ bool SpectrumRingFilterCache::reuse(int partition)
     stored_[size_t(partition)] = stable ? version_ : kNone;
     return false;
 }
+
+void SpectrumRingFilterCache::forget()
+{
+    version_ = fillVersion_ = 0;
+    for (uint64_t& stored : stored_)
+        stored = kNone;
+}

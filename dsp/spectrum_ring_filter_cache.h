@@ -18,6 +18,8 @@ public:
     explicit SpectrumRingFilterCache(int partitions);
 
     void invalidate() { ++version_; }
+    // As constructed: no partition's spectrum is held.
+    void forget();
     void beginBlock() { fillVersion_ = version_; }
     bool reuse(int partition);
 

@@ -11,6 +11,12 @@ CSpectrumRingMirrored::CSpectrumRingMirrored(int size, int stride)
 {
 }
 
+void CSpectrumRingMirrored::clear()
+{
+    SpectrumRingBase::clear();
+    std::fill(sums_.begin(), sums_.end(), 0.0);
+}
+
 void CSpectrumRingMirrored::processBins(int position, int count, const Complex* spectrum,
                                         const Complex* filter, Complex* product)
 {

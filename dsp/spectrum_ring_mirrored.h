@@ -20,6 +20,8 @@ public:
     // product[m] and of upper bins to product[N-m]. spectrum, filter and product hold N bins.
     void processBins(int position, int count, const Complex* spectrum, const Complex* filter,
                      Complex* product);
+    // SpectrumRingBase::clear, and the sums of the last call.
+    void clear();
 
 private:
     void store(const Destination& at, int bin, int count, const Complex* spectrum,

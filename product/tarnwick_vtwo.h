@@ -35,7 +35,7 @@
 class CTarnwickVTwo : public CPlugIn
 {
 public:
-    // Every owned object is built for this rate; preparation moves it to the host's.
+    // The rate a new effect's objects are made for; a preparation at another makes them anew.
     static constexpr int32_t kBuildRate = 44100;
     // The Comp meter's reading while the dynamics stage reduces nothing.
     static constexpr float kCompMeterNeutral = 0.84f;
@@ -53,9 +53,11 @@ public:
     CTarnwickVTwo& operator=(const CTarnwickVTwo&) = delete;
 
     // Leaves the effect as a new one with these control values starts: glides ended at their
-    // targets, and the objects made anew when the rate moved or a frame ran since they were made.
-    // False when the objects could not be built for want of memory: the effect then passes its
-    // input until a later preparation builds them.
+    // targets; at a new rate the objects are made anew for it, once; at the same rate, once a
+    // frame ran, they start again in place (what frames wrote cleared, the designs made again),
+    // which allocates and frees nothing and cannot fail. False when the objects could not be
+    // built for want of memory: the effect then passes its input until a later preparation
+    // builds them.
     bool prepareForProcessing() override;
     bool processFrame(const float* inputs, float* outputs, uint32_t inputCount,
                       uint32_t outputCount) override;
@@ -344,9 +346,9 @@ private:
     void prepareDynamics();
     void setTDParameters();
     void setReverbParameters();
-    void followHostRate();
     void resetEngines();
     void renewObjects();
+    void restartObjects();
     void prepareEngines();
     void forwardToEngines(int32_t controlID);
 
@@ -407,8 +409,7 @@ private:
     double m_dRevScale = 0.0;
     std::unique_ptr<CDynamicsProcessor> m_pDynamicsL, m_pDynamicsR;
 
-    // The rate the equalisers' bands were last designed for, and that of the last preparation.
-    int32_t m_nEqDesignRate = kBuildRate;
+    // The rate of the last preparation.
     int32_t m_nPreparedRate = kBuildRate;
     // Every owned object exists: false only after a renewal ran out of memory.
     bool m_bObjectsBuilt = true;

@@ -1,5 +1,6 @@
 // Construction, destruction, initialisation and preparation of CTarnwickVTwo's objects.
 #include <cmath>
+#include <initializer_list>
 #include <new>
 
 #include "product/tarnwick_vtwo.h"
@@ -8,8 +9,6 @@ namespace
 {
 
 constexpr int kLfoTableSize = 1024;
-constexpr int kModulationBufferLength = 2 * CTarnwickVTwo::kBuildRate;
-constexpr double kSamplesPerMsAtBuildRate = 44.1;
 // Wet and feedback percentages of the chorus, phaser and flanger reactions divide by 100.1.
 constexpr double kPercentBelowOne = 0.00999000999000999;
 constexpr double kVibratoWetPct = 100.0; // vibrato mode runs fully wet whatever is passed
@@ -82,12 +81,13 @@ void CTarnwickVTwo::makeEffects()
 {
     m_pEQ5L = std::make_unique<CGraphicEQ5>(0, sampleRate, 0, 2048, 2048, 64, 0);
     m_pEQ5R = std::make_unique<CGraphicEQ5>(0, sampleRate, 1, 2048, 2048, 64, 0);
-    m_pPhaserL = std::make_unique<CPhaser>(kBuildRate, kLfoTableSize);
-    m_pPhaserR = std::make_unique<CPhaser>(kBuildRate, kLfoTableSize);
-    const auto modulatedDelay = [](int mode)
+    const int32_t rate = sampleRate;
+    m_pPhaserL = std::make_unique<CPhaser>(rate, kLfoTableSize);
+    m_pPhaserR = std::make_unique<CPhaser>(rate, kLfoTableSize);
+    // Lines of two seconds.
+    const auto modulatedDelay = [rate](int mode)
     {
-        return std::make_unique<CModulatedDelay>(kBuildRate, kLfoTableSize, kModulationBufferLength,
-                                                 mode);
+        return std::make_unique<CModulatedDelay>(rate, kLfoTableSize, 2 * rate, mode);
     };
     m_pFlangerL = modulatedDelay(CModulatedDelay::kFlanger);
     m_pFlangerR = modulatedDelay(CModulatedDelay::kFlanger);
@@ -95,22 +95,24 @@ void CTarnwickVTwo::makeEffects()
     m_pChorusR = modulatedDelay(CModulatedDelay::kChorus);
     m_pVibratoL = modulatedDelay(CModulatedDelay::kVibrato);
     m_pVibratoR = modulatedDelay(CModulatedDelay::kVibrato);
-    m_pAmpEngine = std::make_unique<CAmpEngine>(sampleRate);
-    m_pAmpEngineEco = std::make_unique<CAmpEngineEco>(sampleRate);
+    m_pAmpEngine = std::make_unique<CAmpEngine>(rate);
+    m_pAmpEngineEco = std::make_unique<CAmpEngineEco>(rate);
 }
 
 void CTarnwickVTwo::makeDelaysAndDynamics()
 {
     m_pSideChainFilterL = std::make_unique<CStateVariableFilter>();
     m_pSideChainFilterR = std::make_unique<CStateVariableFilter>();
-    m_pTDDelayL = std::make_unique<CMultiTapDelay>(kBuildRate, 500.0, 20.0, 50.0);
-    m_pTDDelayR = std::make_unique<CMultiTapDelay>(kBuildRate, 500.0, 20.0, 50.0);
+    const int32_t rate = sampleRate;
+    m_pTDDelayL = std::make_unique<CMultiTapDelay>(rate, 500.0, 20.0, 50.0);
+    m_pTDDelayR = std::make_unique<CMultiTapDelay>(rate, 500.0, 20.0, 50.0);
 
-    // Delays at 44.1 samples per ms whatever the framework's rate; preparation re-designs them.
+    // Preparation re-designs the reverbs' delays and gains.
     const double* p = m_dReverbParams;
-    const auto combDelay = [p](int k)
+    const double samplesPerMs = rate * 0.001;
+    const auto combDelay = [p, samplesPerMs](int k)
     {
-        return p[k] * kSamplesPerMsAtBuildRate;
+        return p[k] * samplesPerMs;
     };
     const auto dbGain = [](double db)
     {
@@ -118,7 +120,7 @@ void CTarnwickVTwo::makeDelaysAndDynamics()
     };
     const auto reverb = [&]
     {
-        return std::make_unique<CReverb>(kBuildRate, combDelay(0), dbGain(p[4]), combDelay(1),
+        return std::make_unique<CReverb>(rate, combDelay(0), dbGain(p[4]), combDelay(1),
                                          dbGain(p[5]), combDelay(2), dbGain(p[6]), combDelay(3),
                                          dbGain(p[7]), combDelay(8), dbGain(p[10]), combDelay(9),
                                          dbGain(p[11]));
@@ -126,10 +128,9 @@ void CTarnwickVTwo::makeDelaysAndDynamics()
     m_pReverbL = reverb();
     m_pReverbR = reverb();
 
-    m_pDynamicsL = std::make_unique<CDynamicsProcessor>(kBuildRate, 1.0, 0.0, 1.0, 1.0, 1.0, 0.0,
-                                                        0.0, CDynamicsProcessor::kCompressor, 0);
-    m_pDynamicsR = std::make_unique<CDynamicsProcessor>(kBuildRate, 1.0, 0.0, 1.0, 1.0, 1.0, 0.0,
-                                                        0.0, CDynamicsProcessor::kCompressor, 0);
+    for (std::unique_ptr<CDynamicsProcessor>* dynamics : {&m_pDynamicsL, &m_pDynamicsR})
+        *dynamics = std::make_unique<CDynamicsProcessor>(rate, 1.0, 0.0, 1.0, 1.0, 1.0, 0.0, 0.0,
+                                                         CDynamicsProcessor::kCompressor, 0);
 }
 
 // In construction order; no owned object refers to another.
@@ -210,10 +211,13 @@ bool CTarnwickVTwo::prepareForProcessing()
     }
     // A glide cut here ends where it was heading, as in an effect that starts with that value.
     settleGlides();
-    // Nothing of earlier audio may sound after a preparation, at a new rate or the same one: the
-    // objects are made anew once a frame has run since they were.
-    if (sampleRate != m_nPreparedRate || !m_bObjectsBuilt || m_bPlayedSinceRenewal)
+    // Nothing of earlier audio may sound after a preparation, at a new rate or the same one: a new
+    // rate makes the objects anew, and at the same rate those that frames ran through start again
+    // where they stand.
+    if (sampleRate != m_nPreparedRate || !m_bObjectsBuilt)
         renewObjects();
+    else if (m_bPlayedSinceRenewal)
+        restartObjects();
     if (!m_bObjectsBuilt)
     {
         // Passing the input until a preparation builds them; false tells the host.
@@ -227,7 +231,6 @@ bool CTarnwickVTwo::prepareForProcessing()
     designPedals();
     prepareEngines();
     prepareTremolo();
-    followHostRate();
     applyEqBandGains();
     preparePhasers();
     prepareModulatedDelays();
@@ -274,17 +277,13 @@ void CTarnwickVTwo::resetEngines()
                            m_fXG3, m_fXG4);
 }
 
-// Every object as construction and initialisation leave it: the histories of filters, lines and
-// LFOs hold audio and phases of earlier frames, and not every object can clear them. Runs off
-// the audio thread. The old set goes first, so that the new one is built in its memory rather
-// than beside it (the heap keeps freed mid-size blocks for the process). For want of memory the
-// set stays incomplete: the effect then passes its input and ignores control changes until a
-// later preparation completes it.
+// Every object made for the host's rate and initialised there, once: a new rate sizes the lines
+// and designs the filters anew. Runs off the audio thread. The old set goes first, so that the
+// new one is built in its memory rather than beside it (the heap keeps freed mid-size blocks for
+// the process). For want of memory the set stays incomplete: the effect then passes its input and
+// ignores control changes until a later preparation completes it.
 void CTarnwickVTwo::renewObjects()
 {
-    const int32_t rate = sampleRate;
-    sampleRate = kBuildRate;
-    m_nEqDesignRate = kBuildRate;
     m_bObjectsBuilt = false;
     m_bPlayedSinceRenewal = false;
     releaseDspObjects();
@@ -305,7 +304,32 @@ void CTarnwickVTwo::renewObjects()
         m_pAmpEngineEco->toneMixB = 1.0;
         initialize();
     }
-    sampleRate = rate;
+}
+
+// Every object as renewObjects would leave it at the rate it already has, in place: what frames
+// wrote (histories, lines, convolution blocks and rings, block positions, envelopes, phases,
+// meters) goes back to its starting value and the designs are made again, allocating and
+// freeing nothing. The preparation's own steps follow as after a renewal.
+void CTarnwickVTwo::restartObjects()
+{
+    m_bPlayedSinceRenewal = false;
+    for (CCircuitBiquad* biquad : std::initializer_list<CCircuitBiquad*>{
+             m_pDistToneL.get(), m_pDistGainL.get(), m_pDistStageCL.get(), m_pDistStageAL.get(),
+             m_pDistStageBL.get(), m_pDistToneR.get(), m_pDistGainR.get(), m_pDistStageCR.get(),
+             m_pDistStageAR.get(), m_pDistStageBR.get()})
+        biquad->clearHistory();
+    m_pEQ5L->restart();
+    m_pEQ5R->restart();
+    for (CModulatedDelay* line : {m_pFlangerL.get(), m_pFlangerR.get(), m_pChorusL.get(),
+                                  m_pChorusR.get(), m_pVibratoL.get(), m_pVibratoR.get()})
+        line->restart();
+    m_pAmpEngine->restart();
+    m_pAmpEngineEco->restart();
+    m_pReverbL->clear();
+    m_pReverbR->clear();
+    m_pDynamicsL->restart();
+    m_pDynamicsR->restart();
+    initialize();
 }
 
 // Both engines, whichever is selected: the idle one stays ready to take over.
@@ -331,22 +355,6 @@ void CTarnwickVTwo::prepareTremolo()
     m_TremoloLfo.bandLimited = 0;
     m_TremoloLfo.unipolar = 1;
     m_TremoloLfo.reset();
-}
-
-// The blocks whose rate is set only here; the equalisers' bands are designed again only when the
-// rate moved, the "TD" delays and reverbs resize their lines (each is set up and cleared next).
-void CTarnwickVTwo::followHostRate()
-{
-    if (sampleRate != m_nEqDesignRate)
-    {
-        m_pEQ5L->design(0, sampleRate);
-        m_pEQ5R->design(0, sampleRate);
-        m_nEqDesignRate = sampleRate;
-    }
-    m_pTDDelayL->setSampleRate(sampleRate);
-    m_pTDDelayR->setSampleRate(sampleRate);
-    m_pReverbL->setSampleRate(sampleRate);
-    m_pReverbR->setSampleRate(sampleRate);
 }
 
 void CTarnwickVTwo::applyEqBandGains()

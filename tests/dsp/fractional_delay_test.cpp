@@ -351,3 +351,64 @@ TEST(FractionalDelay, TheBufferHoldsTheLengthAskedFor)
                                 return delay;
                             });
 }
+
+// A clear writes only the slots written since the last one: after runs that stopped short of the
+// line's end, and after runs past it, by every way of writing (sample by sample, swept runs, pair
+// runs), every slot reads as zero again, and so does the line after a clear of a clear.
+TEST(FractionalDelay, AClearSilencesEverySlotWrittenSinceTheLast)
+{
+    constexpr int kRate = 1000, kLength = 100;
+    enum Way
+    {
+        kBySample,
+        kSweptRun,
+        kPairRun
+    };
+    struct Row
+    {
+        const char* name;
+        Way way;
+        int samples; // written before the clear
+    };
+    const Row rows[] = {{"by sample, short of the end", kBySample, 60},
+                        {"by sample, past the end", kBySample, 130},
+                        {"swept runs, short of the end", kSweptRun, 60},
+                        {"swept runs, past the end", kSweptRun, 130},
+                        {"swept runs, ending at the end", kSweptRun, 100},
+                        {"pair runs, short of the end", kPairRun, 60},
+                        {"pair runs, past the end", kPairRun, 130}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        CFractionalDelay a(kRate, 10.0, kLength, 0.5, 1.0), b(kRate, 10.0, kLength, 0.5, 1.0);
+        std::vector<double> ms(2 * size_t(row.samples), 10.0), x(size_t(row.samples), 0.75), y(x);
+        for (int first = 0; first < row.samples; first += 16)
+        {
+            const int n = std::min(16, row.samples - first);
+            switch (row.way)
+            {
+                case kBySample:
+                    for (int i = first; i < first + n; ++i)
+                        a.process(x[size_t(i)]);
+                    break;
+                case kSweptRun:
+                    a.processSweptRun(ms.data() + first, x.data() + first, n);
+                    break;
+                case kPairRun:
+                    CFractionalDelay::processSweptPairRun(a, b, ms.data() + 2 * first,
+                                                          x.data() + first, y.data() + first, n);
+                    break;
+            }
+        }
+        for (int clears = 1; clears <= 2; ++clears)
+        {
+            a.clear();
+            // At the longest delay, silence in reads every slot once, from the one ahead on.
+            int loud = 0;
+            a.setDelayMs(double(kLength - 1));
+            for (int k = 0; k < kLength; ++k)
+                loud += a.process(0.0) != 0.0 ? 1 : 0;
+            EXPECT_EQ(loud, 0) << "after clear " << clears;
+        }
+    }
+}

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -80,9 +81,18 @@ protected:
         return p;
     }
 
+    // Every processor made so far released, as at the end of the test.
+    void closeAll()
+    {
+        TearDown();
+        processors.clear();
+    }
+
     uint32_t seed = 7;
 };
 
+// Each moment on each amplifier model and engine, the cabinet in: an object the activation
+// leaves as it was sounds in one of them.
 TEST_F(ProductActivation, AReactivatedEffectRendersAsANewOneGivenItsState)
 {
     struct Row
@@ -94,27 +104,30 @@ TEST_F(ProductActivation, AReactivatedEffectRendersAsANewOneGivenItsState)
     const Row rows[] = {{"a tail of loud blocks", false, false},
                         {"a glide cut by the deactivation", true, false},
                         {"a program chosen while inactive", false, true}};
-    for (const Row& row : rows)
-    {
-        SCOPED_TRACE(row.moment);
-        Processor* played = make(kRate, kFrames);
-        ASSERT_EQ(played->setActive(true), kResultOk);
-        ProductBlock block(kFrames);
-        play(played, block, kFrames, 0.8f, activation_settings::everyEffectOn());
-        for (int b = 1; b < kLoudBlocks; ++b)
-            play(played, block, kFrames, 0.8f, {});
-        if (row.cutGlide)
-            play(played, block, 32, 0.8f, activation_settings::glidesAway());
-        ASSERT_EQ(played->setActive(false), kResultOk);
-        if (row.programInactive)
+    for (const activation_settings::Amplifier& amplifier : activation_settings::amplifiers())
+        for (const Row& row : rows)
         {
-            ASSERT_EQ(played->setParamNormalized(Vrel2VST3::kParamFactoryPresets, 0.0), kResultOk);
+            SCOPED_TRACE(std::string(amplifier.name) + ", " + row.moment);
+            Processor* played = make(kRate, kFrames);
+            ASSERT_EQ(played->setActive(true), kResultOk);
+            ProductBlock block(kFrames);
+            play(played, block, kFrames, 0.8f, activation_settings::everyEffectOn(amplifier));
+            for (int b = 1; b < kLoudBlocks; ++b)
+                play(played, block, kFrames, 0.8f, {});
+            if (row.cutGlide)
+                play(played, block, 32, 0.8f, activation_settings::glidesAway());
+            ASSERT_EQ(played->setActive(false), kResultOk);
+            if (row.programInactive)
+            {
+                ASSERT_EQ(played->setParamNormalized(Vrel2VST3::kParamFactoryPresets, 0.0),
+                          kResultOk);
+            }
+            const std::vector<uint8_t> state = stateOf(played);
+            ASSERT_EQ(played->setActive(true), kResultOk);
+            const std::vector<float> reactivated = renderAfterActivation(played);
+            expectSameBits(reactivated, renderAfterActivation(freshWith(state)));
+            closeAll();
         }
-        const std::vector<uint8_t> state = stateOf(played);
-        ASSERT_EQ(played->setActive(true), kResultOk);
-        const std::vector<float> reactivated = renderAfterActivation(played);
-        expectSameBits(reactivated, renderAfterActivation(freshWith(state)));
-    }
 }
 
 } // namespace

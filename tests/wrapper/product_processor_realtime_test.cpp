@@ -87,3 +87,52 @@ TEST_F(ProductRealtime, AnActivationRightAfterASetUpBuildsNothingAgain)
         EXPECT_EQ(counter.count(), 0);
     }
 }
+
+// At the rate already prepared, an activation after audio starts the effect again where it
+// stands, on the host's thread that may feed audio: neither it nor a set-up of another block
+// size before it allocates, whichever engine and effects ran.
+TEST_F(ProductRealtime, AnActivationAfterAudioAllocatesNothing)
+{
+    struct Row
+    {
+        const char* moment;
+        bool economy;
+        bool newBlockSize; // set up for another block size while inactive
+    };
+    const Row rows[] = {{"full engine", false, false},
+                        {"economy engine", true, false},
+                        {"another block size set up while inactive", false, true}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.moment);
+        Processor* p = make(48000.0, 256);
+        ASSERT_EQ(p->setActive(true), kResultOk);
+        ProductBlock block(256);
+        for (int b = 0; b < 40; ++b)
+        {
+            block.renew(256);
+            if (b == 0)
+            {
+                for (const char* name :
+                     {"Dist Off/On", "EQ5 OffOn", "Phaser OffOn", "Flanger OffOn", "ChorusOffOn",
+                      "Vibrato OffOn", "DelayOffOn", "TD OffOn", "Reverb Off/ON",
+                      "Compressor Off/On", "SC Filter Off/On", "TremoloOffOn"})
+                    block.inChanges.add(parameterNamed(p, name), 0, 1.0);
+                block.inChanges.add(parameterNamed(p, "FullEco"), 0, row.economy ? 1.0 : 0.0);
+            }
+            for (int32_t n = 0; n < 256; ++n)
+                block.inL[size_t(n)] = block.inR[size_t(n)] =
+                    0.5f * float((n * 37) % 101 - 50) / 50.0f;
+            EXPECT_EQ(p->process(block.data), kResultOk);
+        }
+        ASSERT_EQ(p->setActive(false), kResultOk);
+        AllocationCounter counter;
+        if (row.newBlockSize)
+        {
+            ProcessSetup setup{kRealtime, kSample32, 1024, 48000.0};
+            ASSERT_EQ(p->setupProcessing(setup), kResultOk);
+        }
+        ASSERT_EQ(p->setActive(true), kResultOk);
+        EXPECT_EQ(counter.count(), 0);
+    }
+}
