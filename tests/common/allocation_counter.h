@@ -1,4 +1,4 @@
-// Counts heap allocations made by this thread while an AllocationCounter is alive.
+// Counts heap allocations and frees made by this thread while an AllocationCounter is alive.
 // It replaces the global allocation functions: include it in exactly one source of an executable.
 #pragma once
 
@@ -8,13 +8,15 @@ namespace
 {
 
 thread_local int tAllocations = 0;
+thread_local int tFrees = 0;
 thread_local bool tCounting = false;
 
 struct AllocationCounter
 {
-    AllocationCounter() { tAllocations = 0, tCounting = true; }
+    AllocationCounter() { tAllocations = 0, tFrees = 0, tCounting = true; }
     ~AllocationCounter() { tCounting = false; }
     int count() const { return tAllocations; }
+    int frees() const { return tFrees; }
 };
 
 } // namespace
@@ -28,5 +30,7 @@ void* replacedAllocate(std::size_t size)
 
 void replacedFree(void* p) noexcept
 {
+    if (tCounting && p)
+        ++tFrees;
     std::free(p);
 }

@@ -85,12 +85,14 @@ TEST_F(ProductRealtime, AnActivationRightAfterASetUpBuildsNothingAgain)
         AllocationCounter counter;
         ASSERT_EQ(p->setActive(true), kResultOk);
         EXPECT_EQ(counter.count(), 0);
+        EXPECT_EQ(counter.frees(), 0);
     }
 }
 
 // At the rate already prepared, an activation after audio starts the effect again where it
-// stands, on the host's thread that may feed audio: neither it nor a set-up of another block
-// size before it allocates, whichever engine and effects ran.
+// stands, on the host's thread that may feed audio: neither it, the deactivation before it nor
+// a set-up of another block size between them allocates or frees, whichever engine and effects
+// ran.
 TEST_F(ProductRealtime, AnActivationAfterAudioAllocatesNothing)
 {
     struct Row
@@ -125,8 +127,8 @@ TEST_F(ProductRealtime, AnActivationAfterAudioAllocatesNothing)
                     0.5f * float((n * 37) % 101 - 50) / 50.0f;
             EXPECT_EQ(p->process(block.data), kResultOk);
         }
-        ASSERT_EQ(p->setActive(false), kResultOk);
         AllocationCounter counter;
+        ASSERT_EQ(p->setActive(false), kResultOk);
         if (row.newBlockSize)
         {
             ProcessSetup setup{kRealtime, kSample32, 1024, 48000.0};
@@ -134,5 +136,6 @@ TEST_F(ProductRealtime, AnActivationAfterAudioAllocatesNothing)
         }
         ASSERT_EQ(p->setActive(true), kResultOk);
         EXPECT_EQ(counter.count(), 0);
+        EXPECT_EQ(counter.frees(), 0);
     }
 }
