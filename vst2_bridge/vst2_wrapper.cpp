@@ -703,12 +703,8 @@ void Vst2Wrapper::takeInPendingValues()
 {
     if (!pendingState_ || hostValues_->gather(pendingChanges_) == 0)
         return;
-    IPtr<MemoryStream> stream = owned(new (std::nothrow) MemoryStream());
-    const bool restored =
-        stream && pendingState_->getStateWithChanges(stream, &pendingChanges_) == kResultOk &&
-        stream->seek(0, IBStream::kIBSeekSet, nullptr) == kResultOk &&
-        component_->setState(stream) == kResultOk;
-    if (restored)
+    // Taken in as a restore would take them, at once; the others go with the first slice.
+    if (pendingState_->restoreChanges(&pendingChanges_) == kResultOk)
         hostValues_->takenIn([this](ParamID id) { return pendingState_->stateHolds(id) != 0; });
 }
 

@@ -88,8 +88,9 @@ private:
     bool setUp(double sampleRate, int32_t blockSize);
     void growBuffers(int32_t blockSize);
     void resume();
-    // Host values set while suspended, taken in with the state as a restore would take them: in
-    // force from the first frame. Those the state does not hold wait for the first block.
+    // Host values set while suspended, taken in as a restore of the state with them would take
+    // them, allocating nothing: in force from the first frame. Those the state does not hold wait
+    // for the first block.
     void takeInPendingValues();
     void suspend();
     // Both process calls: block-sized slices, a zero input for a missing input channel and a

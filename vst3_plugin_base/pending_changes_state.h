@@ -24,12 +24,18 @@ public:
     // Whether the state carries the parameter: a change of it that getStateWithChanges lays over
     // the state is written there, and a restore of that state sets it. Changes nothing.
     virtual Steinberg::TBool PLUGIN_API stateHolds(Steinberg::Vst::ParamID id) = 0;
+    // Only while the component is inactive: takes `changes` (each queue's last point) in as
+    // setState takes the stream getStateWithChanges writes with them: at once, without a glide,
+    // for the parameters the state holds; the others are the caller's. Allocates nothing.
+    // kResultFalse while active, or when that stream would be refused: then nothing changes.
+    virtual Steinberg::tresult PLUGIN_API
+    restoreChanges(Steinberg::Vst::IParameterChanges* changes) = 0;
 
     static const Steinberg::FUID iid;
 };
 
 // A new IID for each change of the method table: an object answering an older one lacks
-// tookBlockChanges or stateHolds.
-DECLARE_CLASS_IID(IPendingChangesState, 0x3C9E27B4, 0x8A514F06, 0x92D7E1A8, 0x6B40C53F)
+// tookBlockChanges, stateHolds or restoreChanges.
+DECLARE_CLASS_IID(IPendingChangesState, 0xFA1A5EE2, 0xC93747EE, 0xA9D9BC44, 0x0E8665BC)
 
 } // namespace Tarnwick

@@ -68,6 +68,7 @@ public:
                                            IParameterChanges* changes) SMTG_OVERRIDE;
     TBool PLUGIN_API tookBlockChanges() SMTG_OVERRIDE { return blockTookChanges; }
     TBool PLUGIN_API stateHolds(ParamID id) SMTG_OVERRIDE;
+    tresult PLUGIN_API restoreChanges(IParameterChanges* changes) SMTG_OVERRIDE;
 
     //---IEditController
     // The same stream into the host parameters.
@@ -250,6 +251,23 @@ private:
     float reportedJoystickAxis(bool yAxis, uint64 applied) const;
     // What an axis reads after a write of `value`: a gliding axis keeps `current`.
     float joystickAxisAfterSet(bool yAxis, float value, float current) const;
+    // The value a block takes in from a host queue, and what it sets: a control by list index
+    // (the normalised value the effect is given), the bypass (0 or 1) or a joystick axis (-1..1).
+    // False for an empty queue, a NaN or a parameter that sets none of these.
+    struct HostChange
+    {
+        enum Target
+        {
+            kControl,
+            kBypass,
+            kJoystickX,
+            kJoystickY
+        };
+        Target target = kControl;
+        int32 index = 0;
+        float value = 0.0f;
+    };
+    bool hostChangeOf(IParamValueQueue* queue, HostChange& change) const;
     // Host values that a block would take in, by target: the normalised value the effect is given
     // per control list index, the bypass (0 or 1) and the joystick axes; NaN where none.
     struct PendingValues

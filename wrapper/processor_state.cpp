@@ -110,6 +110,17 @@ bool within(double value, double low, double high)
     return std::isfinite(value) && value >= low && value <= high;
 }
 
+// Whether a stream's field may carry `value` (as fieldValue gives it): finite and inside the
+// control's range, which an integer field holds truncated toward zero.
+bool fieldAccepts(const CControlRecord& record, double value)
+{
+    const double low = std::min(record.minValue, record.maxValue);
+    const double high = std::max(record.minValue, record.maxValue);
+    if (record.dataType == kDataTypeInt || record.dataType == kDataTypeUInt)
+        return within(value, std::trunc(low), std::trunc(high));
+    return within(value, low, high);
+}
+
 // Checks the whole stream against the effect's control list: a known version, the exact length
 // for it, and every value finite and inside its control's range.
 bool parseState(const CPlugIn& effect, IBStream* stream, StateImage& image)
@@ -138,31 +149,23 @@ bool parseState(const CPlugIn& effect, IBStream* stream, StateImage& image)
         const CControlRecord* record = effect.controlTable[i];
         if (!hasStateField(record))
             continue;
-        const double low = std::min(record->minValue, record->maxValue);
-        const double high = std::max(record->minValue, record->maxValue);
         double value = 0.0;
-        bool valid = false;
         switch (record->dataType)
         {
             case kDataTypeInt:
                 value = static_cast<int32_t>(static_cast<uint32_t>(reader.take(4)));
-                // The stream holds the value truncated toward zero.
-                valid = within(value, std::trunc(low), std::trunc(high));
                 break;
             case kDataTypeUInt:
                 value = static_cast<uint32_t>(reader.take(4));
-                valid = within(value, std::trunc(low), std::trunc(high));
                 break;
             case kDataTypeFloat:
                 value = reader.takeFloat();
-                valid = within(value, low, high);
                 break;
             case kDataTypeDouble:
                 value = reader.takeDouble();
-                valid = within(value, low, high);
                 break;
         }
-        if (!valid)
+        if (!fieldAccepts(*record, value))
             return false;
         image.values[static_cast<size_t>(i)] = value;
     }
@@ -190,24 +193,30 @@ float smallestHeldMagnitude(float smoothingTimeMs)
     return 2.0f * FLT_MIN / (1.0f - a); // twice: the quotient's rounding stays on the safe side
 }
 
-// Values the audio thread cannot hold become 0, which it holds: its flush-to-zero turns a
+// A value the audio thread cannot hold becomes 0, which it holds: its flush-to-zero turns a
 // subnormal single-precision value into 0 at the first block, and a gliding smoother drops
 // magnitudes a few times larger still. A restored state then saves back as it was restored,
 // before processing and after.
+template <typename Value>
+Value heldValue(const CControlRecord& record, bool glides, Value value)
+{
+    const float smallest = glides ? smallestHeldMagnitude(record.smoothingTimeMs) : FLT_MIN;
+    return value != 0 && std::fabs(value) < smallest ? Value(0) : value;
+}
+
+bool glidesAt(const std::vector<uint8_t>& glides, size_t index)
+{
+    return index < glides.size() && glides[index];
+}
+
 void flushUnheldValues(const CPlugIn& effect, const std::vector<uint8_t>& glides,
                        bool joystickXGlides, bool joystickYGlides, StateImage& image)
 {
-    auto flush = [](const CControlRecord& record, bool glides, auto& value)
-    {
-        const float smallest = glides ? smallestHeldMagnitude(record.smoothingTimeMs) : FLT_MIN;
-        if (value != 0 && std::fabs(value) < smallest)
-            value = 0;
-    };
     for (size_t i = 0; i < image.values.size(); ++i)
         if (const CControlRecord* record = effect.controlTable[i])
-            flush(*record, i < glides.size() && glides[i], image.values[i]);
-    flush(effect.joystickXControl, joystickXGlides, image.joystickX);
-    flush(effect.joystickYControl, joystickYGlides, image.joystickY);
+            image.values[i] = heldValue(*record, glidesAt(glides, i), image.values[i]);
+    image.joystickX = heldValue(effect.joystickXControl, joystickXGlides, image.joystickX);
+    image.joystickY = heldValue(effect.joystickYControl, joystickYGlides, image.joystickY);
 }
 
 int32 truncateToInt32(float value)
@@ -224,6 +233,20 @@ uint32 truncateToLow32(float value)
     if (!std::isfinite(value) || std::fabs(value) >= 9.2e18f)
         return 0;
     return static_cast<uint32>(static_cast<int64>(value));
+}
+
+// A control's value as its state field carries it: an integer field truncated, exactly.
+double fieldValue(const CControlRecord& record, float value)
+{
+    switch (record.dataType)
+    {
+        case kDataTypeInt:
+            return truncateToInt32(value);
+        case kDataTypeUInt:
+            return truncateToLow32(value);
+        default:
+            return value;
+    }
 }
 
 } // namespace
@@ -265,21 +288,21 @@ try
         const CControlRecord* record = product->controlTable[i];
         if (!hasStateField(record))
             continue;
-        const float value = valueAt(i);
+        const double value = fieldValue(*record, valueAt(i));
         bool written = false;
         switch (record->dataType)
         {
             case kDataTypeInt:
-                written = streamer.writeInt32(truncateToInt32(value));
+                written = streamer.writeInt32(static_cast<int32>(value));
                 break;
             case kDataTypeFloat:
-                written = streamer.writeFloat(value);
+                written = streamer.writeFloat(static_cast<float>(value));
                 break;
             case kDataTypeDouble:
                 written = streamer.writeDouble(value);
                 break;
             case kDataTypeUInt:
-                written = streamer.writeInt32u(truncateToLow32(value));
+                written = streamer.writeInt32u(static_cast<uint32>(value));
                 break;
         }
         if (!written)
@@ -367,20 +390,114 @@ Processor::PendingValues Processor::pendingValuesOf(IParameterChanges* changes) 
     const int32 queues = changes ? changes->getParameterCount() : 0;
     for (int32 k = 0; k < queues; ++k)
     {
-        IParamValueQueue* queue = changes->getParameterData(k);
-        ParamValue value = 0.0;
-        if (!lastHostValue(queue, value))
+        HostChange change;
+        if (!hostChangeOf(changes->getParameterData(k), change))
             continue;
-        const ParamID id = queue->getParameterId();
-        if (const CControlRecord* record = controlRecord(id))
-            pending.controls[id] = intakeNormalized(*record, value);
-        else if (id == kParamBypass)
-            pending.bypass = value != 0.0 ? 1.0f : 0.0f;
-        else if (id == kParamJoystickX || id == kParamJoystickY)
-            (id == kParamJoystickX ? pending.joystickX : pending.joystickY) =
-                static_cast<float>(2.0 * value - 1.0);
+        switch (change.target)
+        {
+            case HostChange::kControl:
+                pending.controls[static_cast<size_t>(change.index)] = change.value;
+                break;
+            case HostChange::kBypass:
+                pending.bypass = change.value;
+                break;
+            case HostChange::kJoystickX:
+                pending.joystickX = change.value;
+                break;
+            case HostChange::kJoystickY:
+                pending.joystickY = change.value;
+                break;
+        }
     }
     return pending;
+}
+
+bool Processor::hostChangeOf(IParamValueQueue* queue, HostChange& change) const
+{
+    ParamValue value = 0.0;
+    if (!lastHostValue(queue, value))
+        return false;
+    const ParamID id = queue->getParameterId();
+    if (const CControlRecord* record = controlRecord(id))
+        change = {HostChange::kControl, static_cast<int32>(id), intakeNormalized(*record, value)};
+    else if (id == kParamBypass)
+        change = {HostChange::kBypass, 0, value != 0.0 ? 1.0f : 0.0f};
+    else if (id == kParamJoystickX || id == kParamJoystickY)
+        change = {id == kParamJoystickX ? HostChange::kJoystickX : HostChange::kJoystickY, 0,
+                  static_cast<float>(2.0 * value - 1.0)};
+    else
+        return false;
+    return true;
+}
+
+tresult PLUGIN_API Processor::restoreChanges(IParameterChanges* changes)
+try
+{
+    if (!product || active.load(std::memory_order_acquire))
+        return kResultFalse;
+    // Each change as setState would take it from getStateWithChanges' stream: the value after
+    // the set, carried by the field, checked as the stream is, and flushed where not held.
+    enum class Intake
+    {
+        kNone,
+        kTaken,
+        kRefused
+    };
+    auto intake = [this](IParamValueQueue* queue, ControlChange& restore)
+    {
+        HostChange change;
+        if (!hostChangeOf(queue, change))
+            return Intake::kNone;
+        if (change.target == HostChange::kControl)
+        {
+            const CControlRecord* record = product->controlTable[change.index];
+            if (!hasStateField(record))
+                return Intake::kNone;
+            const auto index = static_cast<uint32_t>(change.index);
+            const double value =
+                fieldValue(*record, product->valueAfterSet(index, change.value, true,
+                                                           product->getControlTarget(index)));
+            if (!fieldAccepts(*record, value))
+                return Intake::kRefused;
+            restore = {ControlChange::kRestoreControl, change.index,
+                       heldValue(*record, glidesAt(controlGlides, index), value)};
+            return Intake::kTaken;
+        }
+        if (change.target == HostChange::kBypass)
+        {
+            restore = {ControlChange::kBypass, 0, change.value != 0.0f ? 1.0 : 0.0};
+            return Intake::kTaken;
+        }
+        const bool yAxis = change.target == HostChange::kJoystickY;
+        float x = 0.0f, y = 0.0f;
+        product->getJoystickValues(&x, &y);
+        const float axis = joystickAxisAfterSet(yAxis, change.value, yAxis ? y : x);
+        if (!within(axis, -1.0, 1.0))
+            return Intake::kRefused;
+        restore = {yAxis ? ControlChange::kRestoreJoystickY : ControlChange::kRestoreJoystickX, 0,
+                   yAxis ? heldValue(product->joystickYControl, joystickYGlides, axis)
+                         : heldValue(product->joystickXControl, joystickXGlides, axis)};
+        return Intake::kTaken;
+    };
+
+    // Checked whole first, as a stream is: a refusal changes nothing.
+    const int32 queues = changes ? changes->getParameterCount() : 0;
+    ControlChange restore;
+    for (int32 k = 0; k < queues; ++k)
+        if (intake(changes->getParameterData(k), restore) == Intake::kRefused)
+            return kResultFalse;
+    if (!beginChanges())
+        return kResultFalse;
+    // Of several queues for one parameter the last counts, as the hand-off keeps the last change.
+    for (int32 k = 0; k < queues; ++k)
+        if (intake(changes->getParameterData(k), restore) == Intake::kTaken)
+            addChange(restore.kind, restore.index, restore.value);
+    commitChanges();
+    return kResultOk;
+}
+catch (...)
+{
+    return caughtException();
 }
 
 tresult PLUGIN_API Processor::setState(IBStream* state)

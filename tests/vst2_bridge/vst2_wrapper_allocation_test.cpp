@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -169,24 +170,71 @@ TEST_F(Vst2BridgeAllocation, AResumeThatCannotAllocateAnswersZeroAndLeavesTheEff
     }
 }
 
-// A suspend and resume after audio at the set-up already prepared, with no values pending: the
-// bridge allocates nothing (the activation's own allocations are the processor's).
+// A suspend and resume after audio at the set-up already prepared allocate nothing in the bridge
+// or the processor (the activation's own allocations are the processor's): with no values
+// pending, and with values of every kind set while suspended, which are in force from the
+// resume's first frame (the gain does not glide there).
 TEST_F(Vst2BridgeAllocation, ASuspendAndResumeAtAnUnchangedSetUpAllocateNothingInTheBridge)
 {
+    constexpr int32_t kLevel = 0; // dB, -12..12, smoothed: the test effect's gain
+    constexpr int32_t kAmpList = CWrapperTestEffect::kFloatCount + 2;
+    constexpr int32_t kSeed = CWrapperTestEffect::kFloatCount + CWrapperTestEffect::kListCount;
+    constexpr int32_t kBrightness = kSeed + CWrapperTestEffect::kIntCount;
+    auto indexOf = [this](const char* label)
+    {
+        int32_t index = 0;
+        for (; index < effect->numParams; ++index)
+        {
+            VstParameterProperties properties{};
+            effect->dispatcher(effect, effGetParameterProperties, index, 0, &properties, 0.0f);
+            if (std::string(properties.label) == label)
+                break;
+        }
+        EXPECT_LT(index, effect->numParams) << label;
+        return index;
+    };
+    const int32_t bypass = indexOf("Bypass");
+    const int32_t joystickX = indexOf("VectorJoystick X");
     dispatch(effSetBlockSize, 64);
     dispatch(effMainsChanged, 1);
-    for (int round = 0; round < 3; ++round)
+    float level = 0.5f; // 0 dB
+    for (bool setWhileSuspended : {false, true})
     {
-        SCOPED_TRACE(round);
-        process(false, 64);
+        for (int round = 0; round < 3; ++round)
         {
-            FailingEveryAllocation failing;
-            EXPECT_NO_THROW(dispatch(effMainsChanged, 0));
-            EXPECT_NO_THROW(dispatch(effMainsChanged, 1));
-            EXPECT_FALSE(failing.failed());
+            SCOPED_TRACE(::testing::Message()
+                         << (setWhileSuspended ? "values set, " : "") << round);
+            process(false, 64);
+            bool allocated = false, threw = false;
+            try
+            {
+                FailingEveryAllocation failing;
+                dispatch(effMainsChanged, 0);
+                if (setWhileSuspended)
+                {
+                    level = 0.25f * static_cast<float>(round + 1); // -6, 0, +6 dB
+                    const float other = round % 2 ? 0.25f : 0.75f;
+                    effect->setParameter(effect, kLevel, level);
+                    effect->setParameter(effect, kAmpList, other);
+                    effect->setParameter(effect, kSeed, other);
+                    effect->setParameter(effect, kBrightness, other);
+                    effect->setParameter(effect, joystickX, other);
+                    effect->setParameter(effect, bypass, 0.0f);
+                }
+                dispatch(effMainsChanged, 1);
+                allocated = failing.failed();
+            }
+            catch (...)
+            {
+                threw = true;
+            }
+            // Checked outside: a failing check allocates its message.
+            EXPECT_FALSE(allocated);
+            EXPECT_FALSE(threw);
+            const float gain = std::pow(10.0f, (24.0f * level - 12.0f) / 20.0f);
+            for (float y : process(false, 64))
+                ASSERT_NEAR(y, kInput * gain, 1e-6f);
         }
-        for (float y : process(false, 64))
-            ASSERT_FLOAT_EQ(y, kInput);
     }
 }
 

@@ -406,6 +406,161 @@ TEST_F(StateStream, PendingChangesReadAsTheBlockThatTakesThemInLeavesTheState)
     EXPECT_EQ(Bytes(bytes, bytes + stream.getSize()), stateOf(p));
 }
 
+// Everything a restore writes into p's effect: each control's variable and, where it glides,
+// where its smoother stands and aims; the joystick axes likewise; the bypass.
+std::vector<double> restoredValuesOf(Processor* p)
+{
+    const CWrapperTestEffect& fx = *static_cast<CWrapperTestEffect*>(p->getProduct());
+    std::vector<double> values(std::begin(fx.floats), std::end(fx.floats));
+    values.insert(values.end(), std::begin(fx.lists), std::end(fx.lists));
+    values.insert(values.end(), std::begin(fx.ints), std::end(fx.ints));
+    values.push_back(fx.brightness);
+    auto addSmoother = [&values](const CControlRecord& record)
+    {
+        if (record.smoothingEnabled)
+            values.insert(values.end(), {record.smoothingTarget, record.smoother.floatState,
+                                         record.smoother.doubleState});
+    };
+    for (int32 i = 0; i < fx.controlCount; ++i)
+        if (const CControlRecord* record = fx.controlTable[i])
+            addSmoother(*record);
+    for (const CControlRecord* axis : {&fx.joystickXControl, &fx.joystickYControl})
+    {
+        values.push_back(axis->joystickValue);
+        addSmoother(*axis);
+    }
+    values.push_back(p->isBypassed() ? 1.0 : 0.0);
+    return values;
+}
+
+// Host values taken in while inactive (as the VST 2.4 entry takes in those set while suspended)
+// leave the effect as a restore of the stream getStateWithChanges writes with them would: at
+// once, not gliding there, over every field type and taper, the range ends, clamped and NaN
+// values, values the audio thread cannot hold (which the restore flushes to 0), gliding and
+// jumping smoothers and joystick axes; parameters outside the state change nothing.
+TEST_F(StateStream, RestoredChangesLeaveWhatARestoreOfTheirStreamWould)
+{
+    struct Change
+    {
+        ParamID id;
+        double value;
+    };
+    struct Row
+    {
+        std::vector<Change> changes;
+        bool flushed; // the stream carries a value that the restore flushes to 0
+        bool flushedWhenGliding;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Row rows[] = {
+        {{{kLevel0, 0.0}}, false, false},
+        {{{kLevel0, 1.0}}, false, false},
+        {{{kLevel0, 0.8}}, false, false},
+        {{{kLogFreq, 0.0}}, false, false},
+        {{{kLogFreq, 1.0}}, false, false},
+        {{{kLogFreq, 0.37}}, false, false},
+        {{{kVoltOctRate, 0.0}}, false, false},
+        {{{kVoltOctRate, 1.0}}, false, false},
+        {{{kVoltOctRate, 0.61}}, false, false},
+        {{{kFirstList, 1.0}}, false, false},
+        {{{kFirstList, 0.49}}, false, false},
+        {{{kAmpList, 0.0}}, false, false},
+        {{{kAmpList, 0.55}}, false, false},
+        {{{kFirstInt, 0.0}}, false, false},
+        {{{kFirstInt, 1.0}}, false, false},
+        {{{kFirstInt, 0.123457}}, false, false},
+        {{{kBrightness, 0.0}}, false, false},
+        {{{kBrightness, 1.0}}, false, false},
+        {{{kBrightness, 0.3}}, false, false},
+        {{{kBrightness, 1e-40}}, true, true},  // subnormal as a float
+        {{{kBrightness, 1e-36}}, false, true}, // normal, but under what a glide holds
+        {{{kBrightness, 1e-30}}, false, false},
+        {{{kParamBypass, 0.0}}, false, false},
+        {{{kParamBypass, 0.7}}, false, false},
+        {{{kParamJoystickX, 0.0}}, false, false},
+        {{{kParamJoystickX, 1.0}}, false, false},
+        {{{kParamJoystickY, 0.1}}, false, false},
+        {{{kParamJoystickY, 0.5}}, false, false},
+        {{{kParamMidiModWheel, 0.5}, {kParamFactoryPresets, 0.0}}, false, false},
+        {{{kLevel0, 1.5}, {kLogFreq, -0.5}, {kFirstInt, nan}, {kAmpList, 0.9}}, false, false},
+        {{{kLevel0, 0.2},
+          {kAmpList, 1.0},
+          {kFirstInt, 0.5},
+          {kBrightness, 0.9},
+          {kParamJoystickX, 0.25},
+          {kParamJoystickY, 0.75},
+          {kParamBypass, 0.0}},
+         false,
+         false},
+    };
+    for (bool gliding : {false, true})
+    {
+        TestEffectOptions options;
+        options.smoothBrightness = gliding;
+        options.smoothJoystick = gliding;
+        // Every kind of value away from its default, as a restore leaves it.
+        Bytes base = stateOf(make(options));
+        put(base, kFloatsAt + 4 * kLevel0, 0.25f);
+        put(base, kListsAt + 4 * 2, uint32_t{3});
+        put(base, kIntsAt + 4, int32_t{777});
+        put(base, kDoubleAt, 0.75);
+        put(base, kBypassAt, int16_t{1});
+        put(base, kJoystickAt, 0.5f);
+        put(base, kJoystickAt + 4, -0.25f);
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(::testing::Message()
+                         << (gliding ? "gliding, " : "") << "row from parameter "
+                         << row.changes[0].id << " at " << row.changes[0].value);
+            Tarnwick::Hosting::ParameterChanges changes(16, 1);
+            for (const Change& change : row.changes)
+                ASSERT_TRUE(changes.add(change.id, 0, change.value));
+            Processor* restored = make(options);
+            Processor* taken = make(options);
+            for (Processor* p : {restored, taken})
+            {
+                ProcessSetup setup{kRealtime, kSample32, 256, 48000.0};
+                ASSERT_EQ(p->setupProcessing(setup), kResultOk);
+                ASSERT_EQ(setStateOf(p, base), kResultOk);
+            }
+            MemoryStream stream;
+            ASSERT_EQ(restored->getStateWithChanges(&stream, &changes), kResultOk);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(stream.getData());
+            const Bytes withChanges(bytes, bytes + stream.getSize());
+            ASSERT_EQ(setStateOf(restored, withChanges), kResultOk);
+
+            ASSERT_EQ(taken->restoreChanges(&changes), kResultOk);
+            EXPECT_EQ(restoredValuesOf(taken), restoredValuesOf(restored));
+            const Bytes saved = stateOf(taken);
+            EXPECT_EQ(saved, stateOf(restored));
+            if (gliding ? row.flushedWhenGliding : row.flushed)
+                EXPECT_NE(saved, withChanges);
+            else
+                EXPECT_EQ(saved, withChanges);
+        }
+    }
+}
+
+// Only an inactive component takes changes in so; while active the block does.
+TEST_F(StateStream, ChangesAreRestoredOnlyWhileInactive)
+{
+    Tarnwick::Hosting::ParameterChanges changes(1, 1);
+    ASSERT_TRUE(changes.add(kLevel0, 0, 1.0));
+    Processor* p = make();
+    ASSERT_EQ(p->setActive(true), kResultOk);
+    HostBlock block;
+    ASSERT_EQ(p->process(block.data), kResultOk);
+    const Bytes before = stateOf(p);
+    EXPECT_EQ(p->restoreChanges(&changes), kResultFalse);
+    EXPECT_EQ(stateOf(p), before);
+    ASSERT_EQ(p->setActive(false), kResultOk);
+    EXPECT_EQ(p->restoreChanges(nullptr), kResultOk);
+    EXPECT_EQ(stateOf(p), before);
+    EXPECT_EQ(p->restoreChanges(&changes), kResultOk);
+    EXPECT_EQ(effectOf(p).floats[kLevel0], 12.0f);
+    EXPECT_EQ(makeWithoutEffect()->restoreChanges(&changes), kResultFalse);
+}
+
 // Restores, runs a few blocks and saves, as a host's session reload does.
 Bytes restoreRunAndSave(Processor* p, const Bytes& state)
 {

@@ -98,15 +98,28 @@ protected:
 // suspended stand for what a program would set then.
 TEST_F(Vst2Activation, AResumedEffectRendersAsANewOneGivenItsChunk)
 {
+    // Values of every field type and taper, the bypass and a joystick axis, with the gliding
+    // controls; the bypass was on before the suspend.
+    std::vector<Setting> everyKind = activation_settings::glidesAway();
+    everyKind.insert(everyKind.end(), {{"Width", 0.9},        // float
+                                       {"Delay", 0.3},        // float, tapered
+                                       {"IntSeedL", 0.37},    // int
+                                       {"AmpModel", 0.7},     // list
+                                       {"Tone Type", 0.4},    // list
+                                       {"NormalBright", 1.0}, // two items
+                                       {"Brightness", 0.8},   // double, tapered
+                                       {"VectorJoystick X", 0.8},
+                                       {"Bypass", 0.0}});
     struct Row
     {
         const char* moment;
-        bool cutGlide;          // gliding controls set before one short block and the suspend
-        bool setWhileSuspended; // gliding controls set while suspended
+        std::vector<Setting> beforeSuspend; // set before one short block and the suspend
+        std::vector<Setting> whileSuspended;
     };
-    const Row rows[] = {{"a tail of loud blocks", false, false},
-                        {"a glide cut by the suspend", true, false},
-                        {"values set while suspended", false, true}};
+    const Row rows[] = {{"a tail of loud blocks", {}, {}},
+                        {"a glide cut by the suspend", activation_settings::glidesAway(), {}},
+                        {"values set while suspended", {}, activation_settings::glidesAway()},
+                        {"values of every kind set while suspended", {{"Bypass", 1.0}}, everyKind}};
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.moment);
@@ -116,14 +129,13 @@ TEST_F(Vst2Activation, AResumedEffectRendersAsANewOneGivenItsChunk)
         setByName(played, activation_settings::everyEffectOn());
         for (int b = 0; b < kLoudBlocks; ++b)
             playLoud(played, kFrames);
-        if (row.cutGlide)
+        if (!row.beforeSuspend.empty())
         {
-            setByName(played, activation_settings::glidesAway());
+            setByName(played, row.beforeSuspend);
             playLoud(played, 32);
         }
         mains(played, false);
-        if (row.setWhileSuspended)
-            setByName(played, activation_settings::glidesAway());
+        setByName(played, row.whileSuspended);
         const std::vector<unsigned char> chunk = vst2_host_values::chunkOf(played);
         ASSERT_FALSE(chunk.empty());
         mains(played, true);
@@ -136,6 +148,8 @@ TEST_F(Vst2Activation, AResumedEffectRendersAsANewOneGivenItsChunk)
                   1);
         vst2_host_values::resume(fresh, kFrames);
         expectSameBits(resumed, renderAfterResume(fresh));
+        // What the render cannot tell (the product does not sound its joystick) the chunk does.
+        EXPECT_EQ(vst2_host_values::chunkOf(played), vst2_host_values::chunkOf(fresh));
     }
 }
 
