@@ -79,6 +79,28 @@ void CAmpEngine::reset(int sampleRate, float paPush, unsigned ampModel, float ga
                        float MG3, float HG1, float HG2, float HG3, float XG1, float XG2, float XG3,
                        float XG4)
 {
+    resetExcept({}, sampleRate, paPush, ampModel, gain,
+                {sampleRate, toneStackType, {treble, mids, bass, slopeShift}}, seedL, seedR, width,
+                {LG1, LG2, MG1, MG2, MG3, HG1, HG2, HG3, XG1, XG2, XG3, XG4});
+}
+
+void CAmpEngine::resetBeforePrepare(int sampleRate, float paPush, unsigned ampModel, float gain,
+                                    float treble, float mids, float bass, float slopeShift,
+                                    int toneStackType, int seedL, int seedR, float width, float LG1,
+                                    float LG2, float MG1, float MG2, float MG3, float HG1,
+                                    float HG2, float HG3, float XG1, float XG2, float XG3,
+                                    float XG4)
+{
+    resetExcept(redesignedByPrepare(ampModel), sampleRate, paPush, ampModel, gain,
+                {sampleRate, toneStackType, {treble, mids, bass, slopeShift}}, seedL, seedR, width,
+                {LG1, LG2, MG1, MG2, MG3, HG1, HG2, HG3, XG1, XG2, XG3, XG4});
+}
+
+// The reset, less the designs `left` names.
+void CAmpEngine::resetExcept(const RedesignedByPrepare& left, int sampleRate, float paPush,
+                             unsigned ampModel, float gain, const ToneDesign& tone, int seedL,
+                             int seedR, float width, const StageGainControls& stageGains)
+{
     held.apply();
     if (!isValidRate(sampleRate))
         return;
@@ -89,14 +111,20 @@ void CAmpEngine::reset(int sampleRate, float paPush, unsigned ampModel, float ga
     selectStageCurves<2>(midGainShapers);
     selectStageCurves<2>(highGainShapers);
     selectStageCurves<2>(ultraGainShapers);
-    designInputFilters({sampleRate, kResetInputFilterType, width, seedL, seedR});
-    flatten(*filterD[0], sampleRate);
-    flatten(*filterD[1], sampleRate);
-    designBrightFilter({sampleRate, kResetBrightType, 1.0, gain});
-    flatten(*brightFilter, sampleRate);
-    designToneStack({sampleRate, toneStackType, {treble, mids, bass, slopeShift}});
-    flatten(*toneStack, sampleRate);
-    for (int i = 0; i < 2; ++i)
+    if (!left.inputAndBright)
+    {
+        designInputFilters({sampleRate, kResetInputFilterType, width, seedL, seedR});
+        flatten(*filterD[0], sampleRate);
+        flatten(*filterD[1], sampleRate);
+        designBrightFilter({sampleRate, kResetBrightType, 1.0, gain});
+        flatten(*brightFilter, sampleRate);
+    }
+    if (!left.toneStacks)
+    {
+        designToneStack(tone);
+        flatten(*toneStack, sampleRate);
+    }
+    for (int i = left.interStages; i < 2; ++i)
     {
         designInterStage(i, {sampleRate, kResetInterStageCircuit[i]});
         flatten(*filterC[i], sampleRate);
@@ -106,7 +134,7 @@ void CAmpEngine::reset(int sampleRate, float paPush, unsigned ampModel, float ga
     resetCabinet(AmpEngineModels::resetCabinet(ampModel));
     delay->setSampleRate(sampleRate);
     delay->reset();
-    setStageGains({LG1, LG2, MG1, MG2, MG3, HG1, HG2, HG3, XG1, XG2, XG3, XG4});
+    setStageGains(stageGains);
 }
 
 void CAmpEngine::restart()

@@ -80,6 +80,27 @@ void CAmpEngineEco::reset(int sampleRate, float paPush, unsigned ampModel, float
                           float HG1, float HG2, float HG3, float XG1, float XG2, float XG3,
                           float XG4)
 {
+    resetExcept({}, sampleRate, paPush, ampModel, gain,
+                {sampleRate, toneStackTypeA, toneStackTypeB, {treble, mids, bass, slopeShift}},
+                {LG1, LG2, MG1, MG2, MG3, HG1, HG2, HG3, XG1, XG2, XG3, XG4});
+}
+
+void CAmpEngineEco::resetBeforePrepare(int sampleRate, float paPush, unsigned ampModel, float gain,
+                                       float treble, float mids, float bass, float slopeShift,
+                                       int toneStackTypeA, int toneStackTypeB, float LG1, float LG2,
+                                       float MG1, float MG2, float MG3, float HG1, float HG2,
+                                       float HG3, float XG1, float XG2, float XG3, float XG4)
+{
+    resetExcept(redesignedByPrepare(ampModel), sampleRate, paPush, ampModel, gain,
+                {sampleRate, toneStackTypeA, toneStackTypeB, {treble, mids, bass, slopeShift}},
+                {LG1, LG2, MG1, MG2, MG3, HG1, HG2, HG3, XG1, XG2, XG3, XG4});
+}
+
+// The reset, less the designs `left` names.
+void CAmpEngineEco::resetExcept(const RedesignedByPrepare& left, int sampleRate, float paPush,
+                                unsigned ampModel, float gain, const ToneDesign& tones,
+                                const StageGainControls& stageGains)
+{
     held.apply();
     if (!isValidRate(sampleRate))
         return;
@@ -90,12 +111,15 @@ void CAmpEngineEco::reset(int sampleRate, float paPush, unsigned ampModel, float
     selectStageCurves<1>(midGainShapers);
     selectStageCurves<1>(highGainShapers);
     selectStageCurves<1>(ultraGainShapers);
-    designInputFilter({sampleRate, kResetInputFilterType});
-    flatten(*filterE, sampleRate);
-    designBrightFilter({sampleRate, kResetBrightType, 1.0, gain});
-    designToneStacks(
-        {sampleRate, toneStackTypeA, toneStackTypeB, {treble, mids, bass, slopeShift}});
-    for (int i = 0; i < 2; ++i)
+    if (!left.inputAndBright)
+    {
+        designInputFilter({sampleRate, kResetInputFilterType});
+        flatten(*filterE, sampleRate);
+        designBrightFilter({sampleRate, kResetBrightType, 1.0, gain});
+    }
+    if (!left.toneStacks)
+        designToneStacks(tones);
+    for (int i = left.interStages; i < 2; ++i)
     {
         designInterStage(i, {sampleRate, kResetInterStageCircuit[i]});
         flatten(*filterF[i], sampleRate);
@@ -104,7 +128,7 @@ void CAmpEngineEco::reset(int sampleRate, float paPush, unsigned ampModel, float
     resetCabinet(AmpEngineModels::resetCabinet(ampModel));
     delay->setSampleRate(sampleRate);
     delay->reset();
-    setStageGains({LG1, LG2, MG1, MG2, MG3, HG1, HG2, HG3, XG1, XG2, XG3, XG4});
+    setStageGains(stageGains);
 }
 
 void CAmpEngineEco::restart()

@@ -41,6 +41,13 @@ public:
                float mids, float bass, float slopeShift, int toneStackTypeA, int toneStackTypeB,
                float LG1, float LG2, float MG1, float MG2, float MG3, float HG1, float HG2,
                float HG3, float XG1, float XG2, float XG3, float XG4);
+    // reset() less the designs that prepare() with the same controls makes again in full
+    // (AmpEngineSetup::redesignedByPrepare): for a reset that such a prepare directly follows.
+    void resetBeforePrepare(int sampleRate, float paPush, unsigned ampModel, float gain,
+                            float treble, float mids, float bass, float slopeShift,
+                            int toneStackTypeA, int toneStackTypeB, float LG1, float LG2, float MG1,
+                            float MG2, float MG3, float HG1, float HG2, float HG3, float XG1,
+                            float XG2, float XG3, float XG4);
     // Everything frames wrote back to its construction value (histories, convolution blocks and
     // rings, block positions, shaper and engine outputs), in place: a reset and a preparation
     // then leave the engine as a new one given the same calls. The delay line and the DC
@@ -92,6 +99,9 @@ private:
         }
     };
 
+    void resetExcept(const AmpEngineSetup::RedesignedByPrepare& left, int sampleRate, float paPush,
+                     unsigned ampModel, float gain, const ToneDesign& tones,
+                     const StageGainControls& stageGains);
     void linkStages();
     void setStageGains(const StageGainControls& controls);
     void designInputFilter(const AmpEngineSetup::CircuitDesign& d);

@@ -49,6 +49,25 @@ void flatten(Filter& filter, int sampleRate)
     filter.updateImpulse();
 }
 
+// The reset designs that prepare() with the same controls makes again in full, so that a reset
+// it directly follows may leave them out: the tone stacks, and for a model its input and bright
+// filters and the inter-stage filters it uses (each type a model selects replaces the whole
+// design, and prepare flattens what it designs). Nothing for a reset on its own.
+struct RedesignedByPrepare
+{
+    bool toneStacks = false;
+    bool inputAndBright = false;
+    int interStages = 0; // inter-stage filters 0 .. interStages-1
+};
+
+inline RedesignedByPrepare redesignedByPrepare(unsigned ampModel)
+{
+    using namespace AmpEngineModels;
+    if (!isModel(ampModel))
+        return {true, false, 0};
+    return {true, true, kLayouts[ampModel].stageCount - 2};
+}
+
 // The cabinet's tables mixed flat and at unit gain.
 inline void resetCabinet(CCabinetSim& cabinet, unsigned cabinetType, int sampleRate)
 {

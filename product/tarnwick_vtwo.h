@@ -346,7 +346,8 @@ private:
     void prepareDynamics();
     void setTDParameters();
     void setReverbParameters();
-    void resetEngines();
+    void resetEngines(bool beforePreparation);
+    void resetUnprepared();
     void renewObjects();
     void restartObjects();
     void prepareEngines();

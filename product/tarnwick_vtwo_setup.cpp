@@ -165,17 +165,8 @@ bool CTarnwickVTwo::initialize()
 {
     if (!m_bObjectsBuilt)
         return true;
-    for (CDistClipStage* stage : {m_pDistClip1L.get(), m_pDistClip2L.get(), m_pDistClip3L.get(),
-                                  m_pDistClip1R.get(), m_pDistClip2R.get(), m_pDistClip3R.get()})
-        stage->reset();
-    designPedals();
-    resetEngines();
-
-    m_fMeterValueINL = 0.0f;
-    m_fMeterValueOUTL = 0.0f;
-    m_fMeterValueINR = 0.0f;
-    m_fMeterValueOUTR = 0.0f;
-    m_fMeterComp = kCompMeterNeutral; // no reduction shown before the first frame
+    resetEngines(false);
+    resetUnprepared();
 
     // The only place the band windows open; an equaliser passes nothing until they do.
     for (CGraphicEQ5* eq : {m_pEQ5L.get(), m_pEQ5R.get()})
@@ -186,19 +177,37 @@ bool CTarnwickVTwo::initialize()
         eq->setBand4Decay(0.0, sampleRate);
         eq->setBand5Decay(0.0, sampleRate);
     }
+
+    // Designs that each preparation makes again.
+    designPedals();
     applyEqBandGains();
     preparePhasers();
+    prepareDynamics();
+    setTDParameters();
+    setReverbParameters();
+    return true;
+}
+
+// Initialisation's steps that no preparation takes again: the clip stages, the meters, the
+// modulated lines' starting values and the side-chain filter's state.
+void CTarnwickVTwo::resetUnprepared()
+{
+    for (CDistClipStage* stage : {m_pDistClip1L.get(), m_pDistClip2L.get(), m_pDistClip3L.get(),
+                                  m_pDistClip1R.get(), m_pDistClip2R.get(), m_pDistClip3R.get()})
+        stage->reset();
+
+    m_fMeterValueINL = 0.0f;
+    m_fMeterValueOUTL = 0.0f;
+    m_fMeterValueINR = 0.0f;
+    m_fMeterValueOUTR = 0.0f;
+    m_fMeterComp = kCompMeterNeutral; // no reduction shown before the first frame
+
     resetModulatedDelays();
 
     // The filter's own Q: a Q of 0 would make the design's damping 0.5/0.
     const double rate = sampleRate;
     m_pSideChainFilterL->reset(1000.0, rate, m_fQ);
     m_pSideChainFilterR->reset(1000.0, rate, m_fQ);
-
-    prepareDynamics();
-    setTDParameters();
-    setReverbParameters();
-    return true;
 }
 
 bool CTarnwickVTwo::prepareForProcessing()
@@ -265,16 +274,19 @@ void CTarnwickVTwo::designPedals()
                        *m_pDistStageBR);
 }
 
-void CTarnwickVTwo::resetEngines()
+// Both engines' reset; before a preparation, less the designs prepareEngines makes again.
+void CTarnwickVTwo::resetEngines(bool beforePreparation)
 {
-    m_pAmpEngine->reset(sampleRate, m_fPAPush, m_uAmpModel, m_fGain, m_fTreble, m_fMids, m_fBass,
-                        m_fSlopeShift, m_nToneStackType, m_nIntSeedL, m_nIntSeedR, m_fWidth, m_fLG1,
-                        m_fLG2, m_fMG1, m_fMG2, m_fMG3, m_fHG1, m_fHG2, m_fHG3, m_fXG1, m_fXG2,
-                        m_fXG3, m_fXG4);
-    m_pAmpEngineEco->reset(sampleRate, m_fPAPush, m_uAmpModel, m_fGain, m_fTreble, m_fMids, m_fBass,
-                           m_fSlopeShift, m_nEcoToneStackType2, m_nEcoToneStackType1, m_fLG1,
-                           m_fLG2, m_fMG1, m_fMG2, m_fMG3, m_fHG1, m_fHG2, m_fHG3, m_fXG1, m_fXG2,
-                           m_fXG3, m_fXG4);
+    const auto full = beforePreparation ? &CAmpEngine::resetBeforePrepare : &CAmpEngine::reset;
+    const auto eco = beforePreparation ? &CAmpEngineEco::resetBeforePrepare : &CAmpEngineEco::reset;
+    (m_pAmpEngine.get()->*full)(sampleRate, m_fPAPush, m_uAmpModel, m_fGain, m_fTreble, m_fMids,
+                                m_fBass, m_fSlopeShift, m_nToneStackType, m_nIntSeedL, m_nIntSeedR,
+                                m_fWidth, m_fLG1, m_fLG2, m_fMG1, m_fMG2, m_fMG3, m_fHG1, m_fHG2,
+                                m_fHG3, m_fXG1, m_fXG2, m_fXG3, m_fXG4);
+    (m_pAmpEngineEco.get()->*eco)(sampleRate, m_fPAPush, m_uAmpModel, m_fGain, m_fTreble, m_fMids,
+                                  m_fBass, m_fSlopeShift, m_nEcoToneStackType2,
+                                  m_nEcoToneStackType1, m_fLG1, m_fLG2, m_fMG1, m_fMG2, m_fMG3,
+                                  m_fHG1, m_fHG2, m_fHG3, m_fXG1, m_fXG2, m_fXG3, m_fXG4);
 }
 
 // Every object made for the host's rate and initialised there, once: a new rate sizes the lines
@@ -308,8 +320,9 @@ void CTarnwickVTwo::renewObjects()
 
 // Every object as renewObjects would leave it at the rate it already has, in place: what frames
 // wrote (histories, lines, convolution blocks and rings, block positions, envelopes, phases,
-// meters) goes back to its starting value and the designs are made again, allocating and
-// freeing nothing. The preparation's own steps follow as after a renewal.
+// meters) goes back to its starting value, allocating and freeing nothing. Of initialisation it
+// takes only the steps the preparation that follows leaves out, so each design is made once: the
+// equalisers' windows stay open as initialisation left them.
 void CTarnwickVTwo::restartObjects()
 {
     m_bPlayedSinceRenewal = false;
@@ -329,7 +342,8 @@ void CTarnwickVTwo::restartObjects()
     m_pReverbR->clear();
     m_pDynamicsL->restart();
     m_pDynamicsR->restart();
-    initialize();
+    resetEngines(true);
+    resetUnprepared();
 }
 
 // Both engines, whichever is selected: the idle one stays ready to take over.
