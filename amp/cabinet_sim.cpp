@@ -1,4 +1,5 @@
 #include "amp/cabinet_sim.h"
+#include "dsp/zero_fill.h"
 
 #include "amp/cabinet_tables.h"
 #include "dsp/sample_guards.h"
@@ -186,12 +187,8 @@ void CCabinetSim::addScaledInverse()
 
 void CCabinetSim::restart()
 {
-    for (std::vector<Complex>* block :
-         {&irBlock_, &outputBlock_, &inputBlock_, &productBlock_, &sums_})
-        std::fill(block->begin(), block->end(), Complex());
-    for (FftBase* transform :
-         std::initializer_list<FftBase*>{&irTransform_, &inputTransform_, &outputTransform_})
-        transform->clearOutputs();
+    zeroFill(irBlock_, outputBlock_, inputBlock_, productBlock_, sums_);
+    clearTransformOutputs({&irTransform_, &inputTransform_, &outputTransform_});
     ring_.clear();
     irCache_.forget();
     keepFilter_ = false;

@@ -1,4 +1,5 @@
 #include "amp/circuit_filter_complex.h"
+#include "dsp/zero_fill.h"
 
 #include "dsp/sample_guards.h"
 
@@ -33,11 +34,8 @@ void CCircuitFilterComplex::reset()
 
 void CCircuitFilterComplex::restart()
 {
-    for (auto* block : {&irBlock_, &outputBlock_, &inputBlock_, &productBlock_, &sums_})
-        std::fill(block->begin(), block->end(), Complex());
-    for (FftBase* transform :
-         std::initializer_list<FftBase*>{&irTransform_, &inputTransform_, &outputTransform_})
-        transform->clearOutputs();
+    zeroFill(irBlock_, outputBlock_, inputBlock_, productBlock_, sums_);
+    clearTransformOutputs({&irTransform_, &inputTransform_, &outputTransform_});
     ring_.clear();
     irCache_.forget();
     keepFilter_ = false;

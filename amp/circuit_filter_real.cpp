@@ -1,4 +1,5 @@
 #include "amp/circuit_filter_real.h"
+#include "dsp/zero_fill.h"
 
 #include <algorithm>
 
@@ -32,13 +33,8 @@ void CCircuitFilterReal::reset()
 
 void CCircuitFilterReal::restart()
 {
-    for (auto* block : {&irBlock_, &outputBlock_, &inputBlock_})
-        std::fill(block->begin(), block->end(), 0.0);
-    for (auto* block : {&productBlock_, &binSums_})
-        std::fill(block->begin(), block->end(), Complex());
-    for (FftBase* transform :
-         std::initializer_list<FftBase*>{&irTransform_, &inputTransform_, &outputTransform_})
-        transform->clearOutputs();
+    zeroFill(irBlock_, outputBlock_, inputBlock_, productBlock_, binSums_);
+    clearTransformOutputs({&irTransform_, &inputTransform_, &outputTransform_});
     ring_.clear();
     irCache_.forget();
     keepFilter_ = false;

@@ -10,6 +10,7 @@
 // run. Every model runs stereo at 48 kHz with every effect on, the cabinet in and the full engine.
 #include <benchmark/benchmark.h>
 
+#include "tests/common/effect_settings.h"
 #include "tools/offline_host/plugin_instance.h"
 #include "tools/offline_host/vst3_module.h"
 #include "vst2_bridge/vst2_abi.h"
@@ -162,46 +163,9 @@ private:
     float* channels[kChannels] = {};
 };
 
-// ---------------------------------------------------------------------------------------------
-// The settings: every effect on with values that keep tails and phases busy, the cabinet in
-// ("CabSw" ON would bypass it), the full engine. Host (normalised) values by control title.
-
-struct Setting
-{
-    const char* title;
-    double value;
-};
-
-constexpr Setting kEveryEffectOn[] = {
-    {"Dist Off/On", 1.0},
-    {"EQ5 OffOn", 1.0},
-    {"Phaser OffOn", 1.0},
-    {"Flanger OffOn", 1.0},
-    {"ChorusOffOn", 1.0},
-    {"Vibrato OffOn", 1.0},
-    {"DelayOffOn", 1.0},
-    {"TD OffOn", 1.0},
-    {"Reverb Off/ON", 1.0},
-    {"Compressor Off/On", 1.0},
-    {"SC Filter Off/On", 1.0},
-    {"TremoloOffOn", 1.0},
-    {"CabSw", 0.0},
-    {"FullEco", 0.0},
-    {"Width", 0.5},
-    {"Delay", 0.1},
-    {"TD Delay mSec", 0.05},
-    {"TD Feedback", 0.5},
-    {"Reverb Time", 0.6},
-    {"Rev Wet Level", 0.5},
-    {"Threshold", 0.6},
-    {"Ratio", 0.2},
-    {"Flanger Feedback", 0.75},
-    {"Chorus Feedback", 0.7},
-    {"Phaser Intensity", 0.6},
-    {"63", 0.75},
-    {"Chorus Delay", 0.2},
-    {"Flanger Delay", 0.3},
-};
+// The settings: every effect on, the cabinet in, the full engine (the activation tests').
+using activation_settings::Setting;
+const std::vector<Setting> kEveryEffectOn = activation_settings::everyEffectOn();
 
 // Continuous controls a host's automation moves every cycle.
 constexpr const char* kAutomated[] = {"Volume",        "Trim",     "CabVolL",      "CabVolR",
@@ -315,10 +279,10 @@ public:
             return false;
         for (const Setting& setting : kEveryEffectOn)
         {
-            const ParamID id = idOf(setting.title);
+            const ParamID id = idOf(setting.name);
             if (id == kNoParamId)
             {
-                error = std::string("no parameter titled ") + setting.title;
+                error = std::string("no parameter titled ") + setting.name;
                 return false;
             }
             changes.add(id, 0, setting.value);
@@ -479,10 +443,10 @@ public:
         dispatch(effOpen);
         for (const Setting& setting : kEveryEffectOn)
         {
-            const int32_t index = indexOf(setting.title);
+            const int32_t index = indexOf(setting.name);
             if (index < 0)
             {
-                error = std::string("no parameter titled ") + setting.title;
+                error = std::string("no parameter titled ") + setting.name;
                 return false;
             }
             effect->setParameter(effect, index, static_cast<float>(setting.value));
@@ -590,6 +554,14 @@ Report ardourVst3PinChange()
     return report;
 }
 
+// Returns once a process thread that counts its cycles in `cycles` has run `count` more.
+void waitCycles(const std::atomic<int64_t>& cycles, int64_t count)
+{
+    const int64_t until = cycles.load(std::memory_order_acquire) + count;
+    while (cycles.load(std::memory_order_acquire) < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+}
+
 // A VST 2.4 host whose process thread runs a disabled insert's automation, setParameter every
 // cycle, without processing it. Re-enabling resumes the effect (effMainsChanged 1) on the GUI
 // thread and marks the insert active after; the process thread then processes it. Disabling
@@ -620,27 +592,21 @@ Report ardourVst2ReEnable()
                 cycles.store(n + 1, std::memory_order_release);
             }
         });
-    const auto waitCycles = [&](int64_t count)
-    {
-        const int64_t until = cycles.load(std::memory_order_acquire) + count;
-        while (cycles.load(std::memory_order_acquire) < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    };
     Clock::duration resumes{};
-    waitCycles(kWarmUpCycles);
+    waitCycles(cycles, kWarmUpCycles);
     for (int i = 0; i < kReEnables; ++i)
     {
-        waitCycles(30); // playing
+        waitCycles(cycles, 30); // playing
         active.store(false, std::memory_order_release);
-        waitCycles(2); // no cycle processes it any more
+        waitCycles(cycles, 2); // no cycle processes it any more
         effect.mains(false);
-        waitCycles(20); // disabled, automation playing
+        waitCycles(cycles, 20); // disabled, automation playing
         const Clock::time_point begin = Clock::now();
         effect.mains(true);
         resumes += Clock::now() - begin;
         active.store(true, std::memory_order_release);
     }
-    waitCycles(30);
+    waitCycles(cycles, 30);
     stop.store(true, std::memory_order_release);
     process.join();
     report.add("stall_ms", toMs(clock.longest));
@@ -831,12 +797,6 @@ Report qtractorFlagBeforeCall()
                 cycles.store(n + 1, std::memory_order_release);
             }
         });
-    const auto waitCycles = [&](int64_t count)
-    {
-        const int64_t until = cycles.load(std::memory_order_acquire) + count;
-        while (cycles.load(std::memory_order_acquire) < until)
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-    };
     const auto toggle = [&](bool on)
     {
         activated.store(on, std::memory_order_relaxed);
@@ -844,13 +804,13 @@ Report qtractorFlagBeforeCall()
         effect.mains(on);
         changing.fetch_add(1, std::memory_order_acq_rel);
     };
-    waitCycles(kWarmUpCycles);
+    waitCycles(cycles, kWarmUpCycles);
     for (int i = 0; i < kToggles; ++i)
     {
         toggle(false);
-        waitCycles(4);
+        waitCycles(cycles, 4);
         toggle(true);
-        waitCycles(20); // audio runs, so the next resume follows audio
+        waitCycles(cycles, 20); // audio runs, so the next resume follows audio
     }
     stop.store(true, std::memory_order_release);
     process.join();

@@ -1,4 +1,5 @@
 #include "dsp/graphic_eq5.h"
+#include "dsp/zero_fill.h"
 
 #include <algorithm>
 #include <cmath>
@@ -239,13 +240,8 @@ void CGraphicEQ5::reset()
 
 void CGraphicEQ5::restart()
 {
-    for (std::vector<double>* block : {&irBlock_, &outputBlock_, &inputBlock_, &overlap_})
-        std::fill(block->begin(), block->end(), 0.0);
-    for (std::vector<Complex>* spectrum : {&outputSpectrum_, &binSums_})
-        std::fill(spectrum->begin(), spectrum->end(), Complex());
-    for (FftBase* transform :
-         std::initializer_list<FftBase*>{&irTransform_, &inputTransform_, &outputTransform_})
-        transform->clearOutputs();
+    zeroFill(irBlock_, outputBlock_, inputBlock_, overlap_, outputSpectrum_, binSums_);
+    clearTransformOutputs({&irTransform_, &inputTransform_, &outputTransform_});
     ring_.clear();
     irCache_.forget();
     keepFilter_ = false;
