@@ -348,6 +348,7 @@ private:
     void setReverbParameters();
     void resetEngines(bool beforePreparation);
     void resetUnprepared();
+    void openEqualiserWindows();
     void renewObjects();
     void restartObjects();
     void prepareEngines();

@@ -167,16 +167,7 @@ bool CTarnwickVTwo::initialize()
         return true;
     resetEngines(false);
     resetUnprepared();
-
-    // The only place the band windows open; an equaliser passes nothing until they do.
-    for (CGraphicEQ5* eq : {m_pEQ5L.get(), m_pEQ5R.get()})
-    {
-        eq->setBand1Decay(0.0, sampleRate);
-        eq->setBand2Decay(0.0, sampleRate);
-        eq->setBand3Decay(0.0, sampleRate);
-        eq->setBand4Decay(0.0, sampleRate);
-        eq->setBand5Decay(0.0, sampleRate);
-    }
+    openEqualiserWindows();
 
     // Designs that each preparation makes again.
     designPedals();
@@ -186,6 +177,19 @@ bool CTarnwickVTwo::initialize()
     setTDParameters();
     setReverbParameters();
     return true;
+}
+
+// The only place the band windows open; an equaliser passes nothing until they do.
+void CTarnwickVTwo::openEqualiserWindows()
+{
+    for (CGraphicEQ5* eq : {m_pEQ5L.get(), m_pEQ5R.get()})
+    {
+        eq->setBand1Decay(0.0, sampleRate);
+        eq->setBand2Decay(0.0, sampleRate);
+        eq->setBand3Decay(0.0, sampleRate);
+        eq->setBand4Decay(0.0, sampleRate);
+        eq->setBand5Decay(0.0, sampleRate);
+    }
 }
 
 // Initialisation's steps that no preparation takes again: the clip stages, the meters, the
@@ -289,8 +293,8 @@ void CTarnwickVTwo::resetEngines(bool beforePreparation)
                                   m_fHG1, m_fHG2, m_fHG3, m_fXG1, m_fXG2, m_fXG3, m_fXG4);
 }
 
-// Every object made for the host's rate and initialised there, once: a new rate sizes the lines
-// and designs the filters anew. Runs off the audio thread. The old set goes first, so that the
+// Every object made for the host's rate and started there, once: a new rate sizes the lines and
+// designs the filters anew (each design once, in the preparation that follows). Runs off the audio thread. The old set goes first, so that the
 // new one is built in its memory rather than beside it (the heap keeps freed mid-size blocks for
 // the process). For want of memory the set stays incomplete: the effect then passes its input and
 // ignores control changes until a later preparation completes it.
@@ -314,7 +318,10 @@ void CTarnwickVTwo::renewObjects()
     {
         m_pAmpEngineEco->toneMixA = 1.0;
         m_pAmpEngineEco->toneMixB = 1.0;
-        initialize();
+        // Initialisation, less the designs the preparation that follows makes.
+        resetEngines(true);
+        resetUnprepared();
+        openEqualiserWindows();
     }
 }
 
