@@ -250,12 +250,7 @@ public:
             return false;
         IPluginFactory* factory = module->factory();
         PClassInfo info{};
-        int32 index = 0;
-        for (; index < factory->countClasses(); ++index)
-            if (factory->getClassInfo(index, &info) == kResultOk &&
-                std::strcmp(info.category, kVstAudioEffectClass) == 0)
-                break;
-        if (index == factory->countClasses())
+        if (!module->findAudioEffect(info))
         {
             error = "the module has no audio effect class";
             return false;

@@ -742,12 +742,7 @@ int RenderSession::run()
     }
     IPluginFactory* factory = module->factory();
     PClassInfo info{};
-    int32 index = 0;
-    for (; index < factory->countClasses(); ++index)
-        if (factory->getClassInfo(index, &info) == kResultOk &&
-            std::strcmp(info.category, kVstAudioEffectClass) == 0)
-            break;
-    if (index == factory->countClasses())
+    if (!module->findAudioEffect(info))
     {
         fail("the module has no audio effect class");
         return kExitFailed;

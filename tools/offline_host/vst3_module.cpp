@@ -1,5 +1,9 @@
 #include "tools/offline_host/vst3_module.h"
 
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+
+#include <cstring>
+
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -80,6 +84,15 @@ CVst3Module::~CVst3Module()
             exitProc();
     if (handle)
         dlclose(handle);
+}
+
+bool CVst3Module::findAudioEffect(Steinberg::PClassInfo& info) const
+{
+    for (Steinberg::int32 index = 0; index < pluginFactory->countClasses(); ++index)
+        if (pluginFactory->getClassInfo(index, &info) == Steinberg::kResultOk &&
+            std::strcmp(info.category, kVstAudioEffectClass) == 0)
+            return true;
+    return false;
 }
 
 } // namespace offline_host

@@ -21,6 +21,8 @@ public:
     CVst3Module& operator=(const CVst3Module&) = delete;
 
     Steinberg::IPluginFactory* factory() const { return pluginFactory; }
+    // The factory's first audio effect class, into `info`; false when it has none.
+    bool findAudioEffect(Steinberg::PClassInfo& info) const;
     const std::string& libraryPath() const { return soPath; }
 
 private:
