@@ -246,11 +246,15 @@ bool Vst2Wrapper::init(IPluginFactory* factory, const TUID classId, int32_t uniq
     programSlot_ = params_.size();
     if (programs_.present)
         ids.push_back(programs_.parameter);
-    hostValues_ = std::make_unique<HostValues>(ids);
+    LoadSource& loads = *this;
+    hostValues_ = std::make_unique<HostValues>(
+        ids, programs_.present ? programSlot_ : HostValues::kNoSlot, loads);
     unshown_.reset(new std::atomic<bool>[params_.size()]);
     for (size_t i = 0; i < params_.size(); ++i)
+    {
         unshown_[i] = false;
-    refreshFromController();
+        hostValues_->settle(i, controllerValue(i));
+    }
     if (programs_.present)
         program_ = programOf(controller_->getParamNormalized(programs_.parameter));
     midiChanges_ =
@@ -317,6 +321,8 @@ void Vst2Wrapper::unlockState()
     size_t count = 0;
     if (--lockDepth_ == 0)
     {
+        if (hostValues_ && hostValues_->loadUnended())
+            hostValues_->endLoad(HostValues::Loaded::kNothing);
         lockOwner_.store(std::thread::id(), std::memory_order_relaxed);
         count = deferredCalls_.size();
         if (count <= kInline)
@@ -328,15 +334,15 @@ void Vst2Wrapper::unlockState()
     hostStateMutex_.unlock();
     const HostCall* calls = count <= kInline ? inlineCalls : moreCalls.data();
     for (size_t i = 0; i < count; ++i)
-        host_(&effect_, calls[i].opcode, calls[i].index, 0, nullptr, calls[i].opt);
+        host_(&effect_, calls[i].opcode, calls[i].index, calls[i].value, nullptr, calls[i].opt);
 }
 
-void Vst2Wrapper::callHost(int32_t opcode, int32_t index, float opt)
+void Vst2Wrapper::callHost(int32_t opcode, int32_t index, intptr_t value, float opt)
 {
     if (lockOwner_.load(std::memory_order_relaxed) == std::this_thread::get_id())
-        deferredCalls_.push_back({opcode, index, opt});
+        deferredCalls_.push_back({opcode, index, value, opt});
     else
-        host_(&effect_, opcode, index, 0, nullptr, opt);
+        host_(&effect_, opcode, index, value, nullptr, opt);
 }
 
 intptr_t Vst2Wrapper::dispatcherProc(AEffect* e, int32_t opcode, int32_t index, intptr_t value,
@@ -640,11 +646,14 @@ bool Vst2Wrapper::setUp(double sampleRate, int32_t blockSize)
     if (sampleRate == sampleRate_ && blockSize == blockSize_)
         return true;
     // The processor takes a new set-up only while inactive. A running effect resumes with
-    // buffers for the new block, made first so that a failure leaves it running as it was.
+    // buffers for the new block, made before it stops so that a failure leaves it running as it
+    // was, and put in place once no block runs.
     const bool wasActive = active_;
+    SliceBuffers made;
     if (wasActive)
-        growBuffers(blockSize);
+        makeBuffers(blockSize, made);
     suspend();
+    placeBuffers(made);
     ProcessSetup setup{kRealtime, kSample32, blockSize, sampleRate};
     const tresult result = processor_->setupProcessing(setup);
     const bool accepted = result == kResultOk;
@@ -662,14 +671,23 @@ bool Vst2Wrapper::setUp(double sampleRate, int32_t blockSize)
 }
 
 // Grown, never shrunk: once the host has run its largest block size, a resume allocates nothing.
-// A larger block moves them, so they are grown only while the gate is closed.
-void Vst2Wrapper::growBuffers(int32_t blockSize)
+// Only what the block size outgrows is made.
+void Vst2Wrapper::makeBuffers(int32_t blockSize, SliceBuffers& made) const
 {
     const auto frames = static_cast<size_t>(blockSize);
-    if (silence_.size() < frames)
-        silence_.assign(frames, 0.0f);
-    if (scratch_.size() < kMaxChannels * frames)
-        scratch_.assign(kMaxChannels * frames, 0.0f);
+    if (buffers_.silence.size() < frames)
+        made.silence.assign(frames, 0.0f);
+    if (buffers_.scratch.size() < kMaxChannels * frames)
+        made.scratch.assign(kMaxChannels * frames, 0.0f);
+}
+
+// The gate is closed; the buffers replaced are freed with `made`.
+void Vst2Wrapper::placeBuffers(SliceBuffers& made)
+{
+    if (!made.silence.empty())
+        buffers_.silence.swap(made.silence);
+    if (!made.scratch.empty())
+        buffers_.scratch.swap(made.scratch);
 }
 
 // The gate is closed while suspended: a block the host runs meanwhile answers silence and
@@ -678,7 +696,9 @@ void Vst2Wrapper::resume()
 {
     if (active_)
         return;
-    growBuffers(blockSize_); // first: a failure leaves the effect suspended, as it was
+    SliceBuffers made; // first: a failure leaves the effect suspended, as it was
+    makeBuffers(blockSize_, made);
+    placeBuffers(made);
     // Before the activation, which starts the effect with the values it holds then.
     takeInPendingValues();
     // At the set-up already prepared, the activation alone starts the effect afresh.
@@ -696,7 +716,7 @@ void Vst2Wrapper::resume()
     active_ = true;
     gate_.reopen();
     // Hosts from before VST 2.4 send MIDI only to effects that ask for it.
-    callHost(audioMasterWantMidi, 0, 0.0f);
+    callHost(audioMasterWantMidi, 0, 1, 0.0f);
 }
 
 void Vst2Wrapper::takeInPendingValues()
@@ -704,14 +724,18 @@ void Vst2Wrapper::takeInPendingValues()
     if (!pendingState_ || hostValues_->gather(pendingChanges_) == 0)
         return;
     // Taken in as a restore would take them, at once; the others go with the first slice.
-    if (pendingState_->restoreChanges(&pendingChanges_) == kResultOk)
-        hostValues_->takenIn([this](ParamID id) { return pendingState_->stateHolds(id) != 0; });
+    if (pendingState_->restoreChanges(&pendingChanges_) != kResultOk)
+        return;
+    hostValues_->takenIn([this](ParamID id) { return pendingState_->stateHolds(id) != 0; });
+    hostValues_->endLoad(HostValues::Loaded::kNothing);
 }
 
 void Vst2Wrapper::suspend()
 {
     if (!active_)
         return;
+    if (testHooks_.beforeBlockWait)
+        testHooks_.beforeBlockWait(testHooks_.context);
     gate_.close(); // the block in flight, if any, has left, and no other starts
     processor_->setProcessing(false);
     component_->setActive(false);
@@ -740,10 +764,10 @@ void Vst2Wrapper::processBlock(float** inputs, float** outputs, int32_t frames, 
         float* in[kMaxChannels] = {};
         float* out[kMaxChannels] = {};
         for (int32_t c = 0; c < ins; ++c)
-            in[c] = inputs && inputs[c] ? inputs[c] + done : silence_.data();
+            in[c] = inputs && inputs[c] ? inputs[c] + done : buffers_.silence.data();
         for (int32_t c = 0; c < outs; ++c)
         {
-            float* sink = scratch_.data() + static_cast<size_t>(c) * sliceFrames_;
+            float* sink = buffers_.scratch.data() + static_cast<size_t>(c) * sliceFrames_;
             out[c] = !accumulate && hostOutput(c) ? hostOutput(c) + done : sink;
         }
         processSlice(in, out, n, done, done + n >= frames);
@@ -856,11 +880,29 @@ float Vst2Wrapper::getParameter(int32_t index) const
     return paramAt(index) ? hostValues_->value(static_cast<size_t>(index)) : 0.0f;
 }
 
-void Vst2Wrapper::refreshFromController(bool presetLoaded)
+uint64_t Vst2Wrapper::loadsHandedOver()
 {
-    for (size_t i = 0; i < params_.size(); ++i)
-        hostValues_->refresh(i, static_cast<float>(controller_->getParamNormalized(params_[i].id)),
-                             presetLoaded);
+    return pendingState_->loadsHandedOver();
+}
+
+uint64_t Vst2Wrapper::loadsTakenIn()
+{
+    return pendingState_->loadsTakenIn();
+}
+
+uint64_t Vst2Wrapper::lastLoadOf(size_t slot)
+{
+    return pendingState_->lastLoadOf(idOfSlot(slot));
+}
+
+float Vst2Wrapper::controllerValue(size_t slot)
+{
+    return static_cast<float>(controller_->getParamNormalized(idOfSlot(slot)));
+}
+
+ParamID Vst2Wrapper::idOfSlot(size_t slot) const
+{
+    return slot < params_.size() ? params_[slot].id : programs_.parameter;
 }
 
 intptr_t Vst2Wrapper::getChunk(void** data)
@@ -905,7 +947,7 @@ intptr_t Vst2Wrapper::setChunk(const void* data, intptr_t size)
 {
     if (!data || size <= 0)
         return 0;
-    hostValues_->beginRestore();
+    hostValues_->beginLoad();
     const auto* bytes = static_cast<const unsigned char*>(data);
     int32_t program = 0;
     bool restored = false;
@@ -922,12 +964,11 @@ intptr_t Vst2Wrapper::setChunk(const void* data, intptr_t size)
     // A state alone, also one that happens to begin with the tag.
     if (!restored && !restoreState(data, size))
     {
-        hostValues_->endRestore(false);
+        hostValues_->endLoad(HostValues::Loaded::kNothing);
         return 0;
     }
-    hostValues_->endRestore(true);
+    hostValues_->endLoad(HostValues::Loaded::kState);
     program_.store(program, std::memory_order_relaxed);
-    refreshFromController();
     return 1;
 }
 
@@ -1045,7 +1086,7 @@ void Vst2Wrapper::onBeginEdit(ParamID id)
 {
     const int32_t index = indexOf(id);
     if (index >= 0)
-        callHost(audioMasterBeginEdit, index, 0.0f);
+        callHost(audioMasterBeginEdit, index, 0, 0.0f);
 }
 
 void Vst2Wrapper::onPerformEdit(ParamID id, ParamValue value)
@@ -1062,23 +1103,26 @@ void Vst2Wrapper::onPerformEdit(ParamID id, ParamValue value)
         return;
     const float v = std::clamp(static_cast<float>(value), 0.0f, 1.0f);
     hostValues_->set(static_cast<size_t>(index), v);
-    callHost(audioMasterAutomate, index, v);
+    callHost(audioMasterAutomate, index, 0, v);
 }
 
 void Vst2Wrapper::onEndEdit(ParamID id)
 {
     const int32_t index = indexOf(id);
     if (index >= 0)
-        callHost(audioMasterEndEdit, index, 0.0f);
+        callHost(audioMasterEndEdit, index, 0, 0.0f);
 }
 
-// A preset the controller loaded: the processor has the values already; the host reads them.
+// A preset the controller loaded (the editor's menu): a load the effect has handed over already,
+// counted here if the effect does not count it; the host reads the values again.
 void Vst2Wrapper::onRestart(int32 flags)
 {
     if (!(flags & kParamValuesChanged) || choosingProgram_)
         return;
-    refreshFromController(true);
-    callHost(audioMasterUpdateDisplay, 0, 0.0f);
+    const StateLock lock(*this);
+    hostValues_->beginLoad();
+    hostValues_->endLoad(HostValues::Loaded::kPreset);
+    callHost(audioMasterUpdateDisplay, 0, 0, 0.0f);
 }
 
 // The first program-change parameter becomes the VST 2.4 programs: the program list of its unit
@@ -1118,6 +1162,7 @@ bool Vst2Wrapper::setProgram(intptr_t program)
         return true;
     // The controller learns the host's own values first: the program then overrides what it sets
     // and leaves the rest as the host left it.
+    hostValues_->beginLoad();
     showChangedValues();
     const ParamValue value =
         controller_->plainParamToNormalized(programs_.parameter, static_cast<ParamValue>(program));
@@ -1127,11 +1172,15 @@ bool Vst2Wrapper::setProgram(intptr_t program)
         result = controller_->setParamNormalized(programs_.parameter, value);
     }
     if (result != kResultOk)
+    {
+        hostValues_->endLoad(HostValues::Loaded::kNothing);
         return false;
+    }
+    hostValues_->endLoad(HostValues::Loaded::kPreset);
+    // The processor hears the program as it would from a VST3 host, after the preset's values.
     hostValues_->set(programSlot_, static_cast<float>(value));
     program_.store(static_cast<int32_t>(program), std::memory_order_relaxed);
-    refreshFromController(true);
-    callHost(audioMasterUpdateDisplay, 0, 0.0f);
+    callHost(audioMasterUpdateDisplay, 0, 0, 0.0f);
     return true;
 }
 

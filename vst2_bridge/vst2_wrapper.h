@@ -41,7 +41,7 @@ namespace Vst2
 
 class EditorFrame;
 
-class Vst2Wrapper
+class Vst2Wrapper final : private LoadSource
 {
 public:
     // Called once the effect is torn down (the module's exit hook).
@@ -66,6 +66,8 @@ public:
         void (*beforeSlice)(void* context) = nullptr;
         // On a host thread that is about to wait for another holding the state lock.
         void (*beforeStateWait)(void* context) = nullptr;
+        // On a host thread that is about to close the gate and wait for the block in flight.
+        void (*beforeBlockWait)(void* context) = nullptr;
     };
     static TestHooks* testHooks(AEffect* effect);
 
@@ -86,7 +88,15 @@ private:
     // A rate and block size go to the processor's setupProcessing; the bridge keeps them only
     // when it accepts them, so the process context always carries the set-up in force.
     bool setUp(double sampleRate, int32_t blockSize);
-    void growBuffers(int32_t blockSize);
+    // The slices' buffers: made aside, so that a failure leaves those in use as they are, and put
+    // in place only while the gate is closed.
+    struct SliceBuffers
+    {
+        std::vector<float> silence; // zeros in place of a missing input channel
+        std::vector<float> scratch; // per output channel, the accumulating call's render or a sink
+    };
+    void makeBuffers(int32_t blockSize, SliceBuffers& made) const;
+    void placeBuffers(SliceBuffers& made);
     void resume();
     // Host values set while suspended, taken in as a restore of the state with them would take
     // them, allocating nothing: in force from the first frame. Those the state does not hold wait
@@ -107,16 +117,21 @@ private:
     bool processorTookChanges();
     void setParameter(int32_t index, float value);
     float getParameter(int32_t index) const;
-    // The controller's values for getParameter; after a preset the controller loaded
-    // (`presetLoaded`), they supersede the host values it has learnt and the preset set anew.
-    void refreshFromController(bool presetLoaded = false);
+    //---The effect's side of the hand-over (host_values.h)
+    bool countsLoads() override { return pendingState_ != nullptr; }
+    uint64_t loadsHandedOver() override;
+    uint64_t loadsTakenIn() override;
+    uint64_t lastLoadOf(size_t slot) override;
+    float controllerValue(size_t slot) override;
+    Steinberg::Vst::ParamID idOfSlot(size_t slot) const;
     // A chunk is the component's state, after a tag and the current program's index when that
     // program is not the first: a host that restores it and then chooses the program it saved
     // finds that program current, and choosing it keeps the restored values. It holds every
     // value set before it, whether or not a block has taken them in. Each thread has its own
     // chunk, valid until the same thread asks again or the effect closes.
     intptr_t getChunk(void** data);
-    // A restore supersedes every value and program set before it returns (host_values.h).
+    // A restore supersedes the values of its state and the program set before it returns
+    // (host_values.h).
     intptr_t setChunk(const void* data, intptr_t size);
     // The component and then the controller read the state; false when the component refuses it.
     bool restoreState(const void* data, intptr_t size);
@@ -132,10 +147,11 @@ private:
     // editor's, exclude one another; never the audio thread, nor setParameter. Recursive: the
     // editor's handlers call back into the dispatcher. A callback to the host made while the lock
     // is held waits until it is released, so a host that answers on another thread cannot lock up.
+    // A load the effect made without the bridge ending it ends when the lock is released.
     class StateLock;
     void lockState();
     void unlockState();
-    void callHost(int32_t opcode, int32_t index, float opt);
+    void callHost(int32_t opcode, int32_t index, intptr_t value, float opt);
 
     //---The editor (the host's UI thread)
     class EditHandler;
@@ -154,8 +170,8 @@ private:
 
     //---Programs: the program list of the controller's program-change parameter
     void findPrograms(const Steinberg::Vst::ParameterInfo& info);
-    // Loads the program on the caller's thread through the controller; the current program
-    // again changes nothing.
+    // Loads the program on the caller's thread through the controller, as a load (host_values.h);
+    // the current program again changes nothing.
     bool setProgram(intptr_t program);
     int32_t currentProgram() const;
     int32_t programOf(Steinberg::Vst::ParamValue normalized) const; // the program-change value's
@@ -202,6 +218,7 @@ private:
     {
         int32_t opcode;
         int32_t index;
+        intptr_t value;
         float opt;
     };
     std::vector<HostCall> deferredCalls_;
@@ -229,10 +246,8 @@ private:
     Hosting::EventList eventsIn_;
     Hosting::ParameterChanges midiChanges_; // the slice's controllers, as parameter changes
     Hosting::ParameterChanges outChanges_;
-    // Made by resume, for slices of up to sliceFrames_: zeros in place of a missing input
-    // channel, and per output channel the accumulating call's render or a missing channel's sink.
-    std::vector<float> silence_;
-    std::vector<float> scratch_;
+    // For slices of up to sliceFrames_; both change only while the gate is closed.
+    SliceBuffers buffers_;
     int32_t sliceFrames_ = 0;
     // The set-up the processor last accepted (its own defaults until the host sets one).
     double sampleRate_ = 44100.0;

@@ -31,11 +31,22 @@ public:
     virtual Steinberg::tresult PLUGIN_API
     restoreChanges(Steinberg::Vst::IParameterChanges* changes) = 0;
 
+    // Loads: what the component hands its audio thread in one piece (a restored state, a preset
+    // the controller loaded, the changes restoreChanges took in), counted from 1.
+    // Any thread: the loads handed over, each counted before the audio thread can take it in.
+    virtual Steinberg::uint64 PLUGIN_API loadsHandedOver() = 0;
+    // The audio thread, inside a process call once the component has read its changes, or after
+    // it: the loads taken in, all those handed over before the call began among them.
+    virtual Steinberg::uint64 PLUGIN_API loadsTakenIn() = 0;
+    // The thread that makes the loads: the count of the last load that set the parameter; 0 when
+    // none has.
+    virtual Steinberg::uint64 PLUGIN_API lastLoadOf(Steinberg::Vst::ParamID id) = 0;
+
     static const Steinberg::FUID iid;
 };
 
 // A new IID for each change of the method table: an object answering an older one lacks
-// tookBlockChanges, stateHolds or restoreChanges.
-DECLARE_CLASS_IID(IPendingChangesState, 0xFA1A5EE2, 0xC93747EE, 0xA9D9BC44, 0x0E8665BC)
+// tookBlockChanges, stateHolds, restoreChanges or the load counts.
+DECLARE_CLASS_IID(IPendingChangesState, 0x6B0D3A51, 0x2E7F4C08, 0x9A41D6E3, 0x57C2B19F)
 
 } // namespace Tarnwick

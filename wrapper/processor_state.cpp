@@ -342,6 +342,22 @@ TBool PLUGIN_API Processor::stateHolds(ParamID id)
     return id == kParamBypass || id == kParamJoystickX || id == kParamJoystickY;
 }
 
+uint64 PLUGIN_API Processor::lastLoadOf(ParamID id)
+{
+    // The hand-off's targets: the controls, then the bypass and the joystick axes.
+    size_t target = handedOff.size();
+    if (controlRecord(id))
+        target = static_cast<size_t>(id);
+    else if (id == kParamBypass || id == kParamJoystickX || id == kParamJoystickY)
+        target = static_cast<size_t>(snapshotCount) + (id == kParamBypass      ? 0
+                                                       : id == kParamJoystickX ? 1
+                                                                               : 2);
+    if (target >= handedOff.size())
+        return 0;
+    const HandedOff& handed = handedOff[target];
+    return std::max(handed.restoreSequence, handed.presetSequence);
+}
+
 float Processor::reportedControlValue(int32 index, uint64 applied) const
 {
     const auto i = static_cast<size_t>(index);
@@ -615,7 +631,11 @@ void Processor::addChange(ControlChange::Kind kind, int32 index, double value)
 
 void Processor::commitChanges()
 {
+    // Counted before the audio thread can take the batch in, so that a reader who has taken it
+    // in counts it; put right should the queue not publish it.
+    loadsCounted.store(publishedSequence + 1, std::memory_order_seq_cst);
     publishedSequence = changes.publish();
+    loadsCounted.store(publishedSequence, std::memory_order_seq_cst);
     if (!active.load(std::memory_order_acquire))
         drainChanges();
 }

@@ -225,6 +225,10 @@ public:
             log.setupRate = getProcessSetup().sampleRate;
             log.maxBlockFrames = std::max(log.maxBlockFrames, data.numSamples);
         }
+        if (log.duringProcess)
+            log.duringProcess(false);
+        const tresult result = Processor::process(data);
+        // Read as the processor read them, once it had taken in what the effect handed it.
         IParameterChanges* changes = data.inputParameterChanges;
         for (int32 q = 0; changes && q < changes->getParameterCount(); ++q)
         {
@@ -232,9 +236,6 @@ public:
             if (queue && queue->getParameterId() == Vrel2VST3::kParamFactoryPresets)
                 ++log.programChanges;
         }
-        if (log.duringProcess)
-            log.duringProcess(false);
-        const tresult result = Processor::process(data);
         if (log.duringProcess)
             log.duringProcess(true);
         return result;
