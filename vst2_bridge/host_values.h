@@ -142,8 +142,9 @@ private:
     void clearPending(const Taken& taken);
     // Whether the loads since `since` set the slot, and its value then.
     bool loadSets(Loaded loaded, size_t slot, uint64_t since, uint64_t word, float& value);
-    // Whether the rule hands the value over now: of the count in force, no load under way.
-    bool handsOver(uint64_t word);
+    // Whether the rule hands the collected value over now: of the count in force, no load under
+    // way, and still its parameter's value.
+    bool handsOver(const Taken& taken);
     // The first read of the slice's changes decides which values it offers; each read of one
     // asks the rule again, and the last answer counts.
     void decide();
@@ -389,14 +390,15 @@ void BasicHostValues<Atomic>::collect()
 }
 
 template <template <typename> class Atomic>
-bool BasicHostValues<Atomic>::handsOver(uint64_t word)
+bool BasicHostValues<Atomic>::handsOver(const Taken& taken)
 {
     // The count is read after the processor has taken in what it takes at this read (it takes
     // loads in before it reads its changes): a load it took reads as handed over, and supersedes
-    // older values.
+    // older values. The word is read after the end: a value the end superseded reads as changed.
     const uint64_t count = handedOver();
-    return (word & kCountMask) == countBits(count) && takenInHere() == count &&
-           ended.load(std::memory_order_seq_cst) == count;
+    return (taken.word & kCountMask) == countBits(count) && takenInHere() == count &&
+           ended.load(std::memory_order_seq_cst) == count &&
+           words[taken.slot].load(std::memory_order_seq_cst) == taken.word;
 }
 
 template <template <typename> class Atomic>
@@ -449,7 +451,7 @@ BasicHostValues<Atomic>::SliceChanges::getParameterData(Steinberg::int32 i)
     if (i < values.offeredCount)
     {
         const auto k = static_cast<size_t>(values.offered[static_cast<size_t>(i)]);
-        const bool now = values.handsOver(values.slice[k].word);
+        const bool now = values.handsOver(values.slice[k]);
         values.handedOverTo[k] = now;
         return now ? values.collected.getParameterData(static_cast<Steinberg::int32>(k)) : nullptr;
     }
