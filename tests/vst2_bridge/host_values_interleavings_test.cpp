@@ -10,11 +10,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -86,13 +88,16 @@ private:
 
 Explorer* Explorer::running = nullptr;
 
-// AddressSanitizer follows the switches between stacks.
+// AddressSanitizer follows the switches between stacks; a stack used again starts clean, for a
+// thread that ended left its frames' marks on it.
 #if defined(__SANITIZE_ADDRESS__)
 #define BEFORE_SWITCH(save, bottom, size) __sanitizer_start_switch_fiber(save, bottom, size)
 #define AFTER_SWITCH(save, bottom, size) __sanitizer_finish_switch_fiber(save, bottom, size)
+#define CLEAN_STACK(stack) ASAN_UNPOISON_MEMORY_REGION((stack).data(), (stack).size())
 #else
 #define BEFORE_SWITCH(save, bottom, size) ((void)(save), (void)(bottom), (void)(size))
 #define AFTER_SWITCH(save, bottom, size) ((void)(save), (void)(bottom), (void)(size))
+#define CLEAN_STACK(stack) ((void)(stack))
 #endif
 
 void Explorer::enter()
@@ -129,6 +134,7 @@ void Explorer::run(std::vector<std::function<void()>> threadBodies)
     for (Context& thread : threads)
     {
         thread.stack.resize(kStackBytes);
+        CLEAN_STACK(thread.stack);
         getcontext(&thread.context);
         thread.context.uc_stack.ss_sp = thread.stack.data();
         thread.context.uc_stack.ss_size = thread.stack.size();
@@ -698,50 +704,53 @@ Outcome explore(const Scenario& scenario)
     return outcome;
 }
 
-// Every schedule of each scenario up to its bound of preemptions keeps the rule.
-TEST(HostValuesInterleavings, EveryScheduleKeepsTheHandOverRule)
+const Scenario kScenarios[] = {
+    {"AValueSetARestoreAndSlices", {}, {set(kLevel, 0.11f), kRestore}, {set(kLevel, 0.12f)}},
+    {"ARestoreThenAValueSet", {}, {kRestore, set(kLevel, 0.13f)}, {set(kBypass, 0.14f)}},
+    {"TwoSettersAndAChunk", {}, {set(kLevel, 0.15f), kChunk}, {set(kLevel, 0.16f)}},
+    {"ARefusedAndAnAcceptedRestore",
+     {set(kBypass, 0.17f)},
+     {kRefusedRestore, kRestore},
+     {set(kLevel, 0.18f)}},
+    {"AProgramLoad",
+     {set(kLevel, 0.19f)},
+     {kProgramLoad},
+     {set(kLevel, 0.20f), set(kBypass, 0.21f)},
+     2,
+     false,
+     true},
+    {"AResumeTakingValuesIn",
+     {set(kLevel, 0.22f), set(kBypass, 0.23f)},
+     {kResume},
+     {set(kLevel, 0.24f)},
+     2,
+     true},
+    {"AChunkTakenAfterARestore", {}, {kRestore, kChunk}, {set(kLevel, 0.25f)}},
+    {"AChunkTakenAfterAProgramLoad",
+     {},
+     {kProgramLoad, kChunk},
+     {set(kLevel, 0.26f)},
+     2,
+     false,
+     true},
+};
+
+class HostValuesInterleavings : public ::testing::TestWithParam<Scenario>
 {
-    const Scenario scenarios[] = {
-        {"a value set, a restore, slices",
-         {},
-         {set(kLevel, 0.11f), kRestore},
-         {set(kLevel, 0.12f)}},
-        {"a restore, then a value set", {}, {kRestore, set(kLevel, 0.13f)}, {set(kBypass, 0.14f)}},
-        {"two setters", {}, {set(kLevel, 0.15f), kChunk}, {set(kLevel, 0.16f)}},
-        {"a refused and an accepted restore",
-         {set(kBypass, 0.17f)},
-         {kRefusedRestore, kRestore},
-         {set(kLevel, 0.18f)}},
-        {"a program load",
-         {set(kLevel, 0.19f)},
-         {kProgramLoad},
-         {set(kLevel, 0.20f), set(kBypass, 0.21f)},
-         2,
-         false,
-         true},
-        {"a resume taking values in",
-         {set(kLevel, 0.22f), set(kBypass, 0.23f)},
-         {kResume},
-         {set(kLevel, 0.24f)},
-         2,
-         true},
-        {"a chunk taken after a restore", {}, {kRestore, kChunk}, {set(kLevel, 0.25f)}},
-        {"a chunk taken after a program load",
-         {},
-         {kProgramLoad, kChunk},
-         {set(kLevel, 0.26f)},
-         2,
-         false,
-         true},
-    };
-    for (const Scenario& scenario : scenarios)
-    {
-        SCOPED_TRACE(scenario.name);
-        const Outcome outcome = explore(scenario);
-        std::cout << "[          ] " << scenario.name << ": " << outcome.schedules
-                  << " schedules up to " << scenario.bound << " preemptions\n";
-        EXPECT_EQ(outcome.failing, 0) << outcome.first;
-    }
+};
+
+// Every schedule of the scenario up to its bound of preemptions keeps the rule.
+TEST_P(HostValuesInterleavings, EveryScheduleKeepsTheHandOverRule)
+{
+    const Scenario& scenario = GetParam();
+    const Outcome outcome = explore(scenario);
+    std::cout << "[          ] " << outcome.schedules << " schedules up to " << scenario.bound
+              << " preemptions\n";
+    EXPECT_EQ(outcome.failing, 0) << outcome.first;
 }
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, HostValuesInterleavings, ::testing::ValuesIn(kScenarios),
+                         [](const ::testing::TestParamInfo<Scenario>& info)
+                         { return std::string(info.param.name); });
 
 } // namespace
