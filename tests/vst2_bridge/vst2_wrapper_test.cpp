@@ -10,8 +10,10 @@
 #include "wrapper/processor.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -196,6 +198,9 @@ struct ProcessorLog
     std::function<void()> afterSetState;
     // Called inside each getStateWithChanges, before the processor writes the state.
     std::function<void()> duringGetState;
+    // Called once, inside the first controller read (getParamNormalized) after the controller
+    // has taken a state in: where the bridge reads the restored values back.
+    std::function<void()> duringRestoredRead;
 };
 
 class SpyProcessor : public Vrel2VST3::Processor
@@ -254,6 +259,23 @@ public:
             log.duringGetState();
         return Processor::getStateWithChanges(state, changes);
     }
+    // The controller reads its own values while it takes the state in: the hook waits for the
+    // next reader.
+    tresult PLUGIN_API setComponentState(IBStream* state) SMTG_OVERRIDE
+    {
+        const tresult result = Processor::setComponentState(state);
+        restoredReadArmed = log.duringRestoredRead != nullptr;
+        return result;
+    }
+    ParamValue PLUGIN_API getParamNormalized(ParamID id) SMTG_OVERRIDE
+    {
+        if (restoredReadArmed)
+        {
+            restoredReadArmed = false;
+            log.duringRestoredRead();
+        }
+        return Processor::getParamNormalized(id);
+    }
     // As the editor does when it has loaded a preset: the host is to read the values again.
     void announceNewValues() { componentHandler->restartComponent(kParamValuesChanged); }
     tresult PLUGIN_API getParameterInfo(int32 index, ParameterInfo& info) SMTG_OVERRIDE
@@ -272,6 +294,7 @@ public:
 
 private:
     ProcessorLog& log;
+    bool restoredReadArmed = false;
 };
 
 const FUID kSpyClass(0x5A17E001, 0x5A17E002, 0x5A17E003, 0x5A17E004);
@@ -289,18 +312,20 @@ struct HostCall
 {
     int32_t opcode;
     int32_t index;
+    intptr_t value;
     float opt;
 };
 std::vector<HostCall>* hostCalls = nullptr;
 // What the host does from inside a callback, as some hosts answer a display update.
 std::function<void(AEffect*, int32_t opcode)> hostReaction;
 
-intptr_t hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t, void*, float opt)
+intptr_t hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void*,
+                      float opt)
 {
     if (opcode == audioMasterVersion)
         return kVstVersion;
     if (hostCalls)
-        hostCalls->push_back({opcode, index, opt});
+        hostCalls->push_back({opcode, index, value, opt});
     if (hostReaction)
         hostReaction(effect, opcode);
     return 0;
@@ -691,6 +716,92 @@ TEST_F(Vst2Bridge, BlockSizesGoThroughTheProcessorToo)
     }
 }
 
+// Fills the memory the heap frees with garbage while it lives: a read of freed memory shows.
+class FreedMemoryGarbled
+{
+public:
+    FreedMemoryGarbled() { mallopt(M_PERTURB, 0xA5); }
+    ~FreedMemoryGarbled() { mallopt(M_PERTURB, 0); }
+    FreedMemoryGarbled(const FreedMemoryGarbled&) = delete;
+    FreedMemoryGarbled& operator=(const FreedMemoryGarbled&) = delete;
+};
+
+// A larger block size set on a running effect while the audio thread's slice is inside it,
+// reading the bridge's silence for a missing input and rendering a missing output into its sink:
+// the set-up waits for the slice, whose buffers stay in place until it has left, so the slice
+// renders exact silence; the next blocks run whole at the new size.
+TEST_F(Vst2Bridge, ABlockSizeRaisedUnderARunningSliceLeavesItsBuffersInPlace)
+{
+    struct Row
+    {
+        const char* name;
+        bool accumulate;
+        float before; // the host's left output: silence replaces it, or adds nothing to zeros
+    };
+    const Row rows[] = {{"replacing", false, 1.0f}, {"accumulating", true, 0.0f}};
+    constexpr int32_t kFrames = 64;
+    constexpr int32_t kRaised = 4096;
+    const FreedMemoryGarbled garbled;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(open(), nullptr);
+        resume(48000.0f, kFrames);
+        // The left input from the bridge's silence, the right output into its sink.
+        auto leftOfABlock = [&](int32_t frames)
+        {
+            std::vector<float> in(static_cast<size_t>(frames), 0.5f), left(in.size(), row.before);
+            float* inputs[2] = {nullptr, in.data()};
+            float* outputs[2] = {left.data(), nullptr};
+            (row.accumulate ? effect->process : effect->processReplacing)(effect, inputs, outputs,
+                                                                          frames);
+            return left;
+        };
+
+        struct Moments
+        {
+            std::function<void()> sliceBegins;
+            std::atomic<bool> setUpWaits{false};
+        } moments;
+        HostThread setter;
+        intptr_t answer = 0;
+        bool raised = false;
+        moments.sliceBegins = [&]
+        {
+            if (raised)
+                return;
+            raised = true;
+            setter.start([&] { answer = dispatch(effSetBlockSize, kRaised); });
+            waitUntil([&] { return moments.setUpWaits.load(); });
+        };
+        Vst2Wrapper::TestHooks* hooks = Vst2Wrapper::testHooks(effect);
+        hooks->context = &moments;
+        hooks->beforeSlice = [](void* context)
+        {
+            static_cast<Moments*>(context)->sliceBegins();
+        };
+        hooks->beforeBlockWait = [](void* context)
+        {
+            static_cast<Moments*>(context)->setUpWaits.store(true);
+        };
+        const std::vector<float> left = leftOfABlock(kFrames);
+        setter.wait();
+        hooks->beforeSlice = nullptr;
+        hooks->beforeBlockWait = nullptr;
+        ASSERT_TRUE(raised);
+        EXPECT_EQ(answer, 1);
+        for (int32_t i = 0; i < kFrames; ++i)
+            ASSERT_EQ(left[size_t(i)], 0.0f) << "frame " << i;
+
+        log.maxBlockFrames = 0;
+        for (float sample : leftOfABlock(kRaised))
+            ASSERT_EQ(sample, 0.0f);
+        EXPECT_FLOAT_EQ(processReplacing(kRaised), 0.5f);
+        EXPECT_EQ(log.maxBlockFrames, kRaised);
+        close();
+    }
+}
+
 // A resume at the set-up the processor has prepared activates it alone, with no second
 // preparation; a new block size while running is prepared once.
 TEST_F(Vst2Bridge, AResumeAtAnUnchangedSetUpPreparesNothingAgain)
@@ -1021,47 +1132,123 @@ TEST_F(Vst2Bridge, AProgramChosenWhileRunningReachesTheEffectAndTheHost)
     EXPECT_NEAR(last, 0.5f * std::pow(10.0f, 6.0f / 20.0f), 1e-3f);
 }
 
-// A program chosen, from the host or from the editor, over values the host set that no block has
-// taken in: the preset's values win where it sets them, in the host's view and in the effect,
-// and the others (the bypass, which no preset sets) stay as the host set them.
-TEST_F(Vst2Bridge, AProgramOverridesTheValuesSetBeforeItThatItsPresetSets)
+// A program chosen, from the host or from the editor, over values the host set before it,
+// wherever the audio thread's slice is when the preset loads: before the block; as the slice
+// begins, before it collects the host values; inside the process call before the processor runs,
+// the slice holding the older value, or after it has run. The preset's values win where it sets
+// them, in the host's view, in the effect and in a chunk; the others (the bypass, which no preset
+// sets) stay as the host set them; a value set once the program has loaded wins over it.
+TEST_F(Vst2Bridge, AProgramSupersedesTheValuesSetBeforeItThatItsPresetSetsWhereverTheSliceIs)
 {
-    for (bool fromTheEditor : {false, true})
+    enum Moment
     {
-        SCOPED_TRACE(fromTheEditor ? "from the editor" : "from the host");
-        offerTwoPresets();
-        ASSERT_NE(open(), nullptr);
-        auto* product = static_cast<CWrapperTestEffect*>(log.processor->getProduct());
-        product->controlTable[kFirstInt]->presetValues[1] = 500.0;
-        const auto window = reinterpret_cast<void*>(intptr_t{0x1234});
-        ASSERT_EQ(dispatch(effEditOpen, 0, window), 1);
-        resume(48000.0f, 64);
-        processReplacing(64);
-        int32_t bypass = 0;
-        while (bypass < effect->numParams && text(effGetParamName, bypass).second != "Bypass")
-            ++bypass;
-        effect->setParameter(effect, kFirstInt, 0.25f);
-        effect->setParameter(effect, bypass, 1.0f);
-        if (fromTheEditor)
+        kBeforeTheBlock,
+        kAsTheSliceBegins,
+        kInsideTheBlockBeforeTheProcessor,
+        kInsideTheBlockAfterTheProcessor
+    };
+    struct Row
+    {
+        const char* name;
+        Moment moment;
+    };
+    const Row rows[] = {
+        {"before the block", kBeforeTheBlock},
+        {"as the slice begins", kAsTheSliceBegins},
+        {"inside the block before the processor", kInsideTheBlockBeforeTheProcessor},
+        {"inside the block after the processor", kInsideTheBlockAfterTheProcessor},
+    };
+    const auto window = reinterpret_cast<void*>(intptr_t{0x1234});
+    for (bool fromTheEditor : {false, true})
+        for (const Row& row : rows)
         {
+            SCOPED_TRACE(std::string(fromTheEditor ? "from the editor, " : "from the host, ") +
+                         row.name);
+            offerTwoPresets();
+            ASSERT_NE(open(), nullptr);
+            auto* product = static_cast<CWrapperTestEffect*>(log.processor->getProduct());
+            product->controlTable[kFirstInt]->presetValues[1] = 500.0;
+            ASSERT_EQ(dispatch(effEditOpen, 0, window), 1);
+            resume(48000.0f, 64);
+            processReplacing(64);
+            int32_t bypass = 0;
+            while (bypass < effect->numParams && text(effGetParamName, bypass).second != "Bypass")
+                ++bypass;
+            effect->setParameter(effect, kFirstInt, 0.25f);
+            effect->setParameter(effect, bypass, 1.0f);
+
             auto* spy = static_cast<SpyProcessor*>(log.processor);
-            log.views.onEvent = [spy]
+            bool loaded = false;
+            std::function<void()> load = [&]
             {
-                spy->setParamNormalized(Vrel2VST3::kParamFactoryPresets, 1.0);
-                spy->performEdit(Vrel2VST3::kParamFactoryPresets, 1.0);
+                if (loaded)
+                    return;
+                loaded = true;
+                if (!fromTheEditor)
+                {
+                    EXPECT_EQ(dispatch(effSetProgram, 1), 1);
+                    return;
+                }
+                log.views.onEvent = [spy]
+                {
+                    spy->setParamNormalized(Vrel2VST3::kParamFactoryPresets, 1.0);
+                    spy->performEdit(Vrel2VST3::kParamFactoryPresets, 1.0);
+                };
+                dispatch(effEditIdle);
             };
-            dispatch(effEditIdle);
+            Vst2Wrapper::TestHooks* hooks = Vst2Wrapper::testHooks(effect);
+            switch (row.moment)
+            {
+                case kBeforeTheBlock:
+                    load();
+                    break;
+                case kAsTheSliceBegins:
+                    hooks->context = &load;
+                    hooks->beforeSlice = [](void* call)
+                    {
+                        (*static_cast<std::function<void()>*>(call))();
+                    };
+                    break;
+                case kInsideTheBlockBeforeTheProcessor:
+                case kInsideTheBlockAfterTheProcessor:
+                    log.duringProcess =
+                        [&, after = row.moment == kInsideTheBlockAfterTheProcessor](bool now)
+                    {
+                        if (now == after)
+                            load();
+                    };
+                    break;
+            }
+            processReplacing(64);
+            hooks->beforeSlice = nullptr;
+            log.duringProcess = nullptr;
+            ASSERT_TRUE(loaded);
+            EXPECT_EQ(dispatch(effGetProgram), 1);
+
+            for (int block = 0; block < 3; ++block)
+                processReplacing(64);
+            EXPECT_EQ(product->ints[0], 500);
+            EXPECT_FLOAT_EQ(effect->getParameter(effect, kFirstInt), 500.0f / 100000.0f);
+            EXPECT_EQ(effect->getParameter(effect, bypass), 1.0f);
+            EXPECT_TRUE(log.processor->isBypassed());
+            const std::vector<char> presetSaved = chunk();
+
+            effect->setParameter(effect, kFirstInt, 0.75f);
+            processReplacing(64);
+            EXPECT_EQ(product->ints[0], 75000);
+            EXPECT_FLOAT_EQ(effect->getParameter(effect, kFirstInt), 0.75f);
+            const std::vector<char> laterSaved = chunk();
+            close();
+
+            for (const auto& [saved, value] :
+                 {std::make_pair(&presetSaved, 500), std::make_pair(&laterSaved, 75000)})
+            {
+                ASSERT_NE(open(), nullptr);
+                ASSERT_EQ(restore(*saved), 1);
+                EXPECT_FLOAT_EQ(effect->getParameter(effect, kFirstInt), value / 100000.0f);
+                close();
+            }
         }
-        else
-            ASSERT_EQ(dispatch(effSetProgram, 1), 1);
-        EXPECT_EQ(dispatch(effGetProgram), 1);
-        EXPECT_FLOAT_EQ(effect->getParameter(effect, kFirstInt), 500.0f / 100000.0f);
-        EXPECT_EQ(effect->getParameter(effect, bypass), 1.0f);
-        processReplacing(64);
-        EXPECT_EQ(product->ints[0], 500);
-        EXPECT_TRUE(log.processor->isBypassed());
-        close();
-    }
 }
 
 // A host that takes the chunk when the plug-in tells it of new values, on the same thread, inside
@@ -1379,6 +1566,39 @@ TEST_F(Vst2Bridge, AValueSetAfterARestoreReturnsIsNeverLost)
     }
 }
 
+// A value that another host thread sets, and the audio thread's block takes in, while effSetChunk
+// reads the restored values back from the controller (the processor and the controller have the
+// state): whatever the restore makes of it, the host reads what the effect plays, and a chunk
+// holds it too.
+TEST_F(Vst2Bridge, AValueSetWhileARestoreReadsItsValuesBackIsWhatTheEffectPlays)
+{
+    ASSERT_NE(open(), nullptr);
+    auto* product = static_cast<CWrapperTestEffect*>(log.processor->getProduct());
+    resume(48000.0f, 64);
+    effect->setParameter(effect, kFirstInt, 0.125f);
+    processReplacing(64);
+    const std::vector<char> saved = chunk();
+    effect->setParameter(effect, kFirstInt, 0.5f);
+
+    bool overlapped = false;
+    log.duringRestoredRead = [&]
+    {
+        overlapped = true;
+        effect->setParameter(effect, kFirstInt, 0.75f);
+        processReplacing(64);
+    };
+    ASSERT_EQ(restore(saved), 1);
+    log.duringRestoredRead = nullptr;
+    ASSERT_TRUE(overlapped);
+
+    for (int block = 0; block < 3; ++block)
+        processReplacing(64);
+    const int32_t played = product->ints[0];
+    EXPECT_TRUE(played == 12500 || played == 75000) << played;
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, kFirstInt), played / 100000.0f);
+    expectPlayedAndSaved(*product, chunk(), played);
+}
+
 // A restore the effect refuses while a block is taking a program change, a value and a MIDI
 // controller in (before the processor runs, or while the restore is handing its state over):
 // each reaches the effect once, the program and the value with the next block at the latest.
@@ -1630,7 +1850,8 @@ TEST_F(Vst2Bridge, StateCallsWaitForAChunkCallOnAnotherThread)
 }
 
 // A host whose callback waits for one of its threads to take a chunk: every callback the state
-// calls make comes once the lock is released, and the chunk is taken meanwhile.
+// calls make comes once the lock is released, with its arguments, and the chunk is taken
+// meanwhile.
 TEST_F(Vst2Bridge, ACallbackMayWaitForAChunkTakenOnAnotherThread)
 {
     const auto window = reinterpret_cast<void*>(intptr_t{0x1234});
@@ -1645,15 +1866,21 @@ TEST_F(Vst2Bridge, ACallbackMayWaitForAChunkTakenOnAnotherThread)
     {
         const char* name;
         Action action;
-        int32_t callback;
+        HostCall callback; // as the host gets it
     };
     const Row rows[] = {
-        {"a program chosen", kChooseAProgram, audioMasterUpdateDisplay},
-        {"a resume", kResume, audioMasterWantMidi},
-        {"an edit's start in the editor", kEditInTheEditor, audioMasterBeginEdit},
-        {"an edit in the editor", kEditInTheEditor, audioMasterAutomate},
-        {"an edit's end in the editor", kEditInTheEditor, audioMasterEndEdit},
-        {"a preset loaded in the editor", kLoadAPresetInTheEditor, audioMasterUpdateDisplay},
+        {"a program chosen", kChooseAProgram, {audioMasterUpdateDisplay, 0, 0, 0.0f}},
+        {"a resume", kResume, {audioMasterWantMidi, 0, 1, 0.0f}},
+        {"an edit's start in the editor",
+         kEditInTheEditor,
+         {audioMasterBeginEdit, kBrightness, 0, 0.0f}},
+        {"an edit in the editor", kEditInTheEditor, {audioMasterAutomate, kBrightness, 0, 0.625f}},
+        {"an edit's end in the editor",
+         kEditInTheEditor,
+         {audioMasterEndEdit, kBrightness, 0, 0.0f}},
+        {"a preset loaded in the editor",
+         kLoadAPresetInTheEditor,
+         {audioMasterUpdateDisplay, 0, 0, 0.0f}},
     };
     for (const Row& row : rows)
     {
@@ -1667,11 +1894,13 @@ TEST_F(Vst2Bridge, ACallbackMayWaitForAChunkTakenOnAnotherThread)
         HostThread taker;
         bool called = false;
         bool takenMeanwhile = false;
+        HostCall made{};
         hostReaction = [&](AEffect*, int32_t opcode)
         {
-            if (opcode != row.callback || called)
+            if (opcode != row.callback.opcode || called)
                 return;
             called = true;
+            made = calls.back();
             taker.start([&] { chunk(); });
             waitUntil([&] { return taker.done() || waits.count.load() > 0; });
             takenMeanwhile = taker.done();
@@ -1705,6 +1934,9 @@ TEST_F(Vst2Bridge, ACallbackMayWaitForAChunkTakenOnAnotherThread)
         taker.wait();
         hostReaction = nullptr;
         EXPECT_TRUE(called);
+        EXPECT_EQ(made.index, row.callback.index);
+        EXPECT_EQ(made.value, row.callback.value);
+        EXPECT_EQ(made.opt, row.callback.opt);
         EXPECT_TRUE(takenMeanwhile);
         EXPECT_EQ(waits.count.load(), 0);
         close();
@@ -1770,6 +2002,46 @@ TEST_F(Vst2BridgeThreading, BlocksOverlappingASuspendOrResumeAreSilentOrWhole)
     EXPECT_EQ(torn, 0);
     EXPECT_GT(rendered, 0);
     EXPECT_EQ(silent + rendered + torn, blocks.load());
+}
+
+// A host that raises the block size a frame at a time on a running effect while its audio thread
+// runs blocks with a missing input and a missing output, with no lock: no block reads or renders
+// into the buffers a set-up replaces, and every block is silence.
+TEST_F(Vst2BridgeThreading, ABlockSizeRaisedWhileBlocksRunNeverMovesTheirBuffers)
+{
+    ASSERT_NE(open(), nullptr);
+    constexpr int32_t kFrames = 512; // several slices at every block size
+    constexpr int32_t kFirstSize = 64;
+    constexpr int kRaises = 300;
+    resume(48000.0f, kFirstSize);
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    int loud = 0; // the audio thread's until it has gone
+    std::thread audio(
+        [&]
+        {
+            std::vector<float> in(kFrames, 0.5f), left(in.size());
+            float* inputs[2] = {nullptr, in.data()};    // the left from the bridge's silence
+            float* outputs[2] = {left.data(), nullptr}; // the right into its sink
+            while (!stop.load(std::memory_order_acquire))
+            {
+                std::fill(left.begin(), left.end(), 1.0f);
+                effect->processReplacing(effect, inputs, outputs, kFrames);
+                loud += std::any_of(left.begin(), left.end(), [](float v) { return v != 0.0f; });
+                blocks.fetch_add(1, std::memory_order_release);
+            }
+        });
+    for (int raise = 1; raise <= kRaises; ++raise)
+    {
+        EXPECT_EQ(dispatch(effSetBlockSize, kFirstSize + raise), 1);
+        // The second block from here starts after the set-up has returned.
+        const int from = blocks.load(std::memory_order_acquire);
+        waitUntil([&] { return blocks.load(std::memory_order_acquire) >= from + 2; });
+    }
+    stop.store(true, std::memory_order_release);
+    audio.join();
+    EXPECT_EQ(loud, 0);
+    EXPECT_EQ(log.maxBlockFrames, kFirstSize + kRaises);
 }
 
 // The editor edits and chooses presets on the host's UI thread, inside effEditIdle, while another
