@@ -22,6 +22,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -523,6 +524,50 @@ protected:
     {
         return dispatch(effSetChunk, static_cast<intptr_t>(bytes.size()),
                         const_cast<char*>(bytes.data()));
+    }
+
+    // Opens the effect running (48 kHz, blocks of 64) with the first int played at 12500; its
+    // chunk then.
+    std::vector<char> openWithASavedValue()
+    {
+        EXPECT_NE(open(), nullptr);
+        resume(48000.0f, 64);
+        effect->setParameter(effect, kFirstInt, 0.125f);
+        processReplacing(64);
+        return chunk();
+    }
+
+    // Where the audio thread's slice is when a host call comes: as it begins, before it collects
+    // the host values; inside the process call before the processor runs, or after it.
+    enum class InSlice
+    {
+        kAsItBegins,
+        kBeforeTheProcessor,
+        kAfterTheProcessor
+    };
+    // Makes `call` there in every slice until stopCallsInSlices(); `call` runs itself once.
+    void callInSlices(InSlice at, std::function<void()>& call)
+    {
+        if (at == InSlice::kAsItBegins)
+        {
+            Vst2Wrapper::TestHooks* hooks = Vst2Wrapper::testHooks(effect);
+            hooks->context = &call;
+            hooks->beforeSlice = [](void* context)
+            {
+                (*static_cast<std::function<void()>*>(context))();
+            };
+            return;
+        }
+        log.duringProcess = [&call, after = at == InSlice::kAfterTheProcessor](bool now)
+        {
+            if (now == after)
+                call();
+        };
+    }
+    void stopCallsInSlices()
+    {
+        Vst2Wrapper::testHooks(effect)->beforeSlice = nullptr;
+        log.duringProcess = nullptr;
     }
 
     ProcessorLog log;
@@ -1140,23 +1185,16 @@ TEST_F(Vst2Bridge, AProgramChosenWhileRunningReachesTheEffectAndTheHost)
 // sets) stay as the host set them; a value set once the program has loaded wins over it.
 TEST_F(Vst2Bridge, AProgramSupersedesTheValuesSetBeforeItThatItsPresetSetsWhereverTheSliceIs)
 {
-    enum Moment
-    {
-        kBeforeTheBlock,
-        kAsTheSliceBegins,
-        kInsideTheBlockBeforeTheProcessor,
-        kInsideTheBlockAfterTheProcessor
-    };
     struct Row
     {
         const char* name;
-        Moment moment;
+        std::optional<InSlice> at; // else before the block
     };
     const Row rows[] = {
-        {"before the block", kBeforeTheBlock},
-        {"as the slice begins", kAsTheSliceBegins},
-        {"inside the block before the processor", kInsideTheBlockBeforeTheProcessor},
-        {"inside the block after the processor", kInsideTheBlockAfterTheProcessor},
+        {"before the block", std::nullopt},
+        {"as the slice begins", InSlice::kAsItBegins},
+        {"inside the block before the processor", InSlice::kBeforeTheProcessor},
+        {"inside the block after the processor", InSlice::kAfterTheProcessor},
     };
     const auto window = reinterpret_cast<void*>(intptr_t{0x1234});
     for (bool fromTheEditor : {false, true})
@@ -1196,32 +1234,12 @@ TEST_F(Vst2Bridge, AProgramSupersedesTheValuesSetBeforeItThatItsPresetSetsWherev
                 };
                 dispatch(effEditIdle);
             };
-            Vst2Wrapper::TestHooks* hooks = Vst2Wrapper::testHooks(effect);
-            switch (row.moment)
-            {
-                case kBeforeTheBlock:
-                    load();
-                    break;
-                case kAsTheSliceBegins:
-                    hooks->context = &load;
-                    hooks->beforeSlice = [](void* call)
-                    {
-                        (*static_cast<std::function<void()>*>(call))();
-                    };
-                    break;
-                case kInsideTheBlockBeforeTheProcessor:
-                case kInsideTheBlockAfterTheProcessor:
-                    log.duringProcess =
-                        [&, after = row.moment == kInsideTheBlockAfterTheProcessor](bool now)
-                    {
-                        if (now == after)
-                            load();
-                    };
-                    break;
-            }
+            if (row.at)
+                callInSlices(*row.at, load);
+            else
+                load();
             processReplacing(64);
-            hooks->beforeSlice = nullptr;
-            log.duringProcess = nullptr;
+            stopCallsInSlices();
             ASSERT_TRUE(loaded);
             EXPECT_EQ(dispatch(effGetProgram), 1);
 
@@ -1497,17 +1515,13 @@ TEST_F(Vst2Bridge, TheValuesOfABlockTheProcessorDidNotTakeInStayPending)
 // after it, the slice finishing under the new restore; or while the effect is suspended.
 TEST_F(Vst2Bridge, AValueSetAfterARestoreReturnsIsNeverLost)
 {
-    enum Moment
+    // Else while suspended.
+    for (std::optional<InSlice> at :
+         {std::optional<InSlice>(InSlice::kAsItBegins),
+          std::optional<InSlice>(InSlice::kBeforeTheProcessor),
+          std::optional<InSlice>(InSlice::kAfterTheProcessor), std::optional<InSlice>()})
     {
-        kAsTheSliceBegins,
-        kInsideTheBlockBeforeTheProcessor,
-        kInsideTheBlockAfterTheProcessor,
-        kWhileSuspended
-    };
-    for (Moment moment : {kAsTheSliceBegins, kInsideTheBlockBeforeTheProcessor,
-                          kInsideTheBlockAfterTheProcessor, kWhileSuspended})
-    {
-        SCOPED_TRACE(moment);
+        SCOPED_TRACE(at ? static_cast<int>(*at) : -1);
         ASSERT_NE(open(), nullptr);
         auto* product = static_cast<CWrapperTestEffect*>(log.processor->getProduct());
         resume(48000.0f, 64);
@@ -1526,34 +1540,16 @@ TEST_F(Vst2Bridge, AValueSetAfterARestoreReturnsIsNeverLost)
             EXPECT_EQ(restore(saved), 1);
             effect->setParameter(effect, kFirstInt, 0.25f); // after it has returned: wins
         };
-        Vst2Wrapper::TestHooks* hooks = Vst2Wrapper::testHooks(effect);
-        switch (moment)
+        if (at)
+            callInSlices(*at, restoreThenSet);
+        else
         {
-            case kAsTheSliceBegins:
-                hooks->context = &restoreThenSet;
-                hooks->beforeSlice = [](void* call)
-                {
-                    (*static_cast<std::function<void()>*>(call))();
-                };
-                break;
-            case kInsideTheBlockBeforeTheProcessor:
-            case kInsideTheBlockAfterTheProcessor:
-                log.duringProcess =
-                    [&, after = moment == kInsideTheBlockAfterTheProcessor](bool now)
-                {
-                    if (now == after)
-                        restoreThenSet();
-                };
-                break;
-            case kWhileSuspended:
-                dispatch(effMainsChanged, 0);
-                restoreThenSet();
-                dispatch(effMainsChanged, 1);
-                break;
+            dispatch(effMainsChanged, 0);
+            restoreThenSet();
+            dispatch(effMainsChanged, 1);
         }
         processReplacing(64);
-        hooks->beforeSlice = nullptr;
-        log.duringProcess = nullptr;
+        stopCallsInSlices();
         ASSERT_TRUE(restored);
 
         processReplacing(64);
@@ -1572,12 +1568,8 @@ TEST_F(Vst2Bridge, AValueSetAfterARestoreReturnsIsNeverLost)
 // holds it too.
 TEST_F(Vst2Bridge, AValueSetWhileARestoreReadsItsValuesBackIsWhatTheEffectPlays)
 {
-    ASSERT_NE(open(), nullptr);
+    const std::vector<char> saved = openWithASavedValue();
     auto* product = static_cast<CWrapperTestEffect*>(log.processor->getProduct());
-    resume(48000.0f, 64);
-    effect->setParameter(effect, kFirstInt, 0.125f);
-    processReplacing(64);
-    const std::vector<char> saved = chunk();
     effect->setParameter(effect, kFirstInt, 0.5f);
 
     bool overlapped = false;
@@ -1743,12 +1735,8 @@ TEST_F(Vst2Bridge, ASetParameterNeverWaitsForAChunkCallOnAnotherThread)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        ASSERT_NE(open(), nullptr);
+        const std::vector<char> saved = openWithASavedValue();
         auto* product = static_cast<CWrapperTestEffect*>(log.processor->getProduct());
-        resume(48000.0f, 64);
-        effect->setParameter(effect, kFirstInt, 0.125f);
-        processReplacing(64);
-        const std::vector<char> saved = chunk();
         if (!row.resumed)
             dispatch(effMainsChanged, 0);
         LockWaits waits;
