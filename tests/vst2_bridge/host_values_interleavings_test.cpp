@@ -424,6 +424,12 @@ struct Scenario
     int bound = 3;
 };
 
+// For the test's listing.
+void PrintTo(const Scenario& scenario, std::ostream* out)
+{
+    *out << scenario.name;
+}
+
 constexpr float kInitial[kMaxSlots] = {0.05f, 0.06f, 0.0f};
 constexpr float kState[kMaxSlots] = {0.30f, 0.31f, 0.0f};
 constexpr float kPreset[kMaxSlots] = {0.60f, 0.0f, 0.9f};
