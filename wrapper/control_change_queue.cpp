@@ -23,7 +23,8 @@ void CControlChangeQueue::allocate(int32_t count)
         set.busy.store(false, std::memory_order_relaxed);
     }
     mailbox.store(nullptr, std::memory_order_release);
-    published = applied = 0;
+    published.store(0, std::memory_order_relaxed);
+    applied = 0;
 }
 
 bool CControlChangeQueue::beginBatch()
@@ -107,23 +108,25 @@ CControlChangeQueue::Pending* CControlChangeQueue::freeSet()
 uint64_t CControlChangeQueue::publish()
 {
     if (!batch)
-        return published;
+        return published.load(std::memory_order_relaxed);
     // Taking the mailbox's set back keeps the consumer off it while it grows.
     Pending* set = mailbox.exchange(nullptr, std::memory_order_acq_rel);
     if (!set)
     {
         set = freeSet();
         if (!set)
-            return published;
+            return published.load(std::memory_order_relaxed);
         std::fill(set->slots.get(), set->slots.get() + keyCount, Slot{});
         set->busy.store(true, std::memory_order_relaxed);
     }
     for (int32_t key = 0; key < keyCount; ++key)
         merge(set->slots[key], batch[key]);
-    set->sequence = ++published;
+    // Counted before the consumer can take it: one that has taken it reads it as published.
+    set->sequence = published.load(std::memory_order_relaxed) + 1;
+    published.store(set->sequence, std::memory_order_seq_cst);
     mailbox.store(set, std::memory_order_release);
     std::fill(batch.get(), batch.get() + keyCount, Slot{});
-    return published;
+    return set->sequence;
 }
 
 } // namespace Vrel2VST3

@@ -79,6 +79,10 @@ public:
     // The sequence number of the last batch drain applied (0 before any).
     uint64_t appliedSequence() const { return applied; }
 
+    //---Any thread
+    // The sequence number of the last batch published, counted before the consumer can take it.
+    uint64_t publishedSequence() const { return published.load(std::memory_order_seq_cst); }
+
 private:
     struct Slot
     {
@@ -107,8 +111,8 @@ private:
     std::unique_ptr<Slot[]> batch;
     Pending sets[kPendingSets];
     std::atomic<Pending*> mailbox{nullptr};
-    uint64_t published = 0; // producer's
-    uint64_t applied = 0;   // consumer's
+    std::atomic<uint64_t> published{0}; // written by the producer
+    uint64_t applied = 0;               // consumer's
 };
 
 } // namespace Vrel2VST3

@@ -155,8 +155,6 @@ void Processor::makeEffectLinks()
     }
 
     changes.allocate(count);
-    publishedSequence = 0;
-    loadsCounted.store(0, std::memory_order_relaxed);
     snapshotSequence.store(0, std::memory_order_relaxed);
     handedOff.assign(static_cast<size_t>(count) + 3, HandedOff{});
     controlGlides.assign(static_cast<size_t>(count), 0);

@@ -69,10 +69,7 @@ public:
     TBool PLUGIN_API tookBlockChanges() SMTG_OVERRIDE { return blockTookChanges; }
     TBool PLUGIN_API stateHolds(ParamID id) SMTG_OVERRIDE;
     tresult PLUGIN_API restoreChanges(IParameterChanges* changes) SMTG_OVERRIDE;
-    uint64 PLUGIN_API loadsHandedOver() SMTG_OVERRIDE
-    {
-        return loadsCounted.load(std::memory_order_seq_cst);
-    }
+    uint64 PLUGIN_API loadsHandedOver() SMTG_OVERRIDE { return changes.publishedSequence(); }
     uint64 PLUGIN_API loadsTakenIn() SMTG_OVERRIDE { return changes.appliedSequence(); }
     uint64 PLUGIN_API lastLoadOf(ParamID id) SMTG_OVERRIDE;
 
@@ -315,8 +312,6 @@ private:
         float preset = 0.0f;
     };
     std::vector<HandedOff> handedOff;
-    uint64 publishedSequence = 0;
-    std::atomic<uint64> loadsCounted{0}; // batches published (loadsHandedOver)
     // Set-up time facts the UI thread reads without touching the effect's records.
     std::vector<uint8_t> controlGlides; // a preset change only moves the smoothing target
     bool joystickXGlides = false;

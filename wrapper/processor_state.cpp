@@ -625,17 +625,13 @@ void Processor::addChange(ControlChange::Kind kind, int32 index, double value)
     if (target >= handedOff.size())
         return;
     HandedOff& handed = handedOff[target];
-    (preset ? handed.presetSequence : handed.restoreSequence) = publishedSequence + 1;
+    (preset ? handed.presetSequence : handed.restoreSequence) = changes.publishedSequence() + 1;
     (preset ? handed.preset : handed.restore) = static_cast<float>(value);
 }
 
 void Processor::commitChanges()
 {
-    // Counted before the audio thread can take the batch in, so that a reader who has taken it
-    // in counts it; put right should the queue not publish it.
-    loadsCounted.store(publishedSequence + 1, std::memory_order_seq_cst);
-    publishedSequence = changes.publish();
-    loadsCounted.store(publishedSequence, std::memory_order_seq_cst);
+    changes.publish();
     if (!active.load(std::memory_order_acquire))
         drainChanges();
 }
