@@ -75,7 +75,6 @@ public:
     BasicHostValues(const std::vector<Steinberg::Vst::ParamID>& ids, size_t programSlot,
                     LoadSource& source);
 
-    size_t size() const { return ids.size(); }
     Steinberg::Vst::ParamID idAt(size_t slot) const { return ids[slot]; }
 
     //---Any thread

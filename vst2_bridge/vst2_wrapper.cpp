@@ -892,17 +892,12 @@ uint64_t Vst2Wrapper::loadsTakenIn()
 
 uint64_t Vst2Wrapper::lastLoadOf(size_t slot)
 {
-    return pendingState_->lastLoadOf(idOfSlot(slot));
+    return pendingState_->lastLoadOf(hostValues_->idAt(slot));
 }
 
 float Vst2Wrapper::controllerValue(size_t slot)
 {
-    return static_cast<float>(controller_->getParamNormalized(idOfSlot(slot)));
-}
-
-ParamID Vst2Wrapper::idOfSlot(size_t slot) const
-{
-    return slot < params_.size() ? params_[slot].id : programs_.parameter;
+    return static_cast<float>(controller_->getParamNormalized(hostValues_->idAt(slot)));
 }
 
 intptr_t Vst2Wrapper::getChunk(void** data)

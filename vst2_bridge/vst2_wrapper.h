@@ -123,7 +123,6 @@ private:
     uint64_t loadsTakenIn() override;
     uint64_t lastLoadOf(size_t slot) override;
     float controllerValue(size_t slot) override;
-    Steinberg::Vst::ParamID idOfSlot(size_t slot) const;
     // A chunk is the component's state, after a tag and the current program's index when that
     // program is not the first: a host that restores it and then chooses the program it saved
     // finds that program current, and choosing it keeps the restored values. It holds every
